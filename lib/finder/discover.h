@@ -1,0 +1,46 @@
+// File discovery: walks the scan roots and yields every source file of the
+// wanted formats.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrn {
+
+namespace fs = std::filesystem;
+
+// Format name -> extensions (or whole file names), searched in key order.
+using FormatMap = std::map<std::string, std::vector<std::string>>;
+
+struct FindOptions {
+  std::optional<uint64_t> max_size;   // larger files are left out
+  std::vector<fs::path> roots;        // walked in order, in the caller's form
+  std::vector<std::string> formats;   // wanted formats; empty means all
+  std::vector<std::string> ignore;    // globs of paths to leave out
+  FormatMap format_extensions;        // consulted before the built-in table
+  FormatMap format_filenames;         // whole file names, consulted first
+  bool follow_symlinks = false;
+  bool no_gitignore = false;
+};
+
+struct SourceFile {
+  fs::path path;        // display path: canonical walk root + path below it
+  std::string format;
+  fs::path real_path;   // canonical path when following links, else `path`
+};
+
+std::vector<SourceFile> discover(const FindOptions& options);
+
+// The format of a file: file-name map, extension map, built-in table, then
+// the "#!" first line for extensions the table does not know.
+std::optional<std::string> detect_format(const fs::path& path, const std::vector<std::string>& formats,
+                                         const FormatMap& format_extensions, const FormatMap& format_filenames);
+
+std::optional<std::string_view> shebang_format(std::string_view line);
+
+}  // namespace vrn

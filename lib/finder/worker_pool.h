@@ -1,0 +1,78 @@
+// A fixed pool of threads with large stacks and an order-keeping parallel
+// map. Tasks never run on the calling thread, whose stack may be small: the
+// per-file parsers that run here recurse deeply.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace vrn {
+
+inline constexpr size_t kWorkerStackSize = 64ull * 1024 * 1024;
+
+// The environment variable that sets the default thread count.
+inline constexpr const char* kThreadsEnv = "VELKO_THREADS";
+
+class WorkerPool {
+ public:
+  // Starts `threads` threads (0: the default) with the given stack size
+  // (0: the platform default). Returns nothing and sets `err` on failure.
+  static std::unique_ptr<WorkerPool> create(size_t threads, size_t stack_size, std::string* err);
+  ~WorkerPool();
+
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  size_t threads() const { return threads_.size(); }
+
+  // Runs fn(i) for every i in [0, count) on the pool and waits.
+  void for_each_index(size_t count, const std::function<void(size_t)>& fn);
+
+  // Maps every input through fn on the pool; results keep the input order.
+  template <typename In, typename Fn>
+  auto map(const std::vector<In>& inputs, Fn&& fn) -> std::vector<std::invoke_result_t<Fn&, const In&>> {
+    using Out = std::invoke_result_t<Fn&, const In&>;
+    std::vector<std::optional<Out>> slots(inputs.size());
+    for_each_index(inputs.size(), [&](size_t i) { slots[i].emplace(fn(inputs[i])); });
+    std::vector<Out> out;
+    out.reserve(inputs.size());
+    for (auto& slot : slots) out.push_back(std::move(*slot));
+    return out;
+  }
+
+ private:
+  WorkerPool() = default;
+  static void* thread_main(void* self);
+  void work();
+
+  std::vector<unsigned long> threads_;  // pthread_t
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(size_t)>* job_ = nullptr;
+  size_t job_count_ = 0;
+  uint64_t generation_ = 0;
+  std::atomic<size_t> next_{0};
+  size_t active_ = 0;
+  bool stop_ = false;
+};
+
+// The default thread count: VELKO_THREADS when it holds a positive number,
+// else the logical processors (at least 1).
+size_t default_thread_count();
+
+// Builds the run's pool: `workers` threads (absent or 0: the default) with
+// 64 MiB stacks; on failure once more with default stack size and thread
+// count; a second failure is a fatal internal error.
+std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
+
+}  // namespace vrn

@@ -1,0 +1,54 @@
+// Whole-file reading and writing. Only regular files are opened for reading,
+// so a FIFO, socket or device named like a source file never blocks a run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace vrn {
+
+namespace fs = std::filesystem;
+
+inline constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
+// Project configuration and manifest files above this size count as
+// unreadable, so a huge or endless file cannot exhaust memory.
+inline constexpr uint64_t kConfigFileLimit = 16ull * 1024 * 1024;
+
+enum class ReadStatus : uint8_t {
+  Ok,
+  NotRegular,  // missing, a directory, a FIFO...
+  TooLarge,    // larger than the caller's limit
+  IoError,
+  NotUtf8,     // read_text_file only
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::Ok;
+  std::string error;  // the operating system's text, empty on success
+  bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Reads a regular file whole (links followed). Larger than `max_bytes`
+// fails with TooLarge without reading.
+ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
+
+// read_file, then a UTF-8 check: invalid bytes fail with NotUtf8 and leave
+// the bytes in `out`.
+ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
+
+// Reads all of standard input.
+ReadResult read_stdin(std::string* out);
+
+// Writes `content` in one piece, creating or replacing the file.
+bool write_file(const fs::path& path, std::string_view content, std::string* err);
+
+// True when the path names a regular file (links followed).
+bool is_regular_file(const fs::path& path);
+
+// True when the path's metadata can be read (links followed).
+bool path_exists(const fs::path& path);
+
+}  // namespace vrn

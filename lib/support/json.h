@@ -1,0 +1,29 @@
+// JSON reading and writing (backed by nlohmann::json).
+//
+// `Json` keeps object keys in ascending byte order, so readers visit members
+// in that order and the writer prints them sorted; `OrderedJson` keeps
+// insertion order, for records written in declaration order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vrn {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Parses strict JSON (no comments, no trailing commas). On failure returns
+// nothing and sets `err` to a message naming the line and column.
+std::optional<Json> parse_json(std::string_view text, std::string* err);
+
+// Two-space indentation, one member or element per line, ": " after keys,
+// "[]" and "{}" when empty, no line feed at the end; doubles in their
+// shortest round-trip form with ".0" on whole values.
+std::string write_json(const Json& value);
+std::string write_json(const OrderedJson& value);
+
+}  // namespace vrn

@@ -1,0 +1,122 @@
+// Path helpers that never touch the disk.
+//
+// Paths are compared, hashed and ordered component by component: "a/b",
+// "a//b", "a/./b" and "a/b/" are the same path, while letter case counts.
+// std::filesystem::path is used for I/O only; its own equality and ordering
+// treat "." and trailing separators differently, so every map or set keyed
+// by paths uses the functors below.
+//
+// Only '/' separates components: on POSIX a backslash is an ordinary file
+// name character in real paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vrn {
+
+namespace fs = std::filesystem;
+
+enum class ComponentKind : uint8_t { Root, CurDir, ParentDir, Name };
+
+struct PathComponent {
+  ComponentKind kind = ComponentKind::Name;
+  std::string_view text;  // the name; "/" for the root, "." and ".." otherwise
+};
+
+// Iterates the components of a path text without allocating.
+class PathComponents {
+ public:
+  explicit PathComponents(std::string_view path);
+  // Moves to the next component; false at the end.
+  bool next(PathComponent* out);
+
+ private:
+  std::string_view path_;
+  size_t pos_ = 0;
+  bool first_ = true;
+};
+
+bool path_equals(std::string_view a, std::string_view b);
+inline bool path_equals(const fs::path& a, const fs::path& b) {
+  return path_equals(std::string_view(a.native()), std::string_view(b.native()));
+}
+
+// True when every component of `prefix` equals the leading components of
+// `path` ("/p/src/a.ts" starts with "/p/src"; "/p/srcx" does not).
+bool path_starts_with(std::string_view path, std::string_view prefix);
+inline bool path_starts_with(const fs::path& path, const fs::path& prefix) {
+  return path_starts_with(std::string_view(path.native()), std::string_view(prefix.native()));
+}
+
+// <0, 0, >0 like strcmp, component by component; a leading part sorts first.
+int path_compare(std::string_view a, std::string_view b);
+inline int path_compare(const fs::path& a, const fs::path& b) {
+  return path_compare(std::string_view(a.native()), std::string_view(b.native()));
+}
+
+size_t path_hash(std::string_view path);
+
+// Number of components ("/a/b" has three: the root, a and b).
+size_t path_depth(std::string_view path);
+
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(const fs::path& p) const { return path_hash(p.native()); }
+  size_t operator()(std::string_view p) const { return path_hash(p); }
+};
+struct PathEq {
+  using is_transparent = void;
+  bool operator()(const fs::path& a, const fs::path& b) const { return path_equals(a, b); }
+  bool operator()(std::string_view a, const fs::path& b) const { return path_equals(a, b.native()); }
+  bool operator()(const fs::path& a, std::string_view b) const { return path_equals(a.native(), b); }
+};
+struct PathLess {
+  bool operator()(const fs::path& a, const fs::path& b) const { return path_compare(a, b) < 0; }
+};
+
+// Lexical normalisation: "." dropped, ".." removes the name before it and
+// stays when there is none; the root is kept. "./src/../lib/./x" gives
+// "lib/x"; "a/../../x" gives "../x"; "." gives the empty path.
+fs::path normalize_path(const fs::path& path);
+
+// Appends "." and the extension to the file name ("a/foo.js" + "ts" gives
+// "a/foo.js.ts"). A path without a file name (empty, a root, or ending in
+// "..") gets ".ext" as a new last component.
+fs::path append_extension(const fs::path& path, std::string_view extension);
+
+// The fixed directory part of a glob: the text before the last '/' that
+// precedes the first '[', '{', '?' or '*'. "./dir/*.ts" gives ("./dir",
+// "*.ts"); "*.ts" gives nothing.
+std::optional<std::pair<std::string, std::string>> glob_base(std::string_view pattern);
+
+// The path as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string path_to_text(const fs::path& path);
+
+// The part of `path` below the first root that is a leading part of it,
+// with '/' separators (empty when the path is that root); the whole path
+// when no root contains it. Backslashes in the result become '/'.
+template <typename Roots>
+std::string relative_path(const fs::path& path, const Roots& roots);
+
+std::string relative_path_below(std::string_view path, std::string_view root);
+
+template <typename Roots>
+std::string relative_path(const fs::path& path, const Roots& roots) {
+  for (const auto& root : roots) {
+    const fs::path& r = root;
+    if (path_starts_with(path, r)) return relative_path_below(path.native(), r.native());
+  }
+  std::string text = path_to_text(path);
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+}  // namespace vrn

@@ -1,0 +1,79 @@
+#include "support/path.h"
+
+#include <gtest/gtest.h>
+
+namespace vrn {
+namespace {
+
+TEST(PathEquals, ComponentWise) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"a/b", "a/b", true},       {"a/b", "a//b", true},   {"a/b", "a/./b", true},  {"a/b/", "a/b", true},
+      {"/a/b", "/a/b/", true},    {"A/b", "a/b", false},   {"a/b", "a/c", false},   {"/a", "a", false},
+      {"./a", "a", false},        {"a/..", "a", false},    {"", "", true},          {"a/b/.", "a/b", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(path_equals(std::string_view(c.a), std::string_view(c.b)), c.equal) << c.a << " vs " << c.b;
+    if (c.equal) {
+      EXPECT_EQ(path_hash(c.a), path_hash(c.b)) << c.a << " vs " << c.b;
+    }
+  }
+}
+
+TEST(PathStartsWith, WholeComponentsOnly) {
+  EXPECT_TRUE(path_starts_with(std::string_view("/p/src/a.ts"), std::string_view("/p/src")));
+  EXPECT_TRUE(path_starts_with(std::string_view("/p/src/a.ts"), std::string_view("/p/src/")));
+  EXPECT_TRUE(path_starts_with(std::string_view("/p/src"), std::string_view("/p/src")));
+  EXPECT_FALSE(path_starts_with(std::string_view("/p/srcx/a.ts"), std::string_view("/p/src")));
+  EXPECT_FALSE(path_starts_with(std::string_view("/p"), std::string_view("/p/src")));
+}
+
+TEST(PathCompare, LeadingPartSortsFirst) {
+  EXPECT_LT(path_compare(std::string_view("/a"), std::string_view("/a/b")), 0);
+  EXPECT_LT(path_compare(std::string_view("/a/b"), std::string_view("/a-b")), 0);  // by component, not by text
+  EXPECT_EQ(path_compare(std::string_view("a/./b"), std::string_view("a/b/")), 0);
+  EXPECT_GT(path_compare(std::string_view("b"), std::string_view("a/z")), 0);
+}
+
+TEST(NormalizePath, Lexical) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"./src/../lib/./x", "lib/x"}, {"../../x", "../../x"}, {"a/../../x", "../x"}, {"", ""},
+      {".", ""},                     {"..", ".."},           {"/..", "/.."},      {"/a/b/../c", "/a/c"},
+      {"a//b/", "a/b"},              {"/", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_path(c.in).native(), c.out) << c.in;
+}
+
+TEST(AppendExtension, KeepsExistingExtension) {
+  EXPECT_EQ(append_extension("a/foo.js", "ts").native(), "a/foo.js.ts");
+  EXPECT_EQ(append_extension("a/foo", "d.ts").native(), "a/foo.d.ts");
+  EXPECT_EQ(append_extension("a/..", "ts").native(), "a/../.ts");
+  EXPECT_EQ(append_extension("", "ts").native(), ".ts");
+  EXPECT_EQ(append_extension("/", "ts").native(), "/.ts");
+}
+
+TEST(GlobBase, SplitsBeforeFirstWildcard) {
+  auto base = [](const char* p) { return glob_base(p); };
+  EXPECT_EQ(base("./dir/*.ts"), std::make_pair(std::string("./dir"), std::string("*.ts")));
+  EXPECT_EQ(base("./a/**/x.ts"), std::make_pair(std::string("./a"), std::string("**/x.ts")));
+  EXPECT_EQ(base("./x.ts"), std::make_pair(std::string("."), std::string("x.ts")));
+  EXPECT_EQ(base("./a/{b,c}/d.ts"), std::make_pair(std::string("./a"), std::string("{b,c}/d.ts")));
+  EXPECT_FALSE(base("*.ts").has_value());
+}
+
+TEST(RelativePath, FirstContainingRoot) {
+  std::vector<fs::path> roots = {"/p/src", "/p"};
+  EXPECT_EQ(relative_path(fs::path("/p/src/a/b.ts"), roots), "a/b.ts");
+  EXPECT_EQ(relative_path(fs::path("/p/lib/c.ts"), roots), "lib/c.ts");
+  EXPECT_EQ(relative_path(fs::path("/p"), roots), "");
+  EXPECT_EQ(relative_path(fs::path("/q/x.ts"), roots), "/q/x.ts");
+}
+
+}  // namespace
+}  // namespace vrn

@@ -1,0 +1,83 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace vrn {
+namespace {
+
+ParseOutcome parse(std::vector<std::string> args) { return parse_arguments(args); }
+
+TEST(CommandLine, NoArguments) {
+  ParseOutcome out = parse({});
+  ASSERT_EQ(out.kind, ParseOutcome::Kind::Run);
+  EXPECT_TRUE(out.cli.paths.empty());
+  EXPECT_EQ(out.cli.output, "report");
+  EXPECT_FALSE(out.cli.min_confidence.has_value());
+  EXPECT_FALSE(out.cli.silent);
+}
+
+TEST(CommandLine, ListsAndSplitting) {
+  ParseOutcome out = parse({"--categories", "file,export", "--categories=member", "--entry", "a,b", "-r", "json,,csv",
+                            "src", "-", "--format", "python,jsx"});
+  ASSERT_EQ(out.kind, ParseOutcome::Kind::Run) << out.text;
+  EXPECT_EQ(out.cli.categories, (std::vector<std::string>{"file", "export", "member"}));
+  EXPECT_EQ(out.cli.entry, (std::vector<std::string>{"a,b"}));
+  EXPECT_EQ(out.cli.reporters, (std::vector<std::string>{"json", "", "csv"}));
+  EXPECT_EQ(out.cli.formats, (std::vector<std::string>{"python,jsx"}));
+  ASSERT_EQ(out.cli.paths.size(), 2u);
+  EXPECT_EQ(out.cli.paths[1], "-");
+}
+
+TEST(CommandLine, Conversions) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  } cases[] = {
+      {{"--min-confidence", "150"}, true},   {{"--min-confidence", "256"}, false},
+      {{"--min-confidence", "-1"}, false},   {{"--min-confidence", "+7"}, true},
+      {{"--min-lines", "4294967295"}, true}, {{"--min-lines", "4294967296"}, false},
+      {{"--exit-code", "-3"}, true},         {{"--exit-code=2147483648"}, false},
+      {{"--workers", "+4"}, true},           {{"--workers", "-1"}, false},
+      {{"--workers", "0"}, true},            {{"--threshold", "150"}, true},
+      {{"--threshold", "-0.5"}, true},       {{"--threshold", "1e3"}, true},
+      {{"--threshold", "NaN"}, true},        {{"--threshold", "inf"}, true},
+      {{"--threshold", "ten"}, false},       {{"--threshold", "0x10"}, false},
+      {{"--max-size", "lots"}, true},        {{"--formats-exts", "::"}, true},
+      {{"-o", "a", "-o", "b"}, false},       {{"--silent", "-s"}, false},
+      {{"--unknown"}, false},                {{"--categ", "file"}, false},
+      {{"--entry"}, false},                  {{"--entry", "--silent"}, false},
+      {{"--silent=yes"}, false},             {{"-oout"}, true},
+      {{"--", "--silent"}, true},
+  };
+  for (const Case& c : cases) {
+    ParseOutcome out = parse(c.args);
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    if (c.ok) {
+      EXPECT_EQ(out.kind, ParseOutcome::Kind::Run) << joined << "\n" << out.text;
+    } else {
+      EXPECT_EQ(out.kind, ParseOutcome::Kind::Error) << joined;
+      EXPECT_EQ(out.exit_code, 2) << joined;
+    }
+  }
+  EXPECT_EQ(*parse({"--min-confidence", "150"}).cli.min_confidence, 150);
+  EXPECT_EQ(*parse({"--exit-code", "-3"}).cli.exit_code, -3);
+  EXPECT_EQ(parse({"-oout"}).cli.output, "out");
+  EXPECT_EQ(parse({"--", "--silent"}).cli.paths.at(0), "--silent");
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  ParseOutcome v = parse({"-V"});
+  EXPECT_EQ(v.kind, ParseOutcome::Kind::Version);
+  EXPECT_EQ(v.text, "velko 0.3.1\n");
+  EXPECT_EQ(parse({"--version"}).text, "velko 0.3.1\n");
+  ParseOutcome s = parse({"-h"});
+  ParseOutcome l = parse({"--help"});
+  EXPECT_EQ(s.kind, ParseOutcome::Kind::Help);
+  EXPECT_EQ(s.text.rfind("Find dead code: unused files, exports, declarations and imports", 0), 0u);
+  EXPECT_EQ(l.text.rfind("velko finds code nothing runs.\n\nIt builds the import graph", 0), 0u);
+  EXPECT_NE(l.text.find("--include-entry-exports"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vrn

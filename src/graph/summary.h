@@ -1,0 +1,26 @@
+// The statistics of one run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reporter/finding.h"
+
+namespace vrn {
+
+struct GraphFile;
+struct ModuleGraph;
+
+// The relative paths of the unparsed files, in file order.
+std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files);
+
+// The current UTC time as "%Y-%m-%dT%H:%M:%S.mmmZ".
+std::string utc_timestamp();
+
+// by_category, dead_lines and percentage over `findings`, with total_lines.
+void count_findings(const std::vector<Finding>& findings, Summary* summary);
+
+Summary compute_summary(const std::vector<Finding>& findings, const ModuleGraph& graph, uint32_t entry_points,
+                        uint32_t total_lines);
+
+}  // namespace vrn

@@ -1,0 +1,115 @@
+// The records through which a language analysis hands one file's facts to
+// the analysis core: declarations, imports, name uses and file marks.
+//
+// While a FileAnalysis is built every id is a per-file index: Symbol::id is
+// the symbol's position in `symbols`, and parent, binding and enclosing are
+// positions in that same list. The module graph rebases them to run-wide
+// ids when it joins the files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/line_index.h"
+#include "reporter/finding.h"
+
+namespace vrn {
+
+// Marks of a Symbol. Bits 12 to 15 are never set.
+struct SymbolFlags {
+  static constexpr uint16_t DEFAULT_EXPORT = 0x0001;    // exported as "default"
+  static constexpr uint16_t TYPE_ONLY = 0x0002;         // interface, type alias, type-only export
+  static constexpr uint16_t DECORATED = 0x0004;         // an unrecognised decorator
+  static constexpr uint16_t CLASS_MEMBER = 0x0008;      // declared directly in a class body
+  static constexpr uint16_t IN_ALL = 0x0010;            // listed in Python's __all__
+  static constexpr uint16_t IMPLICIT_USE = 0x0020;      // called by the runtime itself
+  static constexpr uint16_t PRIVATE = 0x0040;           // '#name', Python '_name'
+  static constexpr uint16_t TOP_LEVEL = 0x0080;         // declared at module level
+  static constexpr uint16_t OVERRIDE = 0x0100;          // overrides an inherited member
+  static constexpr uint16_t ABSTRACT = 0x0200;
+  static constexpr uint16_t REEXPORT = 0x0400;          // explicit Python re-export
+  static constexpr uint16_t FRAMEWORK_GLOBAL = 0x0800;  // supplied by a framework
+
+  // Declarations with any of these marks are alive by themselves.
+  static constexpr uint16_t SEED_MASK = FRAMEWORK_GLOBAL | ABSTRACT | IMPLICIT_USE | DECORATED;
+};
+
+struct Symbol {
+  std::string name;  // a private class member keeps its leading '#'
+  std::optional<std::string> export_name;
+  std::optional<uint32_t> parent;  // the class or enum of a member
+  uint32_t id = 0;
+  uint32_t file = 0;
+  Position start;
+  Position end;
+  uint32_t refs = 0;   // references the analysis counted
+  uint32_t lines = 1;  // end line - start line + 1, at least 1
+  uint16_t flags = 0;  // SymbolFlags
+  SymbolKind kind = SymbolKind::Variable;
+
+  bool has(uint16_t mask) const { return (flags & mask) != 0; }
+};
+
+enum class ImportKind : uint8_t {
+  Named,         // carries the imported name
+  Default,
+  Namespace,     // the whole module under one name
+  StarReexport,  // re-exports every name of a module
+  Bare,          // a reference without a binding
+  Dynamic,       // a dynamic import that cannot be resolved
+  Glob,          // a pattern that the language expands into files
+};
+
+struct Import {
+  std::string specifier;
+  ImportKind kind = ImportKind::Bare;
+  std::string imported_name;  // for ImportKind::Named only
+  std::optional<uint32_t> binding;  // the import symbol of the local name
+  uint32_t file = 0;
+  Position position;
+  bool type_only = false;
+};
+
+enum class UseKind : uint8_t {
+  Identifier = 0,     // resolved within its own file
+  Member = 1,         // read through member or attribute access
+  StringLiteral = 2,  // a name or path fragment found in a string
+};
+
+struct NameUse {
+  std::string name;
+  std::optional<uint32_t> enclosing;  // innermost declaration owning the use
+  uint32_t file = 0;
+  Position position;  // all zero for StringLiteral uses
+  UseKind kind = UseKind::Identifier;
+};
+
+struct FileAnalysis {
+  std::vector<Symbol> symbols;
+  std::vector<Import> imports;
+  std::vector<NameUse> uses;
+  bool dynamic = false;   // the file resolves names at run time
+  bool unparsed = false;  // does not parse, or is not UTF-8; then empty
+};
+
+// Marks a language derives from a file's relative path.
+struct FileFlags {
+  bool package_marker = false;    // marks its directory as a package
+  bool package_index = false;     // re-exports its package's contents
+  bool declaration_file = false;  // declarations only: no symbol findings
+  bool attribute_rule = false;    // names read as attributes may target it
+
+  friend bool operator==(const FileFlags&, const FileFlags&) = default;
+};
+
+struct AnalyzeInput {
+  std::string_view format;
+  std::string_view rel_path;  // '/' separators
+  std::string_view text;
+  uint32_t file_id = 0;
+};
+
+}  // namespace vrn

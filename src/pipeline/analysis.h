@@ -1,0 +1,44 @@
+// The records that pass between the steps of one run, and the run itself.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/module_graph.h"
+#include "pipeline/graph_file.h"
+#include "lang/records.h"
+#include "reporter/finding.h"
+
+namespace vrn {
+
+namespace fs = std::filesystem;
+
+struct Settings;
+
+// The input of ModuleGraph::build, one per file in id order.
+struct AnalyzedFile {
+  GraphFile file;
+  FileAnalysis analysis;
+  bool is_entry = false;
+  bool is_test = false;
+};
+
+struct FrameworkInForce {
+  std::string name;
+  std::string dir;  // relative to the scan roots; empty at a root
+};
+
+struct AnalysisResult {
+  std::vector<Finding> findings;  // in report order
+  Summary summary;
+  ModuleGraph graph;
+  std::vector<FrameworkInForce> frameworks;
+};
+
+// One analysis run over the scan part of the settings.
+AnalysisResult analyze_project(const Settings& settings);
+
+}  // namespace vrn

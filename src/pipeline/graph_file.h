@@ -1,0 +1,31 @@
+// The module graph's record of one file, made from a loaded file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "lang/records.h"
+
+namespace vrn {
+
+namespace fs = std::filesystem;
+
+// The module graph's record of one file.
+struct GraphFile {
+  std::string rel_path;  // below its scan root, '/' separators
+  fs::path real_path;    // the path it is read from
+  std::string format;
+  std::string language;  // "js" or "python"
+  FileFlags file_flags;
+  uint32_t id = 0;       // position in the sorted list of loaded files
+  uint32_t lines = 0;
+  // The script mark while the entry scan runs; the entry decision after
+  // ModuleGraph::build.
+  bool is_entry = false;
+  bool is_test = false;
+  bool dynamic = false;
+  bool unparsed = false;
+};
+
+}  // namespace vrn

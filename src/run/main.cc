@@ -1,0 +1,55 @@
+// velko: finds code nothing runs.
+#include <cstdio>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/listing.h"
+#include "cli/resolve_settings.h"
+#include "lang/language.h"
+#include "run/run_and_report.h"
+#include "support/log.h"
+
+namespace {
+
+void print_line(FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fputc('\n', out);
+}
+
+int velko_main(int argc, char** argv) {
+  vrn::Cli cli = vrn::parse_command_line(argc, argv);
+
+  if (cli.list) {
+    for (std::string_view format : vrn::supported_formats()) print_line(stdout, std::string(format));
+    return 0;
+  }
+
+  vrn::ResolvedSettings resolved = vrn::resolve_settings(cli);
+  bool any_error = false;
+  for (const vrn::ConfigIssue& issue : resolved.issues) {
+    print_line(stderr, (issue.is_error ? "Error: " : "Warning: ") + issue.message);
+    any_error = any_error || issue.is_error;
+  }
+  if (any_error) return 1;
+
+  if (cli.list_frameworks) {
+    print_line(stdout, vrn::list_frameworks_text(resolved.settings.frameworks));
+    return 0;
+  }
+  if (cli.debug) {
+    print_line(stdout, vrn::debug_json(resolved.settings));
+    return 0;
+  }
+
+  vrn::init_logging();
+  return vrn::run_and_report(resolved.settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code = velko_main(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return code;
+}

@@ -1,0 +1,139 @@
+#include "run/run_and_report.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "reporter/reporter.h"
+#include "support/utf8.h"
+
+namespace vrn {
+
+namespace {
+
+constexpr std::string_view kConsoleGroup[] = {"console", "console-full", "full", "consoleFull",
+                                              "ai",      "xcode",        "silent"};
+
+// Everything a reporter call needs, and the two flags the calls may raise.
+struct RunContext {
+  ReporterOptions options;
+  const std::vector<Finding>& findings;
+  const Summary& summary;
+  Elapsed elapsed;
+  const std::vector<fs::path>& roots;
+  const fs::path& output_dir;
+  bool failed = false;   // a reporter failed to write
+  bool tripped = false;  // the threshold was exceeded
+};
+
+void print_err(const std::string& line) {
+  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+std::string_view alias_target(std::string_view name) {
+  if (name == "full" || name == "consoleFull") return "console-full";
+  if (name == "gitlab") return "codeclimate";
+  return name;
+}
+
+void run_reporters(const std::vector<std::string>& names, RunContext* run) {
+  for (const std::string& name : names) {
+    std::unique_ptr<Reporter> reporter = create_reporter(alias_target(name), run->options);
+    if (!reporter) {
+      print_err("Warning: unknown reporter '" + name + "'");
+      continue;
+    }
+    ReportContext context{run->roots, run->summary, run->elapsed};
+    ReportResult result = reporter->report(run->findings, context, run->output_dir);
+    std::fflush(stdout);
+    if (!result) continue;
+    if (result->kind == ReporterError::Kind::Threshold) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "ERROR: velko found too much dead code (%.1f%%) over threshold (%.1f%%)",
+                    result->actual, result->limit);
+      print_err(buf);
+      run->tripped = true;
+    } else {
+      print_err("Reporter '" + name + "' error: " + result->display());
+      run->failed = true;
+    }
+  }
+}
+
+}  // namespace
+
+bool writes_to_stdout(std::string_view name) {
+  for (std::string_view n : kConsoleGroup) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> partition_reporters(
+    const std::vector<std::string>& names) {
+  std::pair<std::vector<std::string>, std::vector<std::string>> out;
+  for (const std::string& n : names) (writes_to_stdout(n) ? out.first : out.second).push_back(n);
+  return out;
+}
+
+std::string framework_label(const FrameworkInForce& framework) {
+  if (framework.dir.empty()) return framework.name;
+  return framework.name + " (" + utf8_lossy(framework.dir) + ")";
+}
+
+int run_and_report(const Settings& settings) {
+  auto started = std::chrono::steady_clock::now();
+  AnalysisResult result = analyze_project(settings);
+  auto took = std::chrono::steady_clock::now() - started;
+  auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
+  Elapsed elapsed{static_cast<uint64_t>(nanos / 1000000000), static_cast<uint32_t>(nanos % 1000000000)};
+
+  ReporterOptions options = ReporterOptions::make(settings.output_dir);
+  options.threshold = settings.threshold;
+  options.version = settings.version;
+  options.no_colors = settings.no_colors;
+
+  bool check_on = settings.threshold.has_value();
+  std::vector<std::string> names;
+  for (const std::string& name : settings.reporters) {
+    if (name == "threshold") check_on = true;
+    if (settings.silent && writes_to_stdout(name)) continue;
+    if (name == "threshold") continue;
+    names.push_back(name);
+  }
+  auto [console, others] = partition_reporters(names);
+
+  if (!result.frameworks.empty()) {
+    for (const std::string& name : console) {
+      if (name == "console" || name == "console-full" || name == "full" || name == "consoleFull") {
+        std::string line = "Frameworks: ";
+        for (size_t i = 0; i < result.frameworks.size(); ++i) {
+          if (i) line += ", ";
+          line += framework_label(result.frameworks[i]);
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        break;
+      }
+    }
+  }
+
+  RunContext run{options, result.findings, result.summary, elapsed, settings.paths, settings.output_dir};
+  run_reporters(console, &run);
+  run_reporters(others, &run);
+  if (check_on) run_reporters({"threshold"}, &run);
+  std::fflush(stdout);
+
+  if (run.failed) {
+    print_err("ERROR: a reporter failed to write its output (see the message above)");
+    return 1;
+  }
+  if (run.tripped) return 1;
+  if (settings.exit_code && !result.findings.empty()) return *settings.exit_code;
+  return 0;
+}
+
+}  // namespace vrn

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Runs the built velko binary on one fixture case and compares its output.
+
+A case is a directory under tests/fixtures/ holding:
+  case.json   {"args": [...], "cwd": "project", "env": {...}, "stdin": "...",
+               "exit": 0, "setup": "shell run in the copy before velko",
+               "normalize": [["regex", "replacement"], ...]}
+  project/    the fixture tree; copied to a scratch directory first, so
+              report files and set-up steps never touch the repository
+  stdout      expected standard output (absent: must be empty)
+  stderr      expected standard error (absent: must be empty)
+  files/      expected files written below the working directory
+
+The scratch path prints as <ROOT>. With VELKO_UPDATE_GOLDEN=1 the expected
+files are rewritten from the actual output instead of compared.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def normalize(text, root, rules):
+    text = text.replace(os.path.realpath(root), "<ROOT>").replace(root, "<ROOT>")
+    for pattern, replacement in rules:
+        text = re.sub(pattern, replacement, text)
+    return text
+
+
+def compare(label, expected_path, actual, update, failures):
+    if update:
+        if actual or os.path.exists(expected_path):
+            os.makedirs(os.path.dirname(expected_path), exist_ok=True)
+            with open(expected_path, "w", encoding="utf-8", newline="") as f:
+                f.write(actual)
+        return
+    expected = ""
+    if os.path.exists(expected_path):
+        with open(expected_path, encoding="utf-8", newline="") as f:
+            expected = f.read()
+    if expected != actual:
+        failures.append(f"--- {label}: expected\n{expected}\n--- {label}: actual\n{actual}")
+
+
+def main():
+    binary, case_dir = sys.argv[1], sys.argv[2]
+    with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
+        case = json.load(f)
+    update = os.environ.get("VELKO_UPDATE_GOLDEN") == "1"
+    rules = case.get("normalize", [])
+    failures = []
+    scratch = tempfile.mkdtemp(prefix="velko-e2e-")
+    try:
+        if os.path.isdir(os.path.join(case_dir, "project")):
+            shutil.copytree(os.path.join(case_dir, "project"), os.path.join(scratch, "project"), symlinks=True)
+        else:
+            os.makedirs(os.path.join(scratch, "project"))
+        if "setup" in case:
+            subprocess.run(["sh", "-c", case["setup"]], cwd=scratch, check=True)
+        cwd = os.path.join(scratch, case.get("cwd", "project"))
+        env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "VELKO_THREADS", "VELKO_LOG")}
+        env.update(case.get("env", {}))
+        proc = subprocess.run([binary] + case.get("args", []), cwd=cwd, env=env,
+                              input=case.get("stdin", "").encode("utf-8"), capture_output=True, timeout=120)
+        stdout = normalize(proc.stdout.decode("utf-8", "replace"), scratch, rules)
+        stderr = normalize(proc.stderr.decode("utf-8", "replace"), scratch, rules)
+        compare("stdout", os.path.join(case_dir, "stdout"), stdout, update, failures)
+        compare("stderr", os.path.join(case_dir, "stderr"), stderr, update, failures)
+        expected_exit = case.get("exit", 0)
+        if proc.returncode != expected_exit:
+            if update:
+                case["exit"] = proc.returncode
+                with open(os.path.join(case_dir, "case.json"), "w", encoding="utf-8") as f:
+                    json.dump(case, f, indent=2)
+                    f.write("\n")
+            else:
+                failures.append(f"exit code: expected {expected_exit}, got {proc.returncode}")
+        files_dir = os.path.join(case_dir, "files")
+        if os.path.isdir(files_dir):
+            for dirpath, _, names in os.walk(files_dir):
+                for name in names:
+                    expected_path = os.path.join(dirpath, name)
+                    rel = os.path.relpath(expected_path, files_dir)
+                    actual_path = os.path.join(cwd, rel)
+                    if not os.path.exists(actual_path):
+                        failures.append(f"missing written file {rel}")
+                        continue
+                    with open(actual_path, encoding="utf-8", newline="") as f:
+                        actual = normalize(f.read(), scratch, rules)
+                    compare(rel, expected_path, actual, update, failures)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
