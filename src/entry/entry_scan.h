@@ -2,9 +2,11 @@
 // is analysed; and which frameworks are in force where.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,6 +19,8 @@
 namespace vrn {
 
 struct GraphFile;
+struct WalkEntry;
+class GlobSet;
 
 struct EntryScan {
   // (name, detection directory), sorted by name then directory, unique.
@@ -28,6 +32,26 @@ struct EntryScan {
   std::unordered_set<uint32_t> tests;
 };
 
+// Directories whose files are tests wherever they sit.
+inline constexpr std::array<std::string_view, 15> DEFAULT_TEST_DIRS = {
+    "**/test/**",     "**/tests/**",    "**/__tests__/**", "**/__mocks__/**", "**/spec/**",
+    "**/e2e/**",      "**/cypress/**",  "**/playwright/**", "**/fixtures/**", "**/testdata/**",
+    "**/example/**",  "**/examples/**", "**/benchmark/**", "**/benchmarks/**", "**/bench/**"};
+
+// Build and CI files whose text may name entry points.
+inline constexpr std::array<std::string_view, 8> BUILD_FILE_NAMES = {
+    "Makefile", "makefile", "GNUmakefile", "Justfile", "justfile", "Procfile", "Dockerfile", "Containerfile"};
+inline constexpr std::array<std::string_view, 10> BUILD_FILE_EXTENSIONS = {"sh",  "bash", "zsh", "fish", "ps1",
+                                                                          "bat", "cmd",  "mk",  "yml",  "yaml"};
+// Never entered by the build-file walk: output, caches, installed packages.
+inline constexpr std::array<std::string_view, 8> SCAN_SKIP_DIRS = {
+    ".git", "dist", "venv", "build", ".venv", "target", "__pycache__", "node_modules"};
+
+// Build and CI files larger than this are not read.
+inline constexpr uint64_t kBuildFileLimit = 1024 * 1024;
+
+// The files handed in are in file-index order; a file's `is_entry` is its
+// script mark. Roots are canonical, in order.
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
                        const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks);
 
@@ -35,5 +59,21 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
 // that contains it, and every scan root.
 std::unordered_set<fs::path, PathHash, PathEq> project_directories(const std::vector<GraphFile>& files,
                                                                    const std::vector<fs::path>& roots);
+
+// Adds a pattern as written and, unless it starts with "**/", also under
+// any directory ("**/" + pattern). A leading "/" anchors the pattern at the
+// scan root instead: it is stripped and nothing is added. Patterns that do
+// not compile are left out.
+void add_scan_glob(GlobSet* set, std::string_view pattern);
+
+// True for a directory (not a link) that the build-file walk never enters.
+bool skip_scan_dir(const WalkEntry& entry);
+
+// True when the file name marks a build or CI file.
+bool is_build_file_name(std::string_view name);
+
+// The path-like tokens of a build file's text that end in an analysed
+// extension, each without its leading "./".
+std::vector<std::string_view> build_file_tokens(std::string_view text);
 
 }  // namespace vrn

@@ -41,10 +41,12 @@ void count_findings(const std::vector<Finding>& findings, Summary* summary) {
   }
   std::sort(counts.begin(), counts.end(),
             [](const CategoryCount& a, const CategoryCount& b) { return a.category < b.category; });
-  uint32_t dead = 0;
+  // Overlapping findings (a class and its members) may add up past the
+  // total; sum wide so the cap sees the true figure.
+  uint64_t dead = 0;
   for (const CategoryCount& c : counts) dead += c.lines;
   summary->by_category = std::move(counts);
-  summary->dead_lines = std::min(dead, summary->total_lines);
+  summary->dead_lines = static_cast<uint32_t>(std::min<uint64_t>(dead, summary->total_lines));
   summary->percentage =
       summary->total_lines == 0 ? 0.0 : double(summary->dead_lines) / double(summary->total_lines) * 100.0;
 }

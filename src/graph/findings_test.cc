@@ -1,0 +1,333 @@
+#include "graph/findings.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/settings.h"
+#include "graph/module_graph.h"
+
+namespace vrn {
+namespace {
+
+using R = Reason;
+constexpr uint16_t kTop = SymbolFlags::TOP_LEVEL;
+
+// A graph filled by hand: files first, each followed by its symbols.
+struct TestGraph {
+  ModuleGraph g;
+
+  uint32_t file(std::string rel_path, uint32_t lines = 10) {
+    GraphFile f;
+    f.rel_path = std::move(rel_path);
+    f.real_path = "/p/" + f.rel_path;
+    f.language = "js";
+    f.lines = lines;
+    f.id = static_cast<uint32_t>(g.files.size());
+    g.files.push_back(std::move(f));
+    auto n = static_cast<uint32_t>(g.symbols.size());
+    g.file_symbols.emplace_back(n, n);
+    return g.files.back().id;
+  }
+  // Adds a symbol to the last file added; `line` places it.
+  uint32_t symbol(std::string name, SymbolKind kind, uint16_t flags = kTop, std::optional<std::string> export_name = {},
+                  std::optional<uint32_t> parent = {}, uint32_t line = 0) {
+    Symbol s;
+    s.id = static_cast<uint32_t>(g.symbols.size());
+    s.file = static_cast<uint32_t>(g.files.size() - 1);
+    s.name = std::move(name);
+    s.kind = kind;
+    s.flags = flags;
+    s.export_name = std::move(export_name);
+    s.parent = parent;
+    s.start = Position{line ? line : s.id + 1, 2, 0};
+    s.end = Position{s.start.line + 1, 1, 0};
+    s.lines = 2;
+    g.symbols.push_back(std::move(s));
+    g.file_symbols.back().second = static_cast<uint32_t>(g.symbols.size());
+    return g.symbols.back().id;
+  }
+  GraphFile& f(uint32_t id) { return g.files[id]; }
+  void reach_file(uint32_t id, bool prod = true) {
+    g.files_reachable_all.insert(id);
+    if (prod) g.files_reachable_prod.insert(id);
+  }
+  void reach_symbol(uint32_t id, bool prod = true) {
+    g.symbols_reachable_all.insert(id);
+    if (prod) g.symbols_reachable_prod.insert(id);
+  }
+};
+
+Settings all_categories() {
+  Settings s;
+  s.categories.assign(kAllCategories.begin(), kAllCategories.end());
+  s.min_confidence = 0;
+  return s;
+}
+
+const Finding* find(const std::vector<Finding>& findings, std::string_view path, std::string_view name) {
+  for (const Finding& f : findings) {
+    if (f.path == path && f.name == name) return &f;
+  }
+  return nullptr;
+}
+
+TEST(Findings, FileFindings) {
+  TestGraph t;
+  t.file("lib/orphan.ts", 4);
+  t.symbol("orphanExport", SymbolKind::Function, kTop, "orphanExport");
+  uint32_t helper = t.file("src/helper.ts", 0);
+  t.symbol("unusedHere", SymbolKind::Function);
+  t.reach_file(helper, false);  // reached from tests only
+
+  std::vector<Finding> out = collect_findings(t.g, Settings{});
+  ASSERT_EQ(out.size(), 2u);
+  const Finding& orphan = out[0];
+  EXPECT_EQ(orphan.category, Category::UnusedFile);
+  EXPECT_EQ(orphan.path, "lib/orphan.ts");
+  EXPECT_EQ(orphan.name, "");
+  EXPECT_EQ(orphan.language, "js");
+  EXPECT_EQ(orphan.message, "lib/orphan.ts is never imported and is not an entry point");
+  EXPECT_EQ(orphan.start, (Position{1, 0, 0}));
+  EXPECT_EQ(orphan.end, (Position{4, 0, 0}));
+  EXPECT_EQ(orphan.lines, 4u);
+  EXPECT_EQ(orphan.symbol_kind, SymbolKind::None);
+  EXPECT_EQ(orphan.confidence, 95);
+  EXPECT_TRUE(orphan.reasons.empty());
+  EXPECT_FALSE(orphan.exported_as || orphan.parent);
+
+  // Only its file finding: the declarations of a tests-only file are not examined.
+  const Finding& tests_only = out[1];
+  EXPECT_EQ(tests_only.message, "src/helper.ts is only imported by tests");
+  EXPECT_EQ(tests_only.end, (Position{1, 0, 0}));  // an empty file still ends on line 1
+  EXPECT_EQ(tests_only.reasons, std::vector<Reason>{R::UsedOnlyByTests});
+  EXPECT_EQ(tests_only.confidence, 70);
+
+  // Without unused-file the files yield nothing at all, exports included.
+  Settings no_files = all_categories();
+  no_files.categories = {Category::UnusedExport, Category::UnusedSymbol};
+  EXPECT_TRUE(collect_findings(t.g, no_files).empty());
+}
+
+TEST(Findings, FileReasons) {
+  TestGraph t;
+  t.file("src/components/Button.tsx");
+  t.f(0).file_flags.package_index = true;
+  t.f(0).dynamic = true;  // never raised on a file finding
+  t.file("src/broken.ts");
+  t.f(1).unparsed = true;
+  t.g.string_names = {"components/Button"};
+  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  ASSERT_EQ(out.size(), 1u);  // the unparsed file yields nothing of its own
+  EXPECT_EQ(out[0].reasons, (std::vector<Reason>{R::PathAppearsInString, R::UnparsedModule, R::PackageSurface}));
+  EXPECT_EQ(out[0].confidence, 95 - 40 - 20 - 20);
+}
+
+TEST(Findings, DeclarationCategoriesAndMessages) {
+  TestGraph t;
+  uint32_t a = t.file("src/a.ts", 100);
+  uint32_t unused_import = t.symbol("unusedImport", SymbolKind::Import);
+  uint32_t used_import = t.symbol("usedImport", SymbolKind::Import);
+  t.symbol("reimported", SymbolKind::Import);
+  t.symbol("dead", SymbolKind::Function);
+  uint32_t live = t.symbol("live", SymbolKind::Function);
+  uint32_t by_tests = t.symbol("byTests", SymbolKind::Variable);
+  t.symbol("local", SymbolKind::Variable, 0);  // not top-level
+  t.symbol("Plain", SymbolKind::Class, kTop, "Plain");
+  t.symbol("inner", SymbolKind::TypeAlias, kTop, "outer");
+  t.symbol("Imported", SymbolKind::Interface, kTop, "Imported");
+  uint32_t tested = t.symbol("tested", SymbolKind::Function, kTop, "tested");
+  uint32_t klass = t.symbol("Klass", SymbolKind::Class);
+  t.symbol("method", SymbolKind::Method, SymbolFlags::CLASS_MEMBER, {}, klass);
+  t.symbol("read", SymbolKind::Property, SymbolFlags::CLASS_MEMBER, {}, klass);
+  uint32_t dead_class = t.symbol("DeadClass", SymbolKind::Class);
+  t.symbol("deadMethod", SymbolKind::Method, SymbolFlags::CLASS_MEMBER, {}, dead_class);
+  t.symbol("Loose", SymbolKind::EnumMember, 0);
+  t.symbol("global", SymbolKind::Function, kTop | SymbolFlags::FRAMEWORK_GLOBAL);
+  t.symbol("<anonymous>", SymbolKind::Function);
+  t.reach_file(a);
+  t.reach_symbol(live);
+  t.reach_symbol(by_tests, false);
+  t.reach_symbol(tested, false);
+  t.reach_symbol(klass);
+  t.g.used_imports = {used_import};
+  t.g.imported_all = {FileName{a, "reimported"}};
+  t.g.imported_prod = {FileName{a, "Imported"}};
+  t.g.member_names = {"read"};
+  (void)unused_import;
+
+  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  const struct {
+    const char* name;
+    Category category;
+    const char* message;
+  } expected[] = {
+      {"unusedImport", Category::UnusedImport, "`unusedImport` is imported but never used"},
+      {"dead", Category::UnusedSymbol, "function `dead` is never used in src/a.ts"},
+      {"byTests", Category::UnusedSymbol, "variable `byTests` is only used by tests"},
+      {"Plain", Category::UnusedExport, "exported class `Plain` is never imported"},
+      {"inner", Category::UnusedExport, "type `inner` is exported as `outer` but nothing imports it"},
+      {"tested", Category::UnusedExport, "exported function `tested` is only imported by tests"},
+      {"method", Category::UnusedMember, "method `Klass.method` is never accessed"},
+      {"DeadClass", Category::UnusedSymbol, "class `DeadClass` is never used in src/a.ts"},
+      {"Loose", Category::UnusedMember, "enum member `Loose` is never accessed"},
+  };
+  ASSERT_EQ(out.size(), std::size(expected));
+  for (size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(out[i].name, expected[i].name);
+    EXPECT_EQ(out[i].category, expected[i].category);
+    EXPECT_EQ(out[i].message, expected[i].message);
+  }
+  const Finding* inner = find(out, "src/a.ts", "inner");
+  EXPECT_EQ(inner->exported_as, "outer");
+  EXPECT_EQ(inner->symbol_kind, SymbolKind::TypeAlias);
+  EXPECT_FALSE(find(out, "src/a.ts", "Plain")->exported_as);
+  EXPECT_EQ(find(out, "src/a.ts", "method")->parent, "Klass");
+  EXPECT_FALSE(find(out, "src/a.ts", "Loose")->parent);
+  EXPECT_EQ(find(out, "src/a.ts", "byTests")->reasons, std::vector<Reason>{R::UsedOnlyByTests});
+  EXPECT_EQ(find(out, "src/a.ts", "tested")->confidence, 85 - 25);
+  const Finding* dead = find(out, "src/a.ts", "dead");
+  EXPECT_EQ(dead->start, t.g.symbols[3].start);
+  EXPECT_EQ(dead->end, t.g.symbols[3].end);
+  EXPECT_EQ(dead->lines, 2u);
+
+  // The default selection leaves members out.
+  Settings defaults = all_categories();
+  defaults.categories.clear();
+  for (const Finding& f : collect_findings(t.g, defaults)) EXPECT_NE(f.category, Category::UnusedMember) << f.name;
+}
+
+TEST(Findings, ExportsReadThroughNamespacesAndEntryFiles) {
+  TestGraph t;
+  uint32_t ns = t.file("src/ns.ts");
+  t.symbol("viaMember", SymbolKind::Function, kTop, "viaMember");
+  t.symbol("notRead", SymbolKind::Function, kTop, "notRead");
+  t.reach_file(ns);
+  t.g.namespace_targets = {ns};
+  t.g.member_names = {"viaMember"};
+  uint32_t entry = t.file("src/main.ts");
+  uint32_t main_fn = t.symbol("main", SymbolKind::Function, kTop, "run");
+  t.f(entry).is_entry = true;
+  t.reach_file(entry);
+  t.reach_symbol(main_fn);
+  t.g.imported_prod = {FileName{entry, "main"}};  // by its own name, not its export name
+
+  Settings s = all_categories();
+  std::vector<Finding> out = collect_findings(t.g, s);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, "notRead");
+  EXPECT_EQ(out[0].reasons, std::vector<Reason>{R::WildcardReExport});
+
+  s.include_entry_exports = true;
+  out = collect_findings(t.g, s);
+  const Finding* main = find(out, "src/main.ts", "main");
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->message, "function `main` is exported as `run` but nothing imports it");
+  EXPECT_EQ(main->reasons, std::vector<Reason>{R::PublicApi});
+  EXPECT_EQ(main->confidence, 25);
+  s.min_confidence = 60;
+  EXPECT_FALSE(find(collect_findings(t.g, s), "src/main.ts", "main"));
+}
+
+TEST(Findings, TestFilesAndUnparsedRuns) {
+  TestGraph t;
+  uint32_t spec = t.file("src/a.test.ts");
+  t.symbol("fixture", SymbolKind::Function);
+  t.symbol("imp", SymbolKind::Import);
+  t.f(spec).is_test = true;
+  t.reach_file(spec, false);
+  uint32_t broken = t.file("src/broken.ts");
+  t.symbol("x", SymbolKind::Function);
+  t.f(broken).unparsed = true;
+  t.reach_file(broken);
+
+  Settings s = all_categories();
+  EXPECT_TRUE(collect_findings(t.g, s).empty());
+
+  s.include_tests = true;
+  std::vector<Finding> out = collect_findings(t.g, s);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].name, "fixture");
+  EXPECT_EQ(out[0].reasons, (std::vector<Reason>{R::UnparsedModule, R::InTestFile}));
+  EXPECT_EQ(out[0].confidence, 90 - 20 - 15);
+  EXPECT_EQ(out[1].name, "imp");
+  EXPECT_EQ(out[1].confidence, 100 - 20 - 15);
+}
+
+TEST(Findings, DeclarationReasons) {
+  TestGraph t;
+  uint32_t a = t.file("pkg/index.ts");
+  t.f(a).file_flags.package_index = true;
+  t.f(a).file_flags.attribute_rule = true;
+  t.f(a).dynamic = true;
+  t.symbol("shared", SymbolKind::Function, kTop | SymbolFlags::DECORATED, "shared");
+  t.symbol("attr", SymbolKind::Function, kTop);
+  t.symbol("imp", SymbolKind::Import);
+  uint32_t klass = t.symbol("K", SymbolKind::Class);
+  t.symbol("m", SymbolKind::Method, SymbolFlags::ABSTRACT | SymbolFlags::OVERRIDE, {}, klass);
+  t.reach_file(a);
+  t.reach_symbol(klass);
+  t.g.string_names = {"shared", "m", "imp"};
+  t.g.ambiguous_names = {"shared", "attr", "m"};
+  t.g.member_names = {"attr", "shared", "imp"};
+  t.g.namespace_targets = {};
+
+  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  // The decorated export: attribute is raised since the file has the rule
+  // and the name is read as a member.
+  EXPECT_EQ(find(out, "pkg/index.ts", "shared")->reasons,
+            (std::vector<Reason>{R::Decorated, R::NameAppearsInString, R::NameReadAsAttribute, R::DynamicAccess,
+                                 R::AmbiguousName, R::PackageSurface}));
+  // A symbol never carries ambiguous-name.
+  EXPECT_EQ(find(out, "pkg/index.ts", "attr")->reasons,
+            (std::vector<Reason>{R::NameReadAsAttribute, R::DynamicAccess, R::PackageSurface}));
+  EXPECT_EQ(find(out, "pkg/index.ts", "imp")->reasons, std::vector<Reason>{R::DynamicAccess});
+  EXPECT_EQ(find(out, "pkg/index.ts", "m")->reasons,
+            (std::vector<Reason>{R::Abstract, R::Overrides, R::NameAppearsInString, R::DynamicAccess,
+                                 R::AmbiguousName}));
+  EXPECT_EQ(find(out, "pkg/index.ts", "m")->confidence, 0);
+}
+
+TEST(Findings, DeclarationFilesYieldNoDeclarations) {
+  TestGraph t;
+  uint32_t d = t.file("types/api.d.ts");
+  t.symbol("Api", SymbolKind::Interface, kTop, "Api");
+  t.f(d).file_flags.declaration_file = true;
+  t.reach_file(d);
+  EXPECT_TRUE(collect_findings(t.g, all_categories()).empty());
+}
+
+TEST(Findings, FiltersAndOrder) {
+  TestGraph t;
+  uint32_t b = t.file("b.ts", 3);
+  t.symbol("zeta", SymbolKind::Function, kTop, {}, {}, 5);
+  t.symbol("alpha", SymbolKind::Function, kTop, {}, {}, 5);
+  t.symbol("early", SymbolKind::Import, kTop, {}, {}, 1);
+  t.reach_file(b);
+  t.file("c.ts", 5);
+  t.file("a.ts", 4);
+  t.g.ambiguous_names = {"zeta"};
+  uint32_t z = t.file("z.ts", 9);
+  t.symbol("ambig", SymbolKind::Function, kTop, "ambig", {}, 1);  // 85 - 25 = 60
+  t.reach_file(z);
+  t.g.ambiguous_names.insert("ambig");
+
+  Settings s = all_categories();
+  std::vector<Finding> out = collect_findings(t.g, s);
+  std::vector<std::string> order;
+  for (const Finding& f : out) order.push_back(f.path + ":" + f.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"a.ts:", "c.ts:", "b.ts:early", "b.ts:alpha", "b.ts:zeta", "z.ts:ambig"}));
+
+  s.min_confidence = 60;
+  EXPECT_TRUE(find(collect_findings(t.g, s), "z.ts", "ambig"));
+  s.min_confidence = 61;
+  EXPECT_FALSE(find(collect_findings(t.g, s), "z.ts", "ambig"));
+
+  s.min_confidence = 0;
+  s.min_lines = 5;  // file findings too
+  order.clear();
+  for (const Finding& f : collect_findings(t.g, s)) order.push_back(f.path + ":" + f.name);
+  EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
+}
+
+}  // namespace
+}  // namespace vrn

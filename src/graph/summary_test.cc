@@ -1,0 +1,96 @@
+#include "graph/summary.h"
+
+#include <gtest/gtest.h>
+
+#include "graph/module_graph.h"
+
+namespace vrn {
+namespace {
+
+Finding finding(Category c, uint32_t lines) {
+  Finding f;
+  f.category = c;
+  f.lines = lines;
+  return f;
+}
+
+GraphFile file(std::string rel_path, uint32_t lines, bool unparsed = false) {
+  GraphFile f;
+  f.rel_path = std::move(rel_path);
+  f.lines = lines;
+  f.unparsed = unparsed;
+  return f;
+}
+
+TEST(Summary, EmptyRun) {
+  ModuleGraph graph;
+  Summary s = compute_summary({}, graph, 0, 0);
+  EXPECT_EQ(s.files, 0u);
+  EXPECT_EQ(s.unparsed, 0u);
+  EXPECT_TRUE(s.unparsed_files.empty());
+  EXPECT_EQ(s.reachable_files, 0u);
+  EXPECT_EQ(s.symbols, 0u);
+  EXPECT_EQ(s.entry_points, 0u);
+  EXPECT_TRUE(s.by_category.empty());
+  EXPECT_EQ(s.dead_lines, 0u);
+  EXPECT_EQ(s.total_lines, 0u);
+  EXPECT_EQ(s.percentage, 0.0);
+}
+
+TEST(Summary, CountsPerCategoryInCategoryOrder) {
+  ModuleGraph graph;
+  graph.files = {file("a.ts", 5), file("b.ts", 3, true), file("c.ts", 0), file("d.ts", 7, true)};
+  graph.symbols.resize(9);
+  graph.files_reachable_all = {0, 2};
+  // Findings arrive in report order, not category order; a category whose
+  // findings have no lines still counts them.
+  std::vector<Finding> findings = {finding(Category::UnusedImport, 0), finding(Category::UnusedFile, 2),
+                                   finding(Category::UnusedImport, 0), finding(Category::UnusedExport, 1)};
+  Summary s = compute_summary(findings, graph, 3, 8);
+  EXPECT_EQ(s.files, 4u);
+  EXPECT_EQ(s.unparsed, 2u);
+  EXPECT_EQ(s.unparsed_files, (std::vector<std::string>{"b.ts", "d.ts"}));
+  EXPECT_EQ(s.reachable_files, 2u);
+  EXPECT_EQ(s.symbols, 9u);
+  EXPECT_EQ(s.entry_points, 3u);
+  ASSERT_EQ(s.by_category.size(), 3u);
+  EXPECT_EQ(s.by_category[0].category, Category::UnusedFile);
+  EXPECT_EQ(s.by_category[0].count, 1u);
+  EXPECT_EQ(s.by_category[1].category, Category::UnusedExport);
+  EXPECT_EQ(s.by_category[2].category, Category::UnusedImport);
+  EXPECT_EQ(s.by_category[2].count, 2u);
+  EXPECT_EQ(s.by_category[2].lines, 0u);
+  EXPECT_EQ(s.dead_lines, 3u);
+  EXPECT_EQ(s.total_lines, 8u);
+  EXPECT_DOUBLE_EQ(s.percentage, 37.5);
+}
+
+TEST(Summary, DeadLinesCappedAtTotal) {
+  // A class and its members overlap: their lines add up past the total.
+  std::vector<Finding> findings = {finding(Category::UnusedSymbol, 10), finding(Category::UnusedMember, 6)};
+  Summary s;
+  s.total_lines = 12;
+  count_findings(findings, &s);
+  EXPECT_EQ(s.dead_lines, 12u);
+  EXPECT_EQ(s.percentage, 100.0);
+
+  // Sums past 32 bits are capped, not wrapped.
+  findings = {finding(Category::UnusedFile, 0xFFFFFFF0u), finding(Category::UnusedExport, 0x20u)};
+  s.total_lines = 100;
+  count_findings(findings, &s);
+  EXPECT_EQ(s.dead_lines, 100u);
+}
+
+TEST(Summary, UtcTimestampShape) {
+  std::string t = utc_timestamp();
+  ASSERT_EQ(t.size(), 24u) << t;
+  for (size_t i : {4u, 7u}) EXPECT_EQ(t[i], '-');
+  EXPECT_EQ(t[10], 'T');
+  for (size_t i : {13u, 16u}) EXPECT_EQ(t[i], ':');
+  EXPECT_EQ(t[19], '.');
+  EXPECT_EQ(t[23], 'Z');
+  EXPECT_GE(t.substr(0, 4), "2024");
+}
+
+}  // namespace
+}  // namespace vrn
