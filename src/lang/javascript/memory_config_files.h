@@ -1,0 +1,33 @@
+// An in-memory ConfigFiles for tests: a map from path to text. Every
+// ancestor directory of a stored file exists too.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "lang/javascript/config_files.h"
+#include "support/path.h"
+
+namespace vrn {
+
+class MemoryConfigFiles final : public ConfigFiles {
+ public:
+  void add(const fs::path& path, std::string text) { files_[normalize_path(path)] = std::move(text); }
+  bool read_text(const fs::path& path, std::string* out) const override {
+    auto it = files_.find(normalize_path(path));
+    if (it == files_.end()) return false;
+    *out = it->second;
+    return true;
+  }
+  bool exists(const fs::path& path) const override {
+    for (const auto& [file, text] : files_) {
+      if (path_starts_with(file, path)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::map<fs::path, std::string, PathLess> files_;
+};
+
+}  // namespace vrn

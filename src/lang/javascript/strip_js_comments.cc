@@ -1,0 +1,85 @@
+#include "lang/javascript/strip_js_comments.h"
+
+#include "support/utf8.h"
+
+namespace vrn {
+
+namespace {
+
+bool is_quote(char c) { return c == '"' || c == '\'' || c == '`'; }
+
+}  // namespace
+
+std::string strip_js_comments(std::string_view text) {
+  std::string out(text);
+  const size_t n = text.size();
+  size_t i = 0;
+  char quote = 0;  // the byte that opened the current literal, or 0
+  while (i < n) {
+    char c = text[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      if (c == quote) quote = 0;
+      ++i;
+      continue;
+    }
+    if (is_quote(c)) {
+      quote = c;
+      ++i;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      size_t end = text.find('\n', i);
+      if (end == std::string_view::npos) end = n;
+      for (size_t k = i; k < end; ++k) out[k] = ' ';
+      i = end;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      // The closing "*/" must begin after the "/*", so "/*/" stays open.
+      size_t close = text.find("*/", i + 2);
+      size_t end = close == std::string_view::npos ? n : close + 2;
+      for (size_t k = i; k < end; ++k) {
+        if (out[k] != '\n') out[k] = ' ';
+      }
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  if (!is_valid_utf8(out)) return std::string(text);
+  return out;
+}
+
+std::string remove_trailing_commas(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  char quote = 0;
+  for (size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (quote != 0) {
+      out += c;
+      if (c == '\\' && i + 1 < n) {
+        out += text[++i];
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (is_quote(c)) {
+      quote = c;
+    } else if (c == ',') {
+      size_t j = i + 1;
+      while (j < n && (text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r')) ++j;
+      if (j < n && (text[j] == ']' || text[j] == '}')) continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace vrn
