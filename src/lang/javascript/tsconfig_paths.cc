@@ -75,11 +75,24 @@ std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view
     std::string_view target = extends->get_ref<const std::string&>();
     if (target.empty() || target[0] != '.') return {};
     fs::path next = normalize_path(current_dir / target);
-    if (!has_extension(next)) next = append_extension(next, "json");
-    if (!visited.insert(next).second) return {};
+    // "./base" means base.json. A name with another extension, such as
+    // "./tsconfig.app", is tried as written and then with ".json" appended,
+    // as the compiler does.
+    std::optional<fs::path> with_json;
+    if (!has_extension(next)) {
+      next = append_extension(next, "json");
+    } else if (!next.native().ends_with(".json")) {
+      with_json = append_extension(next, "json");
+    }
     // Checked before reading, so the file past the limit is never opened.
-    if (count >= kMaxExtendsChain) return {};
-    if (!files.read_text(next, &current_text)) return {};
+    if (visited.count(next) || count >= kMaxExtendsChain) return {};
+    bool read = files.read_text(next, &current_text);
+    if (!read && with_json) {
+      next = std::move(*with_json);
+      read = !visited.count(next) && files.read_text(next, &current_text);
+    }
+    if (!read) return {};
+    visited.insert(next);
     current_dir = next.parent_path();
     if (current_dir.empty()) return {};
   }

@@ -50,6 +50,9 @@ TEST(TsconfigPaths, ExtendsChain) {
   files.add("/r/app/base.json", R"({"compilerOptions": {"paths": {"b/*": ["./b/*"]}}})");
   files.add("/r/app/base", R"({"compilerOptions": {"paths": {"wrong": ["./x"]}}})");
   files.add("/r/app/base.jsonc", R"({"compilerOptions": {"paths": {"c": ["./c"]}}})");
+  files.add("/r/app/tsconfig.app.json", R"({"compilerOptions": {"paths": {"app": ["./app"]}}})");
+  files.add("/r/app/tsconfig.lib", R"({"compilerOptions": {"paths": {"lib": ["./lib"]}}})");
+  files.add("/r/app/tsconfig.lib.json", R"({"compilerOptions": {"paths": {"wrong": ["./x"]}}})");
   // Outside the scan root, with its own baseUrl.
   files.add("/r/tsconfig.json", R"({"compilerOptions": {"baseUrl": "./src", "paths": {"@lib/*": ["lib/*"]}}})");
   files.add("/r/empty.json", R"({"compilerOptions": {"paths": {}}, "extends": "./app/base.json"})");
@@ -64,6 +67,9 @@ TEST(TsconfigPaths, ExtendsChain) {
       {R"({"extends": "./tsconfig.base.json"})", {"@/* => /r/app/src"}},
       {R"({"extends": "./base"})", {"b/* => /r/app/b"}},
       {R"({"extends": "./base.jsonc"})", {"c => /r/app/c"}},
+      // Another extension: as written, else with ".json" appended.
+      {R"({"extends": "./tsconfig.app"})", {"app => /r/app/app"}},
+      {R"({"extends": "./tsconfig.lib"})", {"lib => /r/app/lib"}},
       // baseUrl of the file that holds "paths"; the scope stays the start's.
       {R"({"compilerOptions": {"baseUrl": "./other"}, "extends": "../tsconfig.json"})", {"@lib/* => /r/src/lib"}},
       {R"({"extends": "../empty.json"})", {}},
