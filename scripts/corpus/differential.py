@@ -42,23 +42,23 @@ def kind(path):
 
 def run_lines(cmd, paths, stdin_list, env):
     """Runs cmd on paths (as arguments, or one a line on standard input) and
-    returns {path: (verdict, message)} for the lines it printed, and its exit
-    status."""
+    returns {path: (verdict, message)} for the lines it printed, its exit
+    status and its standard error."""
     args = cmd if stdin_list else cmd + paths
     text = '\n'.join(paths) + '\n' if stdin_list else None
     try:
         proc = subprocess.run(args, input=text, capture_output=True, text=True,
                               errors='replace', timeout=CHUNK_TIMEOUT, env=env)
-        out, status = proc.stdout, proc.returncode
+        out, status, err = proc.stdout, proc.returncode, proc.stderr
     except subprocess.TimeoutExpired as e:
         out = e.stdout.decode(errors='replace') if isinstance(e.stdout, bytes) else (e.stdout or '')
-        status = 'timeout'
+        status, err = 'timeout', ''
     got = {}
     for line in out.splitlines():
         fields = line.split('\t', 2)
         if len(fields) >= 2:
             got[fields[0]] = (fields[1], fields[2] if len(fields) > 2 else '')
-    return got, status
+    return got, status, err
 
 
 def describe(status):
@@ -75,10 +75,19 @@ def run_chunks(cmd, paths, jobs, size, stdin_list=False, env=None):
     chunks = [paths[i:i + size] for i in range(0, len(paths), size)]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for got, _ in pool.map(lambda c: run_lines(cmd, c, stdin_list, env), chunks):
+        errors, strangers = [], []
+        for chunk, (got, _, err) in zip(chunks, pool.map(lambda c: run_lines(cmd, c, stdin_list, env), chunks)):
             results.update(got)
+            errors.append(err)
+            strangers += sorted(set(got) - set(chunk))[:1]
+        # Not a crash on some file: the command does not run at all, or names
+        # the files otherwise than it was given them.
+        if strangers:
+            sys.exit(f'{cmd[-1]} printed a verdict for {strangers[0]}, a path it was not given')
+        if paths and not results:
+            sys.exit(f'{cmd[-1]} printed no verdict:\n' + next((e for e in errors if e), '')[:2000])
         missing = [p for p in paths if p not in results]
-        for p, (got, status) in zip(missing, pool.map(lambda p: run_lines(cmd, [p], stdin_list, env), missing)):
+        for p, (got, status, _) in zip(missing, pool.map(lambda p: run_lines(cmd, [p], stdin_list, env), missing)):
             results[p] = got.get(p) or ('crash', describe(status))
     return results
 
@@ -111,7 +120,7 @@ def oracle_verdicts(paths, jobs):
         with open(cache_path, 'a', encoding='utf-8') as f:
             for p in todo:
                 verdict, message = fresh[p]
-                if verdict != 'crash':
+                if verdict in ('ok', 'fatal'):
                     cache[keys[p]] = (verdict, message)
                     f.write(f'{keys[p]}\t{verdict}\t{message}\n')
     return {p: cache.get(keys[p], ('crash', 'the oracle failed')) for p in paths}, ts_version
@@ -146,11 +155,10 @@ def main():
         for p, message in rows:
             print(f'  {os.path.relpath(p, root)}\t{message}')
 
-    ours = {p: ours.get(p, ('crash', 'no verdict printed')) for p in paths}
     crashed = [(p, ours[p][1]) for p in paths if ours[p][0] not in ('ok', 'fatal')]
     we_stop = [(p, ours[p][1]) for p in paths if oracle[p][0] == 'ok' and ours[p][0] == 'fatal']
     we_accept = [(p, oracle[p][1]) for p in paths if oracle[p][0] == 'fatal' and ours[p][0] == 'ok']
-    oracle_failed = [p for p in paths if oracle[p][0] not in ('ok', 'fatal')]
+    oracle_failed = [(p, oracle[p][1]) for p in paths if oracle[p][0] not in ('ok', 'fatal')]
     size = sum(os.path.getsize(p) for p in paths)
     sampled = f' (sample of {total}, seed {args.seed})' if len(paths) < total else ''
     print(f'{len(paths)} files{sampled}, {size / 1e6:.1f} MB under {root}; oracle: typescript {ts_version}')
@@ -159,8 +167,9 @@ def main():
     show('we crashed, hung or printed no verdict', crashed)
     both_ok = sum(1 for p in paths if oracle[p][0] == ours[p][0] == 'ok')
     both_stop = sum(1 for p in paths if oracle[p][0] == ours[p][0] == 'fatal')
-    print(f'agree: {both_ok + both_stop} (both accept {both_ok}, both stop {both_stop});'
-          f' oracle failed on {len(oracle_failed)}')
+    print(f'agree: {both_ok + both_stop} (both accept {both_ok}, both stop {both_stop})')
+    if oracle_failed:
+        show('the oracle failed', oracle_failed)
     return 1 if we_stop or crashed else 0
 
 

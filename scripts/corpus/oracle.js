@@ -30,7 +30,7 @@ function one_line(text) {
 
 function verdict(program, path) {
   const file = program.getSourceFile(path);
-  if (!file) return 'fatal\tunreadable';
+  if (!file) return 'error\tcannot read the file';
   const diags = program.getSyntacticDiagnostics(file);
   if (diags.length === 0) return 'ok\t';
   const first = diags.reduce((a, b) => ((b.start ?? 0) < (a.start ?? 0) ? b : a));
@@ -39,13 +39,19 @@ function verdict(program, path) {
   return `fatal\t${pos.line + 1}:${pos.character + 1} ${one_line(message)}`;
 }
 
+// A compiler exception fails the files it concerns, not the run.
+function judge(batch) {
+  try {
+    const program = ts.createProgram({ rootNames: batch, options, host });
+    return batch.map((path) => `${path}\t${verdict(program, path)}\n`);
+  } catch (e) {
+    if (batch.length > 1) return batch.flatMap((path) => judge([path]));
+    return [`${batch[0]}\terror\t${one_line(String(e))}\n`];
+  }
+}
+
 const paths = fs.readFileSync(0, 'utf8').split('\n').filter((p) => p !== '');
 const host = ts.createCompilerHost(options);
-let out = [];
 for (let i = 0; i < paths.length; i += kBatch) {
-  const batch = paths.slice(i, i + kBatch);
-  const program = ts.createProgram({ rootNames: batch, options, host });
-  for (const path of batch) out.push(`${path}\t${verdict(program, path)}\n`);
-  process.stdout.write(out.join(''));
-  out = [];
+  process.stdout.write(judge(paths.slice(i, i + kBatch)).join(''));
 }
