@@ -149,6 +149,19 @@ TEST(EntryScan, ClassifiesByGlobsScriptsAndMarkers) {
   EXPECT_TRUE(s.active.empty());
 }
 
+TEST(EntryScan, ManifestEntries) {
+  Project p;
+  p.add("lib/api.js");
+  p.add("tests/setup.js");    // declared by the manifest and under tests/: both
+  p.add("pkg/lib/inner.js");  // declared by a nested package's manifest
+  p.add("lib/other.js");
+  p.dir.write("package.json", R"({"main": "./lib/api.js", "bin": {"x": "./tests/setup.js"}})");
+  p.dir.write("pkg/package.json", R"({"main": "lib/inner.js"})");
+  EntryScan s = p.scan();
+  EXPECT_EQ(p.entries(s), (std::vector<std::string>{"lib/api.js", "tests/setup.js", "pkg/lib/inner.js"}));
+  EXPECT_EQ(p.tests(s), std::vector<std::string>{"tests/setup.js"});
+}
+
 TEST(EntryScan, FilesNamedByBuildAndCiFiles) {
   Project p;
   p.add("src/worker.js");
