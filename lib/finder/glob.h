@@ -1,9 +1,17 @@
 // Glob patterns matched against whole '/'-separated paths.
 //
-// "**" crosses segments (a "**/" matches zero or more directories), "{a,b}"
-// gives alternatives (which may hold "/"), "[...]" is a character class, a
+// "**" crosses segments when it is a whole segment ("**/a", "a/**/b",
+// "a/**"; a "**/" matches zero or more directories); elsewhere it is a plain
+// "*". "{a,b}" gives alternatives (which may hold "/" and nest), "[...]" is a
+// character class ("[!a]" and "[^a]" negate it, "[]a]" holds "]"), a
 // backslash stands for "/" and is never an escape, and matching is
-// case-sensitive and covers the whole candidate.
+// case-sensitive and covers the whole candidate. "?" and class members are
+// whole UTF-8 characters.
+//
+// A pattern compiles to a small automaton that is simulated over the
+// candidate, so matching is linear in the candidate's length whatever the
+// number of "*"; common shapes (a literal path, "**/name", "**/*.ext",
+// "prefix/**") are answered by a direct string test instead.
 #pragma once
 
 #include <memory>
@@ -15,16 +23,23 @@
 namespace vrn {
 
 struct GlobOptions {
-  // "*" and "?" stay inside one path segment (framework globs). Off: they
-  // match any character, "/" included (discovery, entry and test globs).
+  // "*", "?" and classes stay inside one path segment (framework globs).
+  // Off: they match any character, "/" included (discovery, entry and test
+  // globs).
   bool literal_separator = false;
-  // An empty alternative ("{,a}") matches the empty text.
+  // An empty alternative ("{,a}") matches the empty text. Off: empty
+  // alternatives are dropped, and a group left with none matches nothing.
   bool empty_alternates = false;
+  // A backslash escapes the next character instead of standing for "/"
+  // (ignore files only).
+  bool backslash_escape = false;
 };
 
 class Glob {
  public:
-  // A compiled pattern, or nothing with `err` set when it does not compile.
+  // A compiled pattern, or nothing with `err` set when it does not compile
+  // (an unclosed "[" or "{", a reversed range, a pattern too long or too
+  // deeply nested).
   static std::optional<Glob> compile(std::string_view pattern, const GlobOptions& options, std::string* err);
 
   bool matches(std::string_view path) const;
@@ -36,7 +51,7 @@ class Glob {
   Glob& operator=(Glob&&) noexcept;
   ~Glob();
 
-  struct Program;  // the compiled form
+  struct Program;  // the compiled form, shared by copies
 
  private:
   Glob() = default;
@@ -44,7 +59,8 @@ class Glob {
   std::shared_ptr<const Program> program_;
 };
 
-// Several globs; a path matches the set when it matches any of them.
+// Several globs; a path matches the set when it matches any of them. Safe to
+// share between threads once built.
 class GlobSet {
  public:
   void add(Glob glob) { globs_.push_back(std::move(glob)); }

@@ -1,36 +1,435 @@
-// Provisional walk without ignore files.
+// The walk: each directory is read once with its entry types from readdir
+// (stat only where the type is unknown or a link is followed), its ignore
+// files are read by descriptor when readdir listed them, and its matcher
+// links to the nearest ancestor's that has rules, shared by refcount.
+// Parallel walks share one LIFO stack of directories; a thread keeps the
+// last child it found, so it mostly goes depth first without the lock.
 #include "finder/walker.h"
 
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "finder/gitignore.h"
+#include "finder/open_at.h"
+#include "support/file.h"
 
 namespace vrn {
 
-void walk(const fs::path& root, const WalkOptions& options, const std::function<void(const WalkEntry&)>& visit) {
-  std::error_code ec;
-  auto describe = [&](const fs::path& path, size_t depth) {
-    WalkEntry e;
-    e.path = path;
-    e.depth = depth;
-    std::error_code err;
-    fs::file_status st = fs::symlink_status(path, err);
-    e.is_symlink = fs::is_symlink(st);
-    e.is_dir = fs::is_directory(st);
-    e.is_file = fs::is_regular_file(st);
-    return e;
-  };
-  WalkEntry top = describe(root, 0);
-  if (options.filter && !options.filter(top)) return;
-  visit(top);
-  if (!top.is_dir) return;
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    WalkEntry e = describe(it->path(), static_cast<size_t>(it.depth()) + 1);
-    if (options.filter && !options.filter(e)) {
-      if (e.is_dir) it.disable_recursion_pending();
-      continue;
-    }
-    visit(e);
+namespace {
+
+constexpr size_t kMaxWalkThreads = 12;
+
+// The ignore rules of one directory.
+struct IgnoreNode {
+  std::shared_ptr<const IgnoreNode> parent;  // the nearest ancestor with a node
+  IgnoreRules ignore;     // .ignore
+  IgnoreRules gitignore;  // .gitignore
+  IgnoreRules exclude;    // .git/info/exclude, on a repository's root
+  bool has_git = false;   // the directory holds ".git"
+  bool in_repo = false;   // it or an ancestor holds ".git"
+  // Below the root: entry paths relative to this directory start at this
+  // offset. Above the root: `root_rel` is the root's path below it.
+  bool above_root = false;
+  size_t prefix_len = 0;
+  std::string root_rel;
+};
+
+// A directory entered while following links, for loop detection.
+struct Ancestor {
+  dev_t dev;
+  ino_t ino;
+  std::shared_ptr<const Ancestor> parent;
+};
+
+struct DirWork {
+  std::string path;
+  uint32_t depth = 0;
+  std::shared_ptr<const IgnoreNode> ignore;
+  std::shared_ptr<const Ancestor> ancestors;
+};
+
+size_t prefix_len_for(std::string_view dir) { return dir.size() + (dir.back() == '/' ? 0 : 1); }
+
+// Shared by the threads of one walk; read-only once the walk runs.
+struct WalkContext {
+  const WalkOptions& options;
+  std::string root;        // as given, without trailing separators
+  size_t root_prefix_len;  // entry paths below the root start here
+  IgnoreRules global;      // git's global excludes
+
+  std::string_view rel_for(const IgnoreNode& n, std::string_view path, std::string* scratch) const {
+    if (!n.above_root) return path.substr(n.prefix_len);
+    scratch->assign(n.root_rel);
+    scratch->push_back('/');
+    scratch->append(path.substr(root_prefix_len));
+    return *scratch;
   }
+
+  bool ignored(const IgnoreNode* node, std::string_view path, bool is_dir, std::string* scratch) const {
+    IgnoreMatch git = IgnoreMatch::None;
+    IgnoreMatch exclude = IgnoreMatch::None;
+    const IgnoreNode* repo = nullptr;
+    for (const IgnoreNode* n = node; n != nullptr; n = n->parent.get()) {
+      if (!n->ignore.empty()) {
+        IgnoreMatch m = n->ignore.match(rel_for(*n, path, scratch), is_dir);
+        if (m != IgnoreMatch::None) return m == IgnoreMatch::Ignore;
+      }
+      if (repo == nullptr && n->in_repo) {
+        if (git == IgnoreMatch::None && !n->gitignore.empty()) {
+          git = n->gitignore.match(rel_for(*n, path, scratch), is_dir);
+        }
+        if (exclude == IgnoreMatch::None && !n->exclude.empty()) {
+          exclude = n->exclude.match(rel_for(*n, path, scratch), is_dir);
+        }
+      }
+      if (repo == nullptr && n->has_git) repo = n;
+    }
+    if (git != IgnoreMatch::None) return git == IgnoreMatch::Ignore;
+    if (exclude != IgnoreMatch::None) return exclude == IgnoreMatch::Ignore;
+    if (repo != nullptr && !global.empty()) {
+      return global.match(rel_for(*repo, path, scratch), is_dir) == IgnoreMatch::Ignore;
+    }
+    return false;
+  }
+
+  void read_exclude(const std::string& dir, IgnoreNode* node) const {
+    if (!options.git_exclude) return;
+    std::optional<fs::path> path = git_exclude_path(dir);
+    std::string text;
+    if (path && read_file(*path, &text, kConfigFileLimit).ok()) node->exclude.add_text(text);
+  }
+
+  // The nodes of the root's parent directories, outermost first; the last
+  // one is returned.
+  std::shared_ptr<const IgnoreNode> parent_levels() const {
+    char* resolved = ::realpath(root.c_str(), nullptr);
+    if (resolved == nullptr) return nullptr;
+    std::string abs(resolved);
+    std::free(resolved);
+    std::shared_ptr<const IgnoreNode> node;
+    std::string text;
+    // Every proper ancestor, outermost first: "/", "/a", "/a/b" for "/a/b/c".
+    std::vector<std::string> dirs;
+    if (abs.size() > 1) dirs.emplace_back("/");
+    for (size_t p = abs.find('/', 1); p != std::string::npos; p = abs.find('/', p + 1)) dirs.push_back(abs.substr(0, p));
+    for (const std::string& dir : dirs) {
+      std::string base = dir == "/" ? dir : dir + "/";
+      struct stat st;
+      bool has_git = ::lstat((base + ".git").c_str(), &st) == 0;
+      bool in_repo = has_git || (node && node->in_repo);
+      auto n = std::make_shared<IgnoreNode>();
+      n->parent = node;
+      n->has_git = has_git;
+      n->in_repo = in_repo;
+      n->above_root = true;
+      n->root_rel = abs.substr(base.size());
+      if (options.parents) {
+        if (options.ignore_files && read_regular_at(AT_FDCWD, (base + ".ignore").c_str(), &text, kConfigFileLimit)) {
+          n->ignore.add_text(text);
+        }
+        if (options.git_ignore && in_repo &&
+            read_regular_at(AT_FDCWD, (base + ".gitignore").c_str(), &text, kConfigFileLimit)) {
+          n->gitignore.add_text(text);
+        }
+      }
+      if (has_git) read_exclude(dir, n.get());
+      if (has_git || !n->ignore.empty() || !n->gitignore.empty()) node = std::move(n);
+    }
+    return node;
+  }
+};
+
+// Hands out directories to the threads of a parallel walk.
+class Scheduler {
+ public:
+  explicit Scheduler(DirWork root) { stack_.push_back(std::move(root)); }
+
+  // Queues the children of the directory just finished (if any) and takes
+  // the next directory; false when the walk is over.
+  bool next(std::vector<DirWork>* children, bool finished_one, DirWork* out) {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (finished_one) --busy_;
+    if (!quit_) {
+      for (DirWork& c : *children) stack_.push_back(std::move(c));
+    }
+    children->clear();
+    if (waiting_ > 0 && stack_.size() > 1) cv_.notify_all();
+    while (true) {
+      if (quit_) break;
+      if (!stack_.empty()) {
+        *out = std::move(stack_.back());
+        stack_.pop_back();
+        ++busy_;
+        return true;
+      }
+      if (busy_ == 0) break;
+      ++waiting_;
+      cv_.wait(lock);
+      --waiting_;
+    }
+    cv_.notify_all();
+    return false;
+  }
+
+  void quit() {
+    std::lock_guard<std::mutex> lock(mu_);
+    quit_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<DirWork> stack_;
+  size_t busy_ = 0;
+  size_t waiting_ = 0;
+  bool quit_ = false;
+};
+
+// A FIFO, socket, device...: never a file or a directory.
+constexpr unsigned char kOtherType = 255;
+
+struct Entry {
+  uint32_t offset;  // into the names buffer; names end with '\0'
+  uint32_t size;
+  unsigned char type;
+};
+
+unsigned char type_of(mode_t mode) {
+  if (S_ISDIR(mode)) return DT_DIR;
+  if (S_ISREG(mode)) return DT_REG;
+  if (S_ISLNK(mode)) return DT_LNK;
+  return kOtherType;
+}
+
+// One walking thread's state and scratch space.
+class Worker {
+ public:
+  Worker(const WalkContext& ctx, WalkVisitor visit) : ctx_(ctx), visit_(std::move(visit)) {}
+
+  // Reads one directory; its subdirectories to enter go to `children`.
+  // False when the visitor asked to quit.
+  bool read_dir(const DirWork& dir, std::vector<DirWork>* children) {
+    const WalkOptions& o = ctx_.options;
+    int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return true;
+    std::shared_ptr<const Ancestor> ancestors = dir.ancestors;
+    if (o.follow_symlinks) {
+      struct stat st;
+      if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return true;
+      }
+      for (const Ancestor* a = ancestors.get(); a != nullptr; a = a->parent.get()) {
+        if (a->dev == st.st_dev && a->ino == st.st_ino) {
+          ::close(fd);  // a link back to an ancestor: entering it would loop
+          return true;
+        }
+      }
+      ancestors = std::make_shared<Ancestor>(Ancestor{st.st_dev, st.st_ino, ancestors});
+    }
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+      ::close(fd);
+      return true;
+    }
+    names_.clear();
+    entries_.clear();
+    bool has_git = false;
+    bool has_gitignore = false;
+    bool has_ignore = false;
+    while (dirent* e = ::readdir(d)) {
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+      std::string_view name(n);
+      if (name == ".git") has_git = true;
+      if (name == ".gitignore") has_gitignore = true;
+      if (name == ".ignore") has_ignore = true;
+      entries_.push_back({static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), e->d_type});
+      names_.append(name);
+      names_.push_back('\0');
+    }
+
+    std::shared_ptr<const IgnoreNode> node = dir.ignore;
+    bool in_repo = has_git || (node && node->in_repo);
+    bool want_ignore = has_ignore && o.ignore_files;
+    bool want_gitignore = has_gitignore && o.git_ignore && in_repo;
+    if (want_ignore || want_gitignore || has_git) {
+      auto n = std::make_shared<IgnoreNode>();
+      n->parent = node;
+      n->has_git = has_git;
+      n->in_repo = in_repo;
+      n->prefix_len = prefix_len_for(dir.path);
+      if (want_ignore && read_regular_at(fd, ".ignore", &text_, kConfigFileLimit)) n->ignore.add_text(text_);
+      if (want_gitignore && read_regular_at(fd, ".gitignore", &text_, kConfigFileLimit)) n->gitignore.add_text(text_);
+      if (has_git) ctx_.read_exclude(dir.path, n.get());
+      if (has_git || !n->ignore.empty() || !n->gitignore.empty()) node = std::move(n);
+    }
+
+    const size_t base = prefix_len_for(dir.path);
+    path_.assign(dir.path);
+    if (path_.size() < base) path_.push_back('/');
+    const uint32_t depth = dir.depth + 1;
+    bool keep_going = true;
+    for (const Entry& ent : entries_) {
+      const char* cname = names_.data() + ent.offset;
+      std::string_view name(cname, ent.size);
+      if (!o.hidden && name[0] == '.') continue;
+      unsigned char type = ent.type;
+      struct stat st;
+      if (type == DT_UNKNOWN) {
+        if (::fstatat(fd, cname, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = type_of(st.st_mode);
+      }
+      WalkItem item;
+      item.name = name;
+      item.depth = depth;
+      item.dir_fd = fd;
+      if (type == DT_LNK) {
+        item.is_symlink = true;
+        if (o.follow_symlinks && ::fstatat(fd, cname, &st, 0) == 0) {
+          item.is_dir = S_ISDIR(st.st_mode);
+          item.is_file = S_ISREG(st.st_mode);
+        }
+      } else {
+        item.is_dir = type == DT_DIR;
+        item.is_file = type == DT_REG;
+      }
+      path_.resize(base);
+      path_.append(name);
+      item.path = path_;
+      if (node && ctx_.ignored(node.get(), path_, item.is_dir, &scratch_)) continue;
+      if (o.filter) {
+        WalkEntry we{fs::path(path_), depth, item.is_dir, item.is_symlink, item.is_file};
+        if (!o.filter(we)) continue;
+      }
+      WalkAction action = visit_(item);
+      if (action == WalkAction::Quit) {
+        keep_going = false;
+        break;
+      }
+      if (action == WalkAction::Continue && item.is_dir) children->push_back({path_, depth, node, ancestors});
+    }
+    ::closedir(d);
+    return keep_going;
+  }
+
+  WalkAction visit(const WalkItem& item) { return visit_(item); }
+
+ private:
+  const WalkContext& ctx_;
+  WalkVisitor visit_;
+  std::string names_;
+  std::vector<Entry> entries_;
+  std::string path_;
+  std::string scratch_;
+  std::string text_;
+};
+
+void run_sequential(Worker* worker, DirWork root) {
+  std::vector<DirWork> stack;
+  stack.push_back(std::move(root));
+  std::vector<DirWork> children;
+  while (!stack.empty()) {
+    DirWork dir = std::move(stack.back());
+    stack.pop_back();
+    if (!worker->read_dir(dir, &children)) return;
+    for (DirWork& c : children) stack.push_back(std::move(c));
+    children.clear();
+  }
+}
+
+void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root) {
+  Scheduler scheduler(std::move(root));
+  auto loop = [&scheduler](Worker* worker) {
+    std::vector<DirWork> children;
+    DirWork dir;
+    bool finished = false;
+    while (scheduler.next(&children, finished, &dir)) {
+      finished = true;
+      if (!worker->read_dir(dir, &children)) {
+        children.clear();
+        scheduler.quit();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers.size() - 1);
+  for (size_t i = 1; i < workers.size(); ++i) threads.emplace_back(loop, workers[i].get());
+  loop(workers[0].get());
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+size_t default_walk_threads() {
+  size_t n = 0;
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) n = static_cast<size_t>(CPU_COUNT(&set));
+  if (n == 0) n = std::thread::hardware_concurrency();
+  if (n == 0) return 1;
+  return std::min(n, kMaxWalkThreads);
+}
+
+void walk_parallel(const fs::path& root, const WalkOptions& options, size_t threads,
+                   const std::function<WalkVisitor()>& make_visitor) {
+  std::string text = root.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  if (text.empty()) return;
+  if (threads == 0) threads = default_walk_threads();
+
+  WalkContext ctx{options, text, prefix_len_for(text), {}};
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (size_t i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(ctx, make_visitor()));
+
+  // The root: links are followed, and it is never ignored or filtered.
+  struct stat st;
+  if (::lstat(text.c_str(), &st) != 0) return;
+  WalkItem item;
+  item.path = text;
+  item.name = text.size() > 1 ? std::string_view(text).substr(text.rfind('/') + 1) : std::string_view(text);
+  item.is_symlink = S_ISLNK(st.st_mode);
+  if (!item.is_symlink || ::stat(text.c_str(), &st) == 0) {
+    item.is_dir = S_ISDIR(st.st_mode);
+    item.is_file = S_ISREG(st.st_mode);
+  }
+  if (workers[0]->visit(item) != WalkAction::Continue || !item.is_dir) return;
+
+  if (options.git_global) {
+    std::string excludes;
+    if (std::optional<fs::path> path = git_global_excludes_path();
+        path && read_file(*path, &excludes, kConfigFileLimit).ok()) {
+      ctx.global.add_text(excludes);
+    }
+  }
+  DirWork top{text, 0, ctx.parent_levels(), nullptr};
+  if (workers.size() == 1) {
+    run_sequential(workers[0].get(), std::move(top));
+  } else {
+    run_parallel(workers, std::move(top));
+  }
+}
+
+void walk(const fs::path& root, const WalkOptions& options, const std::function<void(const WalkEntry&)>& visit) {
+  walk_parallel(root, options, 1, [&visit] {
+    return WalkVisitor([&visit](const WalkItem& item) {
+      visit(WalkEntry{fs::path(item.path), item.depth, item.is_dir, item.is_symlink, item.is_file});
+      return WalkAction::Continue;
+    });
+  });
 }
 
 }  // namespace vrn

@@ -1,0 +1,206 @@
+#include "finder/discover.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "finder/test_tree.h"
+
+namespace vrn {
+namespace {
+
+const std::vector<std::string> kDefaultFormats = {"astro", "javascript", "jsx",    "python",
+                                                  "svelte", "tsx",       "typescript", "vue"};
+
+class DiscoverTest : public ::testing::Test {
+ protected:
+  FindOptions options(std::vector<fs::path> roots) const {
+    FindOptions o;
+    o.roots = std::move(roots);
+    o.formats = kDefaultFormats;
+    return o;
+  }
+  // "path:format" for each file, paths relative to the tree, in the order
+  // discovery returned them.
+  std::vector<std::string> found(const TestTree& tree, const FindOptions& o) const {
+    std::vector<std::string> out;
+    for (const SourceFile& f : discover(o)) {
+      std::string line = f.path.lexically_relative(tree.root()).generic_string() + ":" + f.format;
+      if (f.real_path != f.path) line += " real=" + f.real_path.lexically_relative(tree.root()).generic_string();
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  TestTree home_;
+  ScopedGitHome env_{home_.root()};
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(DiscoverTest, DetectFormat) {
+  struct Case {
+    const char* name;
+    const char* content;
+    std::optional<std::string> expected;
+    std::vector<std::string> formats = kDefaultFormats;
+    FormatMap exts = {};
+    FormatMap names = {};
+  } cases[] = {
+      {"a.js", "", "javascript"},
+      {"a.mts", "", "typescript"},
+      {"a.JS", "#!/usr/bin/env node\n", "javascript"},  // letter case counts: first-line test
+      {"b.JS", "", std::nullopt},
+      {"Makefile", "all:\n\techo\n", std::nullopt},
+      {"cli", "#!/usr/bin/env node\n", "javascript"},
+      {"tool", "#!/usr/bin/env python3\r\nprint()\n", "python"},
+      {"tsn", "#!/usr/bin/env ts-node\n", "javascript"},  // "node" anywhere in the line
+      {"run.sh", "#!/usr/bin/env node\n", std::nullopt},    // bash is not wanted: never read
+      {"README.md", "#!/usr/bin/env node\n", std::nullopt},
+      {".eslintrc", "#!node\n", "javascript"},              // a leading dot is no extension
+      {"x.weird", "#!/usr/bin/python\n", "python"},
+      {"bare", "#!", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"no-newline", "#!/usr/bin/env node", "javascript"},
+      {"latin1", "#!/usr/bin/env node \xE9\n", std::nullopt},
+      {"latin1-later", "#!/usr/bin/env node\n\xE9\n", "javascript"},
+      {"perl-script", "#!/usr/bin/perl\n", "perl", {}},
+      {"ruby-script", "#!/usr/bin/ruby\n", std::nullopt},
+      {"a.md", "", "markdown", {}},
+      {"a.foo", "", "typescript", kDefaultFormats, {{"typescript", {"foo"}}}},
+      {"b.foo", "", std::nullopt, kDefaultFormats, {{"cobol", {"foo"}}}},
+      {"c.js", "", "typescript", kDefaultFormats, {{"typescript", {"js"}}}},
+      {"d.js", "", "javascript", kDefaultFormats, {{"cobol", {"js"}}}},
+      {"Dockerfile", "", "docker", {}, {}, {{"docker", {"Dockerfile"}}}},
+  };
+  TestTree tree;
+  for (const Case& c : cases) {
+    fs::path p = tree.write(c.name, c.content);
+    EXPECT_EQ(detect_format(p, c.formats, c.exts, c.names), c.expected) << c.name;
+  }
+  // A long first line that is not "#!" is not read to its end.
+  std::string big(1 << 20, 'x');
+  EXPECT_EQ(detect_format(tree.write("big", big), {}, {}, {}), std::nullopt);
+}
+
+TEST_F(DiscoverTest, ShebangTable) {
+  struct Case {
+    const char* line;
+    std::optional<std::string_view> expected;
+  } cases[] = {
+      {"#!/usr/bin/python3", "python"}, {"#!/usr/bin/env nodejs", "javascript"}, {"#!/usr/bin/env ruby", "ruby"},
+      {"#!/bin/sh", "bash"},            {"#!/usr/bin/env bash", "bash"},        {"#!/usr/bin/perl -w", "perl"},
+      {"#!/usr/bin/php", "php"},        {"#!/usr/bin/env deno", std::nullopt},  {"#!/usr/bin/python-node", "python"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shebang_format(c.line), c.expected) << c.line;
+}
+
+TEST_F(DiscoverTest, MaxSizeBoundary) {
+  TestTree tree;
+  tree.write("a.js", std::string(100, 'a'));
+  tree.write("b.js", std::string(101, 'b'));
+  FindOptions o = options({tree.root()});
+  o.max_size = 100;
+  EXPECT_EQ(found(tree, o), (Strings{"a.js:javascript"}));
+  o.max_size = std::nullopt;
+  EXPECT_EQ(found(tree, o), (Strings{"a.js:javascript", "b.js:javascript"}));
+}
+
+TEST_F(DiscoverTest, IgnoreGlobsMatchTheWholeWalkedPath) {
+  TestTree tree;
+  const char* node = "#!/usr/bin/env node\n";
+  tree.write("bin/dist", node);
+  tree.write("lib/dist", node);
+  tree.write("dist/a.js");
+  tree.write("x/dist/b.js");
+  tree.write("src/c.js");
+  struct Case {
+    std::vector<std::string> ignore;
+    Strings expected;
+  } cases[] = {
+      {{"dist"}, {"dist/a.js:javascript", "src/c.js:javascript", "x/dist/b.js:javascript"}},
+      {{"dist/**"}, {"bin/dist:javascript", "lib/dist:javascript", "src/c.js:javascript"}},
+      {{"/dist/**"}, {"bin/dist:javascript", "lib/dist:javascript", "src/c.js:javascript"}},
+      {{"*.js", "[oops"}, {"bin/dist:javascript", "lib/dist:javascript"}},  // a broken glob is passed over
+      {{"{src,x}/**"}, {"bin/dist:javascript", "dist/a.js:javascript", "lib/dist:javascript"}},
+  };
+  for (const Case& c : cases) {
+    FindOptions o = options({tree.root()});
+    o.ignore = c.ignore;
+    EXPECT_EQ(found(tree, o), c.expected) << c.ignore[0];
+  }
+}
+
+TEST_F(DiscoverTest, SeveralRoots) {
+  TestTree tree;
+  tree.write("src/a.ts");
+  tree.write("src/lib/b.ts");
+  tree.write("a/index.js");
+  tree.write("b/index.js");
+  // Overlapping roots report each file once.
+  EXPECT_EQ(found(tree, options({tree.path("src/lib"), tree.path("src")})),
+            (Strings{"src/a.ts:typescript", "src/lib/b.ts:typescript"}));
+  // The same relative path under two roots: both, by display path.
+  EXPECT_EQ(found(tree, options({tree.path("b"), tree.path("a")})),
+            (Strings{"a/index.js:javascript", "b/index.js:javascript"}));
+  // A missing root yields nothing; a file root yields the file.
+  EXPECT_EQ(found(tree, options({tree.path("missing"), tree.path("src/a.ts")})), (Strings{"src/a.ts:typescript"}));
+}
+
+TEST_F(DiscoverTest, SymbolicLinks) {
+  TestTree tree;
+  tree.write("root/real/a.js");
+  tree.write("outside/o.js");
+  tree.link("real", "root/linked");
+  tree.link("real/a.js", "root/file-link.js");
+  tree.link("../outside/o.js", "root/out.js");
+  tree.link("..", "root/real/up");  // a loop
+  FindOptions o = options({tree.path("root")});
+  EXPECT_EQ(found(tree, o), (Strings{"root/real/a.js:javascript"}));
+  o.follow_symlinks = true;
+  EXPECT_EQ(found(tree, o), (Strings{"root/real/a.js:javascript", "root/out.js:javascript real=outside/o.js"}));
+}
+
+TEST_F(DiscoverTest, FifosAreNeverOpened) {
+  TestTree tree;
+  tree.fifo("x.js");
+  tree.fifo("tool");  // no extension: would need the first-line test
+  tree.write("y.js");
+  FindOptions o = options({tree.root()});
+  o.max_size = 10;
+  EXPECT_EQ(found(tree, o), (Strings{"y.js:javascript"}));
+}
+
+TEST_F(DiscoverTest, NoDirectoryIsLeftOutByName) {
+  TestTree tree;
+  tree.dir(".git");
+  tree.write(".gitignore", "ignored.js\n");
+  for (const char* p : {"node_modules/m.js", "dist/d.js", ".hidden/h.py", "ignored.js", "README.md"}) tree.write(p);
+  FindOptions o = options({tree.root()});
+  EXPECT_EQ(found(tree, o), (Strings{".hidden/h.py:python", "dist/d.js:javascript", "node_modules/m.js:javascript"}));
+  o.no_gitignore = true;
+  EXPECT_EQ(found(tree, o), (Strings{".hidden/h.py:python", "dist/d.js:javascript", "ignored.js:javascript",
+                                     "node_modules/m.js:javascript"}));
+}
+
+// A relative root: display paths use the canonical root; ignore globs see
+// the path as walked ("./src/a.js").
+TEST_F(DiscoverTest, RelativeRoot) {
+  TestTree tree;
+  tree.write("src/a.js");
+  tree.write("src/b.js");
+  fs::path saved = fs::current_path();
+  fs::current_path(tree.root());
+  FindOptions o = options({"."});
+  o.ignore = {"./src/b.js"};
+  std::vector<SourceFile> files = discover(o);
+  fs::current_path(saved);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, tree.path("src/a.js"));
+  EXPECT_EQ(files[0].real_path, files[0].path);
+}
+
+}  // namespace
+}  // namespace vrn

@@ -1,0 +1,161 @@
+#include "finder/glob.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vrn {
+namespace {
+
+struct Case {
+  const char* pattern;
+  const char* path;
+  bool match;
+};
+
+void check(const GlobOptions& options, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    std::string err;
+    auto glob = Glob::compile(c.pattern, options, &err);
+    ASSERT_TRUE(glob.has_value()) << c.pattern << ": " << err;
+    EXPECT_EQ(glob->matches(c.path), c.match) << "pattern " << c.pattern << " path " << c.path;
+  }
+}
+
+// Discovery, entry and test globs: "*" and "?" cross "/".
+TEST(Glob, StarCrossesSeparators) {
+  check({}, {
+      {"*.js", "a.js", true},              {"*.js", "src/a/b.js", true},      {"*.js", "a.ts", false},
+      {"src/*.js", "src/x/a.js", true},    {"src/*.js", "lib/src/a.js", false},
+      {"?", "/", true},                    {"a?b", "a/b", true},
+      {"**/*.js", "a.js", true},           {"**/*.js", "x/y/a.js", true},     {"**/*.js", "a.jsx", false},
+      {"**/dist/**", "dist/a.js", true},   {"**/dist/**", "x/dist/a/b", true},
+      {"**/dist/**", "xdist/a", false},    {"**/dist/**", "dist", false},
+      {"dist", "dist", true},              {"dist", "x/dist", false},        {"**/dist", "x/dist", true},
+      {"a/**/b", "a/b", true},             {"a/**/b", "a/x/y/b", true},      {"a/**/b", "ab", false},
+      {"a/**/b", "a/xb", false},
+      {"a/**", "a/x/y", true},             {"a/**", "a", false},
+      {"**", "", true},                    {"**", "a/b/c", true},
+      {"*a*", "x/yaz", true},              {"a*b*c", "a/b/c", true},         {"a*b*c", "acb", false},
+      {"", "", true},                      {"", "a", false},
+      {"./src/*.ts", "./src/a.ts", true},
+  });
+}
+
+// Framework globs: "*", "?" and classes stay inside a segment.
+TEST(Glob, StarInsideSegment) {
+  GlobOptions o;
+  o.literal_separator = true;
+  check(o, {
+      {"*.js", "a.js", true},             {"*.js", "src/a.js", false},
+      {"src/*.js", "src/a.js", true},     {"src/*.js", "src/x/a.js", false},
+      {"**/*.js", "x/y/a.js", true},      {"**/*.js", "a.js", true},
+      {"a/**/b", "a/b", true},            {"a/**/b", "a/x/y/b", true},      {"a/**/b", "a/xb", false},
+      {"a**b", "axxb", true},             {"a**b", "ax/b", false},          // "**" inside a segment is "*"
+      {"?", "/", false},                  {"a?b", "axb", true},
+      {"[/]", "/", false},                {"[!a]", "/", false},             {"[!a]", "b", true},
+      {"pages/**/*.vue", "pages/index.vue", true},
+      {"pages/**/*.vue", "pages/a/b/c.vue", true},
+      {"pages/**/*.vue", "pagesx/a.vue", false},
+      {"**/", "a/", true},
+  });
+}
+
+TEST(Glob, AlternativesAndClasses) {
+  check({}, {
+      {"{a,b/c}.js", "a.js", true},        {"{a,b/c}.js", "b/c.js", true},   {"{a,b/c}.js", "c.js", false},
+      {"src/{a,b}/**", "src/b/x/y", true}, {"{**/x,y}", "p/q/x", true},      {"{**/x,y}", "y", true},
+      {"{a,{b,c}}d", "cd", true},          {"{a,{b,c}}d", "ad", true},       {"{a,{b,c}}d", "d", false},
+      {"{,a}x", "ax", true},               {"{,a}x", "x", false},            // empty alternative dropped
+      {"{}x", "x", false},                 {"a,b", "a,b", true},             {"a}b", "a}b", true},
+      {"[a-c]x", "bx", true},              {"[a-c]x", "dx", false},          {"[!a-c]x", "dx", true},
+      {"[^a]", "a", false},                {"[]]", "]", true},               {"[a-]", "-", true},
+      {"[]a]x", "ax", true},               {"[é-ë]", "ê", true},             {"?.js", "é.js", true},
+      {"a\\b", "a/b", true},               {"a\\b", "a\\b", false},          {"\\**\\*.js", "/x/y/a.js", true},
+      {"A.js", "a.js", false},             {"*.JS", "a.js", false},
+  });
+  GlobOptions empty;
+  empty.empty_alternates = true;
+  empty.literal_separator = true;
+  check(empty, {
+      {"{,a}x", "x", true},
+      {"{,a}x", "ax", true},
+      {"vite.config.{js,ts,mjs,}", "vite.config.", true},
+      {"src/{,lib/}index.ts", "src/index.ts", true},
+      {"src/{,lib/}index.ts", "src/lib/index.ts", true},
+  });
+}
+
+TEST(Glob, BackslashEscapesInIgnoreMode) {
+  GlobOptions o;
+  o.literal_separator = true;
+  o.backslash_escape = true;
+  check(o, {
+      {"\\*", "*", true},     {"\\*", "a", false},    {"\\#a", "#a", true},
+      {"a\\ ", "a ", true},   {"[\\]]", "]", true},   {"a\\\\b", "a\\b", true},
+  });
+}
+
+TEST(Glob, CompileErrors) {
+  GlobOptions escape;
+  escape.backslash_escape = true;
+  struct Bad {
+    const char* pattern;
+    GlobOptions options;
+  } cases[] = {
+      {"[abc", {}}, {"a{b,c", {}}, {"[z-a]", {}}, {"a\\", escape}, {"{{{{{{{{{{{{{{{{{a}}}}}}}}}}}}}}}}}", {}},
+  };
+  for (const Bad& c : cases) {
+    std::string err;
+    EXPECT_FALSE(Glob::compile(c.pattern, c.options, &err).has_value()) << c.pattern;
+    EXPECT_FALSE(err.empty()) << c.pattern;
+  }
+  EXPECT_FALSE(Glob::compile(std::string(20000, 'a'), {}, nullptr).has_value());
+}
+
+// Many stars against a long path that almost matches: a backtracking
+// matcher never finishes this; the automaton is linear in the path.
+TEST(Glob, ManyStarsStayLinear) {
+  std::string pattern;
+  for (int i = 0; i < 40; ++i) pattern += "*a";
+  pattern += "*b";
+  std::string path(20000, 'a');
+  for (bool sep : {false, true}) {
+    GlobOptions o;
+    o.literal_separator = sep;
+    auto glob = Glob::compile(pattern, o, nullptr);
+    ASSERT_TRUE(glob);
+    EXPECT_FALSE(glob->matches(path));
+    EXPECT_TRUE(glob->matches(path + "b"));
+  }
+  auto nested = Glob::compile("{*a,*b}{*a,*b}{*a,*b}{*a,*b}{*a,*b}{*a,*b}c", {}, nullptr);
+  ASSERT_TRUE(nested);
+  EXPECT_FALSE(nested->matches(std::string(20000, 'a')));
+}
+
+TEST(Glob, EscapedLiteralMatchesOnlyItself) {
+  std::string escaped = escape_glob("a*b?[c]{d}");
+  EXPECT_EQ(escaped, "a[*]b[?][[]c[]][{]d[}]");
+  for (bool sep : {false, true}) {
+    GlobOptions o;
+    o.literal_separator = sep;
+    auto glob = Glob::compile(escaped + "/*.ts", o, nullptr);
+    ASSERT_TRUE(glob);
+    EXPECT_TRUE(glob->matches("a*b?[c]{d}/x.ts"));
+    EXPECT_FALSE(glob->matches("axbx[c]{d}/x.ts"));
+  }
+}
+
+TEST(GlobSet, MatchesAny) {
+  GlobSet set;
+  EXPECT_FALSE(set.matches("a"));
+  set.add(*Glob::compile("*.md", {}, nullptr));
+  set.add(*Glob::compile("**/test/**", {}, nullptr));
+  EXPECT_TRUE(set.matches("docs/a.md"));
+  EXPECT_TRUE(set.matches("src/test/a.js"));
+  EXPECT_FALSE(set.matches("src/a.js"));
+  EXPECT_EQ(set.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vrn

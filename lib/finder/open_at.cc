@@ -1,0 +1,57 @@
+#include "finder/open_at.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vrn {
+
+int open_regular_at(int dir_fd, const char* name, uint64_t* size) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then
+  // rejects it. The flag has no effect on reads of regular files.
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (size != nullptr) *size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t max_bytes) {
+  uint64_t size = 0;
+  int fd = open_regular_at(dir_fd, name, &size);
+  if (fd < 0) return false;
+  bool ok = size <= max_bytes;
+  out->clear();
+  if (ok) out->resize(static_cast<size_t>(size) + 1);
+  size_t used = 0;
+  while (ok) {
+    if (used == out->size()) {
+      if (out->size() > max_bytes) {
+        ok = false;
+        break;
+      }
+      out->resize(out->size() * 2);
+    }
+    ssize_t n = ::read(fd, out->data() + used, out->size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else {
+      used += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  if (!ok || used > max_bytes) return false;
+  out->resize(used);
+  return true;
+}
+
+}  // namespace vrn

@@ -1,0 +1,326 @@
+#include "finder/walker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "finder/test_tree.h"
+
+namespace vrn {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Makes the files; a path ending in "/" is an empty directory.
+void make(const TestTree& tree, const Files& files) {
+  for (const auto& [path, content] : files) {
+    if (!path.empty() && path.back() == '/') {
+      tree.dir(path);
+    } else {
+      tree.write(path, content);
+    }
+  }
+}
+
+std::string rel(const TestTree& tree, const fs::path& p) { return p.lexically_relative(tree.root()).generic_string(); }
+
+// The regular files a walk visits, relative to the tree, sorted; ignore
+// files and the inside of .git are left out of the answer.
+std::vector<std::string> walked_files(const TestTree& tree, const fs::path& from, const WalkOptions& options) {
+  std::vector<std::string> out;
+  walk(from, options, [&](const WalkEntry& e) {
+    if (!e.is_file) return;
+    std::string r = rel(tree, e.path);
+    std::string name = e.path.filename().native();
+    if (name == ".gitignore" || name == ".ignore" || name == ".git" || r.rfind(".git/", 0) == 0 ||
+        r.find("/.git/") != std::string::npos) {
+      return;
+    }
+    out.push_back(r);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class WalkerTest : public ::testing::Test {
+ protected:
+  TestTree home_;
+  ScopedGitHome env_{home_.root()};
+};
+
+TEST_F(WalkerTest, IgnoreFileSemantics) {
+  struct Case {
+    const char* name;
+    Files files;
+    std::vector<std::string> expected;
+    bool git_ignore = true;
+    const char* walk_from = "";
+  } cases[] = {
+      {"negation", {{".git/", ""}, {".gitignore", "*.log\n!keep.log\n"}, {"a.log", ""}, {"keep.log", ""}, {"b.js", ""}},
+       {"b.js", "keep.log"}},
+      {"dir-only", {{".git/", ""}, {".gitignore", "build/\n"}, {"build/x.js", ""}, {"sub/build", ""}}, {"sub/build"}},
+      {"dir and file", {{".git/", ""}, {".gitignore", "build\n"}, {"build/x.js", ""}, {"sub/build", ""}, {"a.js", ""}},
+       {"a.js"}},
+      {"leading slash anchors", {{".git/", ""}, {".gitignore", "/top.js\n"}, {"top.js", ""}, {"sub/top.js", ""}},
+       {"sub/top.js"}},
+      {"inner slash anchors", {{".git/", ""}, {".gitignore", "sub/a.js\n"}, {"sub/a.js", ""}, {"x/sub/a.js", ""}},
+       {"x/sub/a.js"}},
+      {"no slash matches at any depth", {{".git/", ""}, {".gitignore", "top.js\n"}, {"top.js", ""}, {"sub/top.js", ""}},
+       {}},
+      {"double star",
+       {{".git/", ""}, {".gitignore", "**/gen/**\na/**/z.js\n"}, {"a/gen/x.js", ""}, {"gen/y.js", ""}, {"a/z.js", ""},
+        {"a/b/z.js", ""}, {"a/keep.js", ""}},
+       {"a/keep.js"}},
+      {"star stays in its segment", {{".git/", ""}, {".gitignore", "src/*.js\n"}, {"src/a.js", ""}, {"src/deep/b.js", ""}},
+       {"src/deep/b.js"}},
+      {"deeper file overrides",
+       {{".git/", ""}, {".gitignore", "*.js\n"}, {"sub/.gitignore", "!keep.js\n"}, {"keep.js", ""}, {"sub/keep.js", ""},
+        {"sub/other.js", ""}},
+       {"sub/keep.js"}},
+      {".ignore over .gitignore",
+       {{".git/", ""}, {".gitignore", "*.js\n"}, {".ignore", "!b.js\nc.js\n"}, {"sub/.gitignore", "!c.js\n"},
+        {"a.js", ""}, {"b.js", ""}, {"sub/c.js", ""}, {"sub/d.txt", ""}},
+       {"b.js", "sub/d.txt"}},
+      {"no-gitignore keeps .ignore",
+       {{".git/", ""}, {".gitignore", "*.js\n"}, {".ignore", "*.txt\n"}, {"a.js", ""}, {"b.txt", ""}},
+       {"a.js"},
+       false},
+      {"outside a repository", {{".gitignore", "*.js\n"}, {".ignore", "*.txt\n"}, {"a.js", ""}, {"b.txt", ""}}, {"a.js"}},
+      {"info/exclude",
+       {{".git/info/exclude", "*.tmp\n"}, {".gitignore", "!keep.tmp\n"}, {"a.tmp", ""}, {"keep.tmp", ""}, {"b.js", ""}},
+       {"b.js", "keep.tmp"}},
+      {"escapes and blanks",
+       {{".git/", ""},
+        {".gitignore", "\\#hash.js\n\\!bang.js\nsp.js\\ \ntrail.js   \n# comment.js\n\n"},
+        {"#hash.js", ""}, {"!bang.js", ""}, {"sp.js ", ""}, {"trail.js", ""}, {"# comment.js", ""}},
+       {"# comment.js"}},
+      {"crlf lines", {{".git/", ""}, {".gitignore", "a.js\r\nb.js\r\n"}, {"a.js", ""}, {"b.js", ""}, {"c.js", ""}},
+       {"c.js"}},
+      {"parents' ignore files",
+       {{".git/", ""}, {".gitignore", "sub/x.js\n*.tmp\n"}, {"sub/x.js", ""}, {"sub/y.tmp", ""}, {"sub/z.js", ""}},
+       {"sub/z.js"},
+       true,
+       "sub"},
+      {"nested repository stops outer rules",
+       {{".git/", ""}, {".gitignore", "*.js\n"}, {"inner/.git/", ""}, {"inner/a.js", ""}, {"b.js", ""}},
+       {"inner/a.js"}},
+      {"ignored directory is never re-included",
+       {{".git/", ""}, {".gitignore", "build/\n!build/keep.js\n"}, {"build/.gitignore", "!keep.js\n"},
+        {"build/keep.js", ""}},
+       {}},
+      {"git file of a linked work tree",
+       {{".git", "gitdir: gitdata\n"}, {"gitdata/info/exclude", "*.tmp\n"}, {"a.tmp", ""}, {"b.js", ""}},
+       {"b.js", "gitdata/info/exclude"}},
+  };
+  for (const Case& c : cases) {
+    TestTree tree;
+    make(tree, c.files);
+    WalkOptions options;
+    options.git_ignore = c.git_ignore;
+    EXPECT_EQ(walked_files(tree, tree.path(c.walk_from), options), c.expected) << c.name;
+  }
+}
+
+TEST_F(WalkerTest, GlobalExcludesFile) {
+  struct Case {
+    const char* name;
+    Files home;
+    Files files;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"xdg default", {{".config/git/ignore", "*.glob\n"}},
+       {{".git/", ""}, {"a.glob", ""}, {"b.js", ""}}, {"b.js"}},
+      {"only inside a repository", {{".config/git/ignore", "*.glob\n"}}, {{"a.glob", ""}, {"b.js", ""}},
+       {"a.glob", "b.js"}},
+      {"core.excludesFile with ~",
+       {{".gitconfig", "[user]\n  name = x\n[core]\n\texcludesFile = ~/custom-ignore ; comment\n"},
+        {"custom-ignore", "*.cust\n"}, {".config/git/ignore", "*.glob\n"}},
+       {{".git/", ""}, {"a.cust", ""}, {"a.glob", ""}},
+       {"a.glob"}},
+      {"repository rules win", {{".config/git/ignore", "*.glob\n"}},
+       {{".git/", ""}, {".gitignore", "!keep.glob\n"}, {"a.glob", ""}, {"keep.glob", ""}}, {"keep.glob"}},
+  };
+  for (const Case& c : cases) {
+    TestTree home;
+    make(home, c.home);
+    ScopedGitHome env(home.root());
+    TestTree tree;
+    make(tree, c.files);
+    EXPECT_EQ(walked_files(tree, tree.root(), {}), c.expected) << c.name;
+  }
+}
+
+TEST_F(WalkerTest, HiddenEntriesAndFilter) {
+  TestTree tree;
+  make(tree, {{".hidden.js", ""}, {".dir/x.js", ""}, {"node_modules/m.js", ""}, {"src/a.js", ""}});
+  WalkOptions options;
+  EXPECT_EQ(walked_files(tree, tree.root(), options),
+            (std::vector<std::string>{".dir/x.js", ".hidden.js", "node_modules/m.js", "src/a.js"}));
+  options.hidden = false;
+  EXPECT_EQ(walked_files(tree, tree.root(), options), (std::vector<std::string>{"node_modules/m.js", "src/a.js"}));
+  std::vector<std::string> asked;
+  options.filter = [&](const WalkEntry& e) {
+    asked.push_back(rel(tree, e.path));
+    return !(e.is_dir && e.path.filename() == "node_modules");
+  };
+  EXPECT_EQ(walked_files(tree, tree.root(), options), (std::vector<std::string>{"src/a.js"}));
+  std::sort(asked.begin(), asked.end());
+  // The root is never asked about; a pruned directory's entries never are.
+  EXPECT_EQ(asked, (std::vector<std::string>{"node_modules", "src", "src/a.js"}));
+}
+
+TEST_F(WalkerTest, SymbolicLinks) {
+  TestTree tree;
+  make(tree, {{"real/a.js", ""}, {"real/sub/b.js", ""}});
+  tree.link("real", "linked");
+  tree.link("real/a.js", "file-link.js");
+  tree.link("..", "real/sub/up");  // a loop back to the tree's root
+  tree.link("missing", "dangling.js");
+
+  std::vector<std::pair<std::string, std::string>> seen;  // (path, kind)
+  auto run = [&](bool follow) {
+    seen.clear();
+    WalkOptions options;
+    options.follow_symlinks = follow;
+    walk(tree.root(), options, [&](const WalkEntry& e) {
+      if (e.depth == 0) return;
+      std::string kind = e.is_dir ? "dir" : e.is_file ? "file" : "other";
+      if (e.is_symlink) kind += "+link";
+      seen.emplace_back(rel(tree, e.path), kind);
+    });
+    std::sort(seen.begin(), seen.end());
+  };
+  run(false);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"dangling.js", "other+link"},
+                      {"file-link.js", "other+link"},
+                      {"linked", "other+link"},
+                      {"real", "dir"},
+                      {"real/a.js", "file"},
+                      {"real/sub", "dir"},
+                      {"real/sub/b.js", "file"},
+                      {"real/sub/up", "other+link"},
+                  }));
+  // Following: the linked directory is entered, and the loop through "up"
+  // stops where a directory would be its own ancestor.
+  run(true);
+  size_t b_count = 0;
+  for (const auto& [path, kind] : seen) {
+    if (fs::path(path).filename() == "b.js") ++b_count;
+  }
+  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("linked/sub/b.js"), std::string("file"))));
+  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("file-link.js"), std::string("file+link"))));
+  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("dangling.js"), std::string("other+link"))));
+  EXPECT_GE(b_count, 2u);
+  EXPECT_LT(b_count, 10u);
+}
+
+TEST_F(WalkerTest, FifosNeverBlock) {
+  TestTree tree;
+  make(tree, {{".git/", ""}, {"a.js", ""}});
+  tree.fifo("pipe.js");
+  tree.fifo(".gitignore");  // an ignore file that is a FIFO is passed over
+  tree.fifo(".ignore");
+  std::vector<std::pair<std::string, bool>> seen;
+  walk(tree.root(), {}, [&](const WalkEntry& e) {
+    if (e.depth > 0 && e.path.filename() != ".git") seen.emplace_back(rel(tree, e.path), e.is_file);
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {".gitignore", false}, {".ignore", false}, {"a.js", true}, {"pipe.js", false}}));
+}
+
+TEST_F(WalkerTest, UnreadableDirectoryIsSkipped) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TestTree tree;
+  make(tree, {{"closed/x.js", ""}, {"open/y.js", ""}});
+  fs::permissions(tree.path("closed"), fs::perms::none);
+  EXPECT_EQ(walked_files(tree, tree.root(), {}), (std::vector<std::string>{"open/y.js"}));
+  fs::permissions(tree.path("closed"), fs::perms::owner_all);
+}
+
+TEST_F(WalkerTest, RootForms) {
+  TestTree tree;
+  make(tree, {{"src/a.js", ""}});
+  // A file root is visited alone; a missing root yields nothing; trailing
+  // separators are dropped from the walked paths.
+  std::vector<std::string> paths;
+  auto collect = [&](const fs::path& root) {
+    paths.clear();
+    walk(root, {}, [&](const WalkEntry& e) { paths.push_back(e.path.native()); });
+    return paths;
+  };
+  std::string src = tree.path("src").native();
+  EXPECT_EQ(collect(tree.path("src/a.js")), (std::vector<std::string>{src + "/a.js"}));
+  EXPECT_EQ(collect(tree.path("nothing")), (std::vector<std::string>{}));
+  EXPECT_EQ(collect(src + "//"), (std::vector<std::string>{src, src + "/a.js"}));
+}
+
+// The parallel walk sees exactly what the sequential walk sees.
+TEST_F(WalkerTest, ParallelMatchesSequential) {
+  TestTree tree;
+  tree.dir(".git");
+  tree.write(".gitignore", "*.log\nskip/\n");
+  for (int d = 0; d < 20; ++d) {
+    std::string dir = "d";
+    dir += std::to_string(d);
+    dir += "/e";
+    dir += std::to_string(d % 3);
+    if (d % 4 == 0) tree.write(dir + "/.gitignore", "*.tmp\n!keep.tmp\n");
+    for (int f = 0; f < 30; ++f) tree.write(dir + "/f" + std::to_string(f) + (f % 5 == 0 ? ".tmp" : ".js"));
+    tree.write(dir + "/keep.tmp");
+    tree.write(dir + "/x.log");
+    tree.write(dir + "/skip/y.js");
+  }
+  std::vector<std::string> sequential = walked_files(tree, tree.root(), {});
+  for (size_t threads : {2u, 8u}) {
+    std::mutex mu;
+    std::vector<std::string> parallel;
+    std::atomic<int> visitors{0};
+    walk_parallel(tree.root(), {}, threads, [&] {
+      ++visitors;
+      return WalkVisitor([&](const WalkItem& item) {
+        if (item.is_file && item.name != ".gitignore" && item.path.find("/.git/") == std::string_view::npos) {
+          std::lock_guard<std::mutex> lock(mu);
+          parallel.push_back(rel(tree, fs::path(item.path)));
+        }
+        return WalkAction::Continue;
+      });
+    });
+    std::sort(parallel.begin(), parallel.end());
+    EXPECT_EQ(parallel, sequential);
+    EXPECT_EQ(visitors.load(), static_cast<int>(threads));
+  }
+  EXPECT_EQ(sequential.size(), 5u * 25 + 15u * 31);  // tmp files ignored in every fourth directory
+}
+
+TEST_F(WalkerTest, SkipAndQuit) {
+  TestTree tree;
+  make(tree, {{"a/x.js", ""}, {"b/y.js", ""}, {"c/z.js", ""}});
+  std::atomic<int> files{0};
+  walk_parallel(tree.root(), {}, 4, [&] {
+    return WalkVisitor([&](const WalkItem& item) {
+      if (item.is_dir && item.name == "b") return WalkAction::Skip;
+      if (item.is_file) ++files;
+      return WalkAction::Continue;
+    });
+  });
+  EXPECT_EQ(files.load(), 2);
+  int visits = 0;
+  walk_parallel(tree.root(), {}, 1, [&] {
+    return WalkVisitor([&](const WalkItem&) {
+      ++visits;
+      return WalkAction::Quit;
+    });
+  });
+  EXPECT_EQ(visits, 1);
+}
+
+}  // namespace
+}  // namespace vrn

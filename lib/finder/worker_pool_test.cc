@@ -1,0 +1,99 @@
+#include "finder/worker_pool.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vrn {
+namespace {
+
+size_t current_stack_size() {
+  pthread_attr_t attr;
+  size_t size = 0;
+  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    pthread_attr_getstacksize(&attr, &size);
+    pthread_attr_destroy(&attr);
+  }
+  return size;
+}
+
+TEST(WorkerPool, MapKeepsOrderWhateverTheThreadCount) {
+  std::vector<int> inputs(5000);
+  for (size_t i = 0; i < inputs.size(); ++i) inputs[i] = static_cast<int>(i);
+  auto square = [](const int& v) { return std::to_string(v * v); };
+  std::vector<std::string> expected;
+  for (int v : inputs) expected.push_back(square(v));
+  for (size_t threads : {1u, 3u, 8u}) {
+    std::string err;
+    auto pool = WorkerPool::create(threads, kWorkerStackSize, &err);
+    ASSERT_TRUE(pool) << err;
+    EXPECT_EQ(pool->threads(), threads);
+    EXPECT_EQ(pool->map(inputs, square), expected) << threads;
+    EXPECT_TRUE(pool->map(std::vector<int>{}, square).empty());
+  }
+}
+
+// Tasks run on the pool's large-stack threads, never on the caller's.
+TEST(WorkerPool, TasksRunOnLargeStacks) {
+  auto pool = build_pool(4);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::vector<int> inputs(64);
+  std::vector<size_t> stacks = pool->map(inputs, [&](const int&) {
+    EXPECT_NE(std::this_thread::get_id(), caller);
+    return current_stack_size();
+  });
+  for (size_t s : stacks) EXPECT_GE(s, kWorkerStackSize);
+}
+
+// Many short jobs back to back on one pool: every index runs exactly once.
+TEST(WorkerPool, RepeatedJobsRunEachIndexOnce) {
+  auto pool = build_pool(8);
+  for (int round = 0; round < 500; ++round) {
+    size_t count = static_cast<size_t>(round % 37);
+    std::vector<std::atomic<int>> hits(count);
+    pool->for_each_index(count, [&](size_t i) { hits[i].fetch_add(1); });
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << round << " " << i;
+  }
+}
+
+TEST(WorkerPool, ThreadCount) {
+  const char* saved = ::getenv(kThreadsEnv);
+  std::string saved_value = saved ? saved : "";
+  const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  struct Case {
+    const char* env;  // nullptr: unset
+    size_t expected;
+  } cases[] = {{nullptr, processors}, {"3", 3}, {"0", processors}, {"x", processors}, {"2x", processors}};
+  for (const Case& c : cases) {
+    if (c.env) {
+      ::setenv(kThreadsEnv, c.env, 1);
+    } else {
+      ::unsetenv(kThreadsEnv);
+    }
+    EXPECT_EQ(default_thread_count(), c.expected) << (c.env ? c.env : "unset");
+  }
+  ::setenv(kThreadsEnv, "2", 1);
+  EXPECT_EQ(build_pool(std::nullopt)->threads(), 2u);
+  EXPECT_EQ(build_pool(0)->threads(), 2u);  // 0 means the default
+  EXPECT_EQ(build_pool(5)->threads(), 5u);
+  if (saved) {
+    ::setenv(kThreadsEnv, saved_value.c_str(), 1);
+  } else {
+    ::unsetenv(kThreadsEnv);
+  }
+}
+
+TEST(WorkerPool, CreateReportsFailure) {
+  std::string err;
+  // No machine maps a stack this large.
+  EXPECT_EQ(WorkerPool::create(2, size_t{1} << 62, &err), nullptr);
+  EXPECT_FALSE(err.empty());
+}
+
+}  // namespace
+}  // namespace vrn
