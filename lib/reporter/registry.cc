@@ -1,14 +1,10 @@
-#include <algorithm>
-
+// The registry: every reporter name, aliases included, with its maker.
 #include "reporter/reporter.h"
+#include "reporter/writers.h"
 
 namespace vrn {
 
 namespace {
-
-constexpr std::string_view kKnownNames[] = {
-    "console", "console-full", "full",        "consoleFull", "json",      "xml",      "csv", "sarif", "codeclimate",
-    "gitlab",  "openmetrics",  "badge",       "xcode",       "threshold", "markdown", "ai",  "html",  "silent"};
 
 class SilentReporter final : public Reporter {
  public:
@@ -32,6 +28,73 @@ class ThresholdReporter final : public Reporter {
   std::optional<double> limit_;
 };
 
+// A report format this build does not write yet: it fails cleanly, so the
+// run reports it and goes on with the other reporters.
+class UnavailableReporter final : public Reporter {
+ public:
+  explicit UnavailableReporter(std::string_view name) : name_(name) {}
+  ReportResult report(std::span<const Finding>, const ReportContext&, const fs::path&) override {
+    return ReporterError::format("the " + std::string(name_) + " report is not available in this version yet");
+  }
+  std::string_view name() const override { return name_; }
+
+ private:
+  std::string_view name_;
+};
+
+using Maker = std::unique_ptr<Reporter> (*)(const ReporterOptions&);
+
+template <const std::string_view& kName>
+std::unique_ptr<Reporter> make_unavailable(const ReporterOptions&) {
+  return std::make_unique<UnavailableReporter>(kName);
+}
+
+std::unique_ptr<Reporter> make_silent(const ReporterOptions&) { return std::make_unique<SilentReporter>(); }
+std::unique_ptr<Reporter> make_threshold(const ReporterOptions& options) {
+  return std::make_unique<ThresholdReporter>(options.threshold);
+}
+
+constexpr std::string_view kXml = "xml";
+constexpr std::string_view kSarif = "sarif";
+constexpr std::string_view kCodeClimate = "codeclimate";
+constexpr std::string_view kOpenMetrics = "openmetrics";
+constexpr std::string_view kBadge = "badge";
+constexpr std::string_view kMarkdown = "markdown";
+constexpr std::string_view kHtml = "html";
+
+struct Entry {
+  std::string_view name;
+  Maker make;
+};
+
+// The 15 registry names in their order, each followed by its aliases.
+constexpr Entry kReporters[] = {
+    {"console", make_console_reporter},
+    {"console-full", make_console_full_reporter},
+    {"full", make_console_full_reporter},
+    {"consoleFull", make_console_full_reporter},
+    {"json", make_json_reporter},
+    {"xml", make_unavailable<kXml>},
+    {"csv", make_csv_reporter},
+    {"sarif", make_unavailable<kSarif>},
+    {"codeclimate", make_unavailable<kCodeClimate>},
+    {"gitlab", make_unavailable<kCodeClimate>},
+    {"openmetrics", make_unavailable<kOpenMetrics>},
+    {"badge", make_unavailable<kBadge>},
+    {"xcode", make_xcode_reporter},
+    {"threshold", make_threshold},
+    {"markdown", make_unavailable<kMarkdown>},
+    {"ai", make_ai_reporter},
+    {"html", make_unavailable<kHtml>},
+    {"silent", make_silent},
+};
+
+constexpr auto kNames = [] {
+  std::array<std::string_view, std::size(kReporters)> names{};
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kReporters[i].name;
+  return names;
+}();
+
 }  // namespace
 
 std::string ReporterError::display() const {
@@ -46,11 +109,12 @@ std::string ReporterError::display() const {
   return "threshold exceeded";
 }
 
-std::span<const std::string_view> known_reporter_names() { return kKnownNames; }
+std::span<const std::string_view> known_reporter_names() { return kNames; }
 
 std::unique_ptr<Reporter> create_reporter(std::string_view name, const ReporterOptions& options) {
-  if (name == "silent") return std::make_unique<SilentReporter>();
-  if (name == "threshold") return std::make_unique<ThresholdReporter>(options.threshold);
+  for (const Entry& e : kReporters) {
+    if (e.name == name) return e.make(options);
+  }
   return nullptr;
 }
 

@@ -1,0 +1,60 @@
+// "ai": a compact, colourless listing for a tool or an assistant to read.
+#include <algorithm>
+#include <cstdio>
+
+#include "reporter/common.h"
+#include "reporter/console.h"
+#include "reporter/style.h"
+#include "reporter/writers.h"
+
+namespace vrn {
+
+std::string ai_text(std::span<const Finding> findings, const Summary& summary, size_t limit) {
+  std::string out;
+  if (findings.empty()) {
+    out = "velko: no dead code found in " + std::to_string(summary.files) + " files.\n";
+    return out;
+  }
+  char percentage[64];
+  std::snprintf(percentage, sizeof percentage, "%.1f", summary.percentage);
+  out += "velko dead code report \u2014 " + std::to_string(total_findings(summary)) + " findings across " +
+         std::to_string(summary.files) + " files (" + percentage + "% of " + std::to_string(summary.total_lines) +
+         " lines)\n";
+  out +=
+      "Confidence is 0-100; anything below 90 has a listed reason it may be wrong. Verify a finding before "
+      "deleting the code.\n";
+  size_t shown = std::min(findings.size(), limit);
+  for (size_t i = 0; i < shown; ++i) {
+    const Finding& f = findings[i];
+    out += category_key(f.category);
+    out += ' ';
+    out += location_text(f);
+    out += " confidence=" + std::to_string(f.confidence) + ' ' + f.message;
+    if (!f.reasons.empty()) out += " (uncertain: " + reasons_text(f) + ')';
+    out += '\n';
+  }
+  if (findings.size() > limit) {
+    out += "... and " + std::to_string(findings.size() - limit) + " more; re-run with -r json for the full list.\n";
+  }
+  return out;
+}
+
+namespace {
+
+class AiReporter final : public Reporter {
+ public:
+  ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
+    write_stdout(ai_text(findings, context.summary, limit_));
+    return {};
+  }
+  std::string_view name() const override { return "ai"; }
+
+ private:
+  size_t limit_ = kAiLimit;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_ai_reporter(const ReporterOptions&) { return std::make_unique<AiReporter>(); }
+
+}  // namespace vrn

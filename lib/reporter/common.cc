@@ -1,0 +1,128 @@
+#include "reporter/common.h"
+
+#include <algorithm>
+
+#include "support/unicode.h"
+
+namespace vrn {
+
+std::string_view confidence_level(uint8_t confidence) {
+  if (confidence >= 90) return "certain";
+  if (confidence >= 75) return "high";
+  if (confidence >= 50) return "medium";
+  return "low";
+}
+
+std::string reasons_text(const Finding& finding) {
+  std::string out;
+  for (Reason r : finding.reasons) {
+    if (!out.empty()) out += "; ";
+    out += reason_text(r);
+  }
+  return out;
+}
+
+std::string location_text(const Finding& finding) {
+  return finding.path + ':' + std::to_string(finding.start.line) + ':' +
+         std::to_string(static_cast<uint64_t>(finding.start.column) + 1);
+}
+
+std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const Finding> findings) {
+  FindingGroup groups[kCategoryCount];
+  for (const Finding& f : findings) groups[static_cast<size_t>(f.category)].push_back(&f);
+  std::vector<std::pair<Category, FindingGroup>> out;
+  for (Category c : kAllCategories) {
+    FindingGroup& group = groups[static_cast<size_t>(c)];
+    if (!group.empty()) out.emplace_back(c, std::move(group));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(std::span<const Finding> findings) {
+  FindingGroup order;
+  order.reserve(findings.size());
+  for (const Finding& f : findings) order.push_back(&f);
+  std::stable_sort(order.begin(), order.end(), [](const Finding* a, const Finding* b) { return a->path < b->path; });
+  std::vector<std::pair<std::string_view, FindingGroup>> out;
+  for (const Finding* f : order) {
+    if (out.empty() || out.back().first != f->path) out.emplace_back(f->path, FindingGroup{});
+    out.back().second.push_back(f);
+  }
+  return out;
+}
+
+std::string finding_fingerprint(const Finding& finding) {
+  std::string out(category_key(finding.category));
+  out += ':';
+  out += finding.path;
+  out += ':';
+  if (finding.parent) out += *finding.parent;
+  out += ':';
+  out += finding.name.empty() ? std::string_view("-") : std::string_view(finding.name);
+  return out;
+}
+
+uint32_t total_findings(const Summary& summary) {
+  uint32_t total = 0;
+  for (const CategoryCount& c : summary.by_category) total += c.count;
+  return total;
+}
+
+uint32_t category_count(const Summary& summary, Category category) {
+  for (const CategoryCount& c : summary.by_category) {
+    if (c.category == category) return c.count;
+  }
+  return 0;
+}
+
+namespace {
+
+bool is_ascii_lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Kebab case, character by character: separators collapse into one '-'
+// (none at the start), and a capital after a lower-case letter or digit
+// starts a new word.
+std::string kebab_case(std::string_view text) {
+  std::string out;
+  bool after_word_char = false;
+  for (char c : text) {
+    if (c == ' ' || c == '-' || c == '_') {
+      if (!out.empty() && out.back() != '-') out += '-';
+      after_word_char = false;
+    } else if (c >= 'A' && c <= 'Z') {
+      if (after_word_char) out += '-';
+      out += static_cast<char>(c - 'A' + 'a');
+      after_word_char = false;
+    } else {
+      out += c;
+      after_word_char = is_ascii_lower_or_digit(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<Category> parse_category(std::string_view text, std::string* err) {
+  std::string name = kebab_case(trim_unicode(text));
+  static constexpr struct {
+    std::string_view word;
+    Category category;
+  } kWords[] = {
+      {"file", Category::UnusedFile},     {"export", Category::UnusedExport}, {"symbol", Category::UnusedSymbol},
+      {"import", Category::UnusedImport}, {"member", Category::UnusedMember},
+  };
+  std::string_view rest = name;
+  if (rest.starts_with("unused-")) rest.remove_prefix(7);
+  if (rest.ends_with('s')) rest.remove_suffix(1);
+  for (const auto& w : kWords) {
+    if (rest == w.word) return w.category;
+  }
+  if (err) {
+    *err = "unknown category '" + name +
+           "': expected one of unused-file, unused-export, unused-symbol, unused-import, unused-member";
+  }
+  return std::nullopt;
+}
+
+}  // namespace vrn

@@ -1,0 +1,48 @@
+// Small routines that every report format shares: confidence words, reason
+// text, grouping, fingerprints, per-category counts and category names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "reporter/finding.h"
+
+namespace vrn {
+
+// "certain" (90 and above), "high" (75-89), "medium" (50-74), "low".
+std::string_view confidence_level(uint8_t confidence);
+
+// The finding's reason texts in stored order, joined with "; ".
+std::string reasons_text(const Finding& finding);
+
+// "{path}:{line}:{column}" with the column shown from 1.
+std::string location_text(const Finding& finding);
+
+using FindingGroup = std::vector<const Finding*>;
+
+// Categories with at least one finding, ascending; input order inside.
+std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const Finding> findings);
+
+// Paths in byte order (a prefix sorts first); input order inside.
+std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(std::span<const Finding> findings);
+
+// "{category}:{path}:{parent}:{name}", "-" standing for an empty name.
+std::string finding_fingerprint(const Finding& finding);
+
+// Sum of the per-category counts of the summary.
+uint32_t total_findings(const Summary& summary);
+
+// The count of the first entry of that category, 0 when there is none.
+uint32_t category_count(const Summary& summary, Category category);
+
+// A category from a user's spelling ("Unused_Exports", "UnusedFile",
+// "files"); on failure, sets `err` to the message quoting the normalised
+// spelling.
+std::optional<Category> parse_category(std::string_view text, std::string* err);
+
+}  // namespace vrn

@@ -1,0 +1,120 @@
+#include "reporter/common.h"
+
+#include <gtest/gtest.h>
+
+#include "reporter/escape.h"
+#include "reporter/test_support.h"
+
+namespace vrn {
+namespace {
+
+TEST(ParseCategory, Spellings) {
+  struct Case {
+    std::string_view text;
+    std::optional<Category> category;
+    std::string_view quoted;  // the normalised text of the error
+  } cases[] = {
+      {"  Unused_Exports ", Category::UnusedExport, ""},
+      {"UnusedFile", Category::UnusedFile, ""},
+      {"unused--file", Category::UnusedFile, ""},
+      {"-file", Category::UnusedFile, ""},
+      {"files", Category::UnusedFile, ""},
+      {"unused-symbols", Category::UnusedSymbol, ""},
+      {"import", Category::UnusedImport, ""},
+      {"MEMBER", Category::UnusedMember, ""},  // capitals after capitals start no word
+      {"Member", Category::UnusedMember, ""},
+      {"unused member", Category::UnusedMember, ""},
+      {"\u3000export\u00a0", Category::UnusedExport, ""},
+      {"file-", std::nullopt, "file-"},
+      {"fileS", std::nullopt, "file-s"},
+      {"", std::nullopt, ""},
+      {"unused-", std::nullopt, "unused-"},
+      {"filess", std::nullopt, "filess"},
+      {"Unused2File", std::nullopt, "unused2-file"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    std::optional<Category> got = parse_category(c.text, &err);
+    EXPECT_EQ(got, c.category) << c.text;
+    if (!c.category) {
+      EXPECT_EQ(err, "unknown category '" + std::string(c.quoted) +
+                         "': expected one of unused-file, unused-export, unused-symbol, unused-import, unused-member")
+          << c.text;
+    }
+  }
+}
+
+TEST(Common, ConfidenceLevels) {
+  std::pair<uint8_t, std::string_view> cases[] = {{100, "certain"}, {90, "certain"}, {89, "high"}, {75, "high"},
+                                                  {74, "medium"},   {50, "medium"},  {49, "low"},  {0, "low"}};
+  for (auto [confidence, word] : cases) EXPECT_EQ(confidence_level(confidence), word) << int(confidence);
+}
+
+TEST(Common, FingerprintAndReasons) {
+  Finding file;
+  file.path = "src/a.ts";
+  EXPECT_EQ(finding_fingerprint(file), "unused-file:src/a.ts::-");
+  EXPECT_EQ(reasons_text(file), "");
+  Finding member = testing::make_finding(Category::UnusedMember, "src/a.ts", "x", SymbolKind::Method, {}, {}, 1, 20,
+                                         {Reason::Abstract, Reason::InTestFile}, "m");
+  member.parent = std::string("A");
+  EXPECT_EQ(finding_fingerprint(member), "unused-member:src/a.ts:A:x");
+  EXPECT_EQ(reasons_text(member), "abstract declaration; declared in a test file");
+}
+
+TEST(Common, Grouping) {
+  std::vector<Finding> findings(5);
+  const char* paths[] = {"src/b.ts", "src/a.ts", "src", "src/b.ts", "src/a.ts"};
+  Category categories[] = {Category::UnusedMember, Category::UnusedExport, Category::UnusedFile,
+                           Category::UnusedExport, Category::UnusedMember};
+  for (size_t i = 0; i < findings.size(); ++i) {
+    findings[i].path = paths[i];
+    findings[i].category = categories[i];
+  }
+  auto by_path = group_by_path(findings);
+  ASSERT_EQ(by_path.size(), 3u);
+  EXPECT_EQ(by_path[0].first, "src");
+  EXPECT_EQ(by_path[1].first, "src/a.ts");
+  EXPECT_EQ(by_path[1].second, (FindingGroup{&findings[1], &findings[4]}));
+  EXPECT_EQ(by_path[2].second, (FindingGroup{&findings[0], &findings[3]}));
+
+  auto by_category = group_by_category(findings);
+  ASSERT_EQ(by_category.size(), 3u);
+  EXPECT_EQ(by_category[0].first, Category::UnusedFile);
+  EXPECT_EQ(by_category[1].second, (FindingGroup{&findings[1], &findings[3]}));
+  EXPECT_EQ(by_category[2].second, (FindingGroup{&findings[0], &findings[4]}));
+}
+
+TEST(Common, Counts) {
+  Summary s;
+  EXPECT_EQ(total_findings(s), 0u);
+  EXPECT_EQ(category_count(s, Category::UnusedFile), 0u);
+  s.by_category = {{Category::UnusedExport, 3, 10}, {Category::UnusedMember, 2, 4}};
+  EXPECT_EQ(total_findings(s), 5u);
+  EXPECT_EQ(category_count(s, Category::UnusedMember), 2u);
+  EXPECT_EQ(category_count(s, Category::UnusedImport), 0u);
+}
+
+TEST(Escape, Xml) {
+  EXPECT_EQ(escape_xml("a<b & c"), "a&lt;b &amp; c");
+  EXPECT_EQ(escape_xml("\"x\" 'y' >"), "&quot;x&quot; &apos;y&apos; &gt;");
+  EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc\td\ne\rf");
+  EXPECT_EQ(escape_xml("gr\xc3\xb6\xc3\x9f" "e \x7f"), "gr\xc3\xb6\xc3\x9f" "e \x7f");
+}
+
+TEST(Escape, CsvFields) {
+  std::pair<std::string_view, std::string_view> cases[] = {
+      {"plain", "plain"},         {"", ""},
+      {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+      {"tab\tsemi;", "tab\tsemi;"},
+  };
+  for (auto [field, expected] : cases) {
+    std::string out;
+    append_csv_field(&out, field);
+    EXPECT_EQ(out, expected);
+  }
+}
+
+}  // namespace
+}  // namespace vrn

@@ -1,0 +1,154 @@
+#include "reporter/console.h"
+
+#include <cstdio>
+
+#include "reporter/common.h"
+#include "reporter/console_listing.h"
+#include "reporter/style.h"
+
+namespace vrn {
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+}  // namespace
+
+void console_finding_line(std::string* out, const Finding& finding, bool no_colors) {
+  out->append(" - ");
+  std::string_view kind = symbol_kind_word(finding.symbol_kind);
+  if (!kind.empty()) {
+    out->append(kind);
+    out->push_back(' ');
+  }
+  if (finding.name.empty()) {
+    paint(out, Style::BoldGreen, finding.path, no_colors);
+  } else {
+    paint(out, Style::Grey, location_text(finding), no_colors);
+    out->push_back(' ');
+    std::string label;
+    if (finding.parent) {
+      label = *finding.parent + "." + finding.name;
+    } else if (finding.exported_as) {
+      label = finding.name + " (exported as " + *finding.exported_as + ")";
+    } else {
+      label = finding.name;
+    }
+    paint(out, Style::BoldGreen, label, no_colors);
+  }
+  out->append("  ");
+  std::string confidence = std::string(confidence_level(finding.confidence)) + " " +
+                           std::to_string(finding.confidence) + "%";
+  Style confidence_style = finding.confidence >= 75 ? Style::Red
+                           : finding.confidence >= 50 ? Style::Bold
+                                                      : Style::Grey;
+  paint(out, confidence_style, confidence, no_colors);
+  out->append("  ");
+  paint(out, Style::Grey, std::to_string(finding.lines) + " lines", no_colors);
+  out->push_back('\n');
+  std::string reasons = reasons_text(finding);
+  if (!reasons.empty()) {
+    out->append("   ");
+    paint(out, Style::Grey, "\u21b3 " + reasons, no_colors);
+    out->push_back('\n');
+  }
+}
+
+void console_summary(std::string* out, size_t finding_count, const ReportContext& context, bool no_colors) {
+  const Summary& s = context.summary;
+  out->push_back('\n');
+  if (finding_count > 0) {
+    out->append("Found ");
+    paint(out, Style::Bold, std::to_string(finding_count) + " dead code findings", no_colors);
+    out->append(" in " + std::to_string(s.files) + " files (" + fixed(s.percentage, 1) + "% of " +
+                std::to_string(s.total_lines) + " lines).\n");
+  } else {
+    paint(out, Style::Grey,
+          "Analyzed " + std::to_string(s.files) + " files, " + std::to_string(s.symbols) + " declarations, " +
+              std::to_string(s.entry_points) + " entry points.",
+          no_colors);
+    out->push_back('\n');
+  }
+  if (s.unparsed != 0) {
+    paint(out, Style::Grey,
+          std::to_string(s.unparsed) + " file(s) could not be parsed; their references are unknown:", no_colors);
+    out->push_back('\n');
+    constexpr size_t kShown = 10;
+    for (size_t i = 0; i < s.unparsed_files.size() && i < kShown; ++i) {
+      paint(out, Style::Grey, "   - " + s.unparsed_files[i], no_colors);
+      out->push_back('\n');
+    }
+    if (s.unparsed_files.size() > kShown) {
+      paint(out, Style::Grey,
+            "   ... and " + std::to_string(s.unparsed_files.size() - kShown) + " more (see the JSON report)",
+            no_colors);
+      out->push_back('\n');
+    }
+  }
+  uint64_t millis = context.elapsed.seconds * 1000 + context.elapsed.nanos / 1000000;
+  std::string took;
+  if (millis < 1000) {
+    took = "Done in " + std::to_string(millis) + "ms";
+  } else {
+    double seconds = static_cast<double>(context.elapsed.seconds) + context.elapsed.nanos / 1e9;
+    took = "Done in " + fixed(seconds, 2) + "s";
+  }
+  paint(out, Style::Grey, took, no_colors);
+  out->push_back('\n');
+}
+
+void console_listing(std::string* out, std::span<const Finding> findings, const ReportContext& context,
+                     bool no_colors, ExcerptWriter* excerpts) {
+  if (findings.empty()) {
+    paint(out, Style::Green, "No dead code found.", no_colors);
+    out->push_back('\n');
+  }
+  for (const auto& [category, group] : group_by_category(findings)) {
+    out->push_back('\n');
+    paint(out, Style::Bold, category_title(category), no_colors);
+    out->push_back(' ');
+    std::string count = "(";
+    count += std::to_string(group.size());
+    count += ')';
+    paint(out, Style::Grey, count, no_colors);
+    out->push_back('\n');
+    for (const Finding* f : group) {
+      console_finding_line(out, *f, no_colors);
+      if (excerpts && !f->name.empty()) excerpts->write(out, *f);
+    }
+  }
+  console_summary(out, findings.size(), context, no_colors);
+}
+
+std::string console_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors) {
+  std::string out;
+  console_listing(&out, findings, context, no_colors, nullptr);
+  return out;
+}
+
+namespace {
+
+class ConsoleReporter final : public Reporter {
+ public:
+  explicit ConsoleReporter(bool no_colors) : no_colors_(no_colors) {}
+  ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
+    write_stdout(console_text(findings, context, no_colors_));
+    return {};
+  }
+  std::string_view name() const override { return "console"; }
+
+ private:
+  bool no_colors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_console_reporter(const ReporterOptions& options) {
+  return std::make_unique<ConsoleReporter>(options.no_colors);
+}
+
+}  // namespace vrn

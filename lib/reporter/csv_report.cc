@@ -1,0 +1,62 @@
+// "csv": one spreadsheet row per finding.
+#include "reporter/common.h"
+#include "reporter/escape.h"
+#include "reporter/file_reports.h"
+#include "reporter/report_file.h"
+#include "reporter/reporter.h"
+#include "reporter/writers.h"
+
+namespace vrn {
+
+std::string csv_report_text(std::span<const Finding> findings) {
+  std::string out = "category,path,line,column,name,kind,parent,lines,confidence,level,reasons,message\n";
+  for (const Finding& f : findings) {
+    std::string_view kind = symbol_kind_word(f.symbol_kind);
+    const std::string fields[] = {
+        std::string(category_key(f.category)),
+        f.path,
+        std::to_string(f.start.line),
+        std::to_string(static_cast<uint64_t>(f.start.column) + 1),
+        f.name,
+        std::string(kind.empty() ? std::string_view("file") : kind),
+        f.parent.value_or(std::string()),
+        std::to_string(f.lines),
+        std::to_string(f.confidence),
+        std::string(confidence_level(f.confidence)),
+        reasons_text(f),
+        f.message,
+    };
+    bool first = true;
+    for (const std::string& field : fields) {
+      if (!first) out += ',';
+      first = false;
+      append_csv_field(&out, field);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+namespace {
+
+class CsvReporter final : public FileReporter {
+ public:
+  using FileReporter::FileReporter;
+  std::string_view name() const override { return "csv"; }
+
+ protected:
+  std::string_view file_name() const override { return "velko-report.csv"; }
+  std::string_view label() const override { return "Dead code CSV"; }
+  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
+    *out = csv_report_text(findings);
+    return {};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_csv_reporter(const ReporterOptions& options) {
+  return std::make_unique<CsvReporter>(options.no_colors);
+}
+
+}  // namespace vrn

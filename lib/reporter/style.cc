@@ -1,0 +1,48 @@
+#include "reporter/style.h"
+
+#include <cstdio>
+
+namespace vrn {
+
+namespace {
+
+struct Sequences {
+  std::string_view before;
+  std::string_view after;
+};
+
+Sequences sequences(Style style) {
+  switch (style) {
+    case Style::Bold:
+      return {"\x1b[1m", "\x1b[22m"};
+    case Style::Green:
+      return {"\x1b[32m", "\x1b[39m"};
+    case Style::BoldGreen:
+      return {"\x1b[1m\x1b[32m", "\x1b[39m\x1b[22m"};
+    case Style::Grey:
+      return {"\x1b[90m", "\x1b[39m"};
+    case Style::Red:
+      return {"\x1b[31m", "\x1b[39m"};
+  }
+  return {};
+}
+
+}  // namespace
+
+void paint(std::string* out, Style style, std::string_view text, bool no_colors) {
+  if (no_colors) {
+    out->append(text);
+    return;
+  }
+  Sequences s = sequences(style);
+  out->append(s.before);
+  out->append(text);
+  out->append(s.after);
+}
+
+void write_stdout(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace vrn

@@ -1,0 +1,19 @@
+// ANSI colours of the console listing. Only the caller's no_colors switch
+// decides whether they are written; whether standard output is a terminal
+// plays no part.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vrn {
+
+enum class Style { Bold, Green, BoldGreen, Grey, Red };
+
+// Appends `text`, wrapped in the style's sequences unless `no_colors`.
+void paint(std::string* out, Style style, std::string_view text, bool no_colors);
+
+// Writes the whole text to standard output in one call.
+void write_stdout(std::string_view text);
+
+}  // namespace vrn

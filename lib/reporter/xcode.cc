@@ -1,0 +1,40 @@
+// "xcode": one compiler-style diagnostic per finding, as build logs read them.
+#include "reporter/console.h"
+#include "reporter/style.h"
+#include "reporter/writers.h"
+
+namespace vrn {
+
+std::string xcode_text(std::span<const Finding> findings) {
+  std::string out;
+  for (const Finding& f : findings) {
+    out += f.path;
+    out += ':';
+    out += std::to_string(f.start.line == 0 ? 1 : f.start.line);
+    out += ':';
+    out += std::to_string(static_cast<uint64_t>(f.start.column) + 1);
+    out += f.confidence >= 90 ? ": error: " : ": warning: ";
+    out += f.message;
+    out += " [velko.";
+    out += category_key(f.category);
+    out += "]\n";
+  }
+  return out;
+}
+
+namespace {
+
+class XcodeReporter final : public Reporter {
+ public:
+  ReportResult report(std::span<const Finding> findings, const ReportContext&, const fs::path&) override {
+    write_stdout(xcode_text(findings));
+    return {};
+  }
+  std::string_view name() const override { return "xcode"; }
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_xcode_reporter(const ReporterOptions&) { return std::make_unique<XcodeReporter>(); }
+
+}  // namespace vrn

@@ -1,0 +1,441 @@
+#include "cli/config_section.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "support/file.h"
+#include "support/path.h"
+
+namespace vrn {
+
+namespace {
+
+// ---- Number texts -------------------------------------------------------
+
+// A finite value as its sign ("-" or nothing, appended to `out`), the
+// shortest digits that read back as its magnitude, and the position of the
+// decimal point: magnitude = 0.DIGITS * 10^point. False for zero.
+bool split_decimal(double value, std::string* out, std::string* digits, int* point) {
+  if (std::signbit(value)) {
+    out->push_back('-');
+    value = -value;
+  }
+  if (value == 0) return false;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+  size_t e = text.find('e');
+  digits->clear();
+  for (char c : text.substr(0, e)) {
+    if (c != '.') digits->push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exp_text = text.substr(e + 1);
+  if (!exp_text.empty() && exp_text[0] == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  *point = exponent + 1;
+  return true;
+}
+
+// The JSON reader's form of a float inside its messages: whole values keep
+// ".0"; very large and very small ones take an exponent ("1e30", "1.5e-7").
+std::string float_text(double value) {
+  std::string out;
+  std::string digits;
+  int point = 0;
+  if (!split_decimal(value, &out, &digits, &point)) return out + "0.0";
+  int length = static_cast<int>(digits.size());
+  if (point >= length && point <= 16) {
+    out += digits;
+    out.append(static_cast<size_t>(point - length), '0');
+    out += ".0";
+  } else if (point > 0 && point <= 16) {
+    out += digits.substr(0, static_cast<size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(point));
+  } else if (point > -5 && point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (length > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(point - 1);
+  }
+  return out;
+}
+
+// ---- Conversion errors --------------------------------------------------
+
+// A string as the conversion messages quote it: in double quotes, with
+// backslash escapes for quotes, backslashes and control characters.
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default: {
+        unsigned code = c;
+        // C1 controls arrive as the two bytes C2 80..C2 9F.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+          code = static_cast<unsigned char>(text[i + 1]) & 0x3F;
+          code |= 0x80;
+          ++i;
+        } else if (c >= 0x20 && c != 0x7F) {
+          out += static_cast<char>(c);
+          break;
+        }
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\u{%x}", code);
+        out += buf;
+        break;
+      }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+// What a value is, as the conversion messages name it.
+std::string unexpected(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + float_text(v.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + debug_quoted(v.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "unknown value";
+  }
+}
+
+std::string invalid_type(const Json& v, std::string_view expected) {
+  return "invalid type: " + unexpected(v) + ", expected " + std::string(expected);
+}
+
+// ---- The fields ---------------------------------------------------------
+
+enum class FieldType { Bool, StringList, U8, U32, F64, Frameworks, Path };
+
+struct FieldSpec {
+  std::string_view key;
+  std::string_view alias;  // empty: none
+  FieldType type;
+};
+
+constexpr FieldSpec kFields[] = {
+    {"enabled", "", FieldType::Bool},
+    {"categories", "", FieldType::StringList},
+    {"minConfidence", "min-confidence", FieldType::U8},
+    {"minLines", "min-lines", FieldType::U32},
+    {"entry", "", FieldType::StringList},
+    {"ignore", "", FieldType::StringList},
+    {"includeTests", "include-tests", FieldType::Bool},
+    {"includeEntryExports", "include-entry-exports", FieldType::Bool},
+    {"threshold", "", FieldType::F64},
+    {"frameworks", "", FieldType::Frameworks},
+    {"frameworksConfig", "frameworks-config", FieldType::Path},
+    {"framework", "", FieldType::StringList},
+    {"noFrameworks", "no-frameworks", FieldType::Bool},
+    {"rustDiagnostics", "rust-diagnostics", FieldType::Path},
+};
+constexpr size_t kFieldCount = sizeof(kFields) / sizeof(kFields[0]);
+static_assert(kFieldCount == 14);
+
+std::string expected_keys() {
+  std::string out = "one of ";
+  bool first = true;
+  for (const FieldSpec& f : kFields) {
+    for (std::string_view k : {f.alias, f.key}) {
+      if (k.empty()) continue;
+      if (!first) out += ", ";
+      first = false;
+      out += '`';
+      out += k;
+      out += '`';
+    }
+  }
+  return out;
+}
+
+bool to_unsigned(const Json& v, uint64_t max, std::string_view type_name, uint64_t* out, std::string* err) {
+  if (v.is_number_unsigned()) {
+    uint64_t n = v.get<uint64_t>();
+    if (n <= max) {
+      *out = n;
+      return true;
+    }
+  } else if (!v.is_number_integer()) {
+    *err = invalid_type(v, type_name);
+    return false;
+  }
+  *err = "invalid value: " + unexpected(v) + ", expected " + std::string(type_name);
+  return false;
+}
+
+bool to_string_list(const Json& v, std::optional<std::vector<std::string>>* out, std::string* err) {
+  if (!v.is_array()) {
+    *err = invalid_type(v, "a sequence");
+    return false;
+  }
+  std::vector<std::string> list;
+  for (const Json& item : v) {
+    if (!item.is_string()) {
+      *err = invalid_type(item, "a string");
+      return false;
+    }
+    list.push_back(item.get<std::string>());
+  }
+  *out = std::move(list);
+  return true;
+}
+
+bool to_bool(const Json& v, std::optional<bool>* out, std::string* err) {
+  if (!v.is_boolean()) {
+    *err = invalid_type(v, "a boolean");
+    return false;
+  }
+  *out = v.get<bool>();
+  return true;
+}
+
+bool to_path(const Json& v, std::optional<std::string>* out, std::string* err) {
+  if (!v.is_string()) {
+    *err = invalid_type(v, "path string");
+    return false;
+  }
+  *out = v.get<std::string>();
+  return true;
+}
+
+// Converts one field's value; null leaves the field absent.
+bool convert_field(size_t index, const Json& v, Section* s, std::string* err) {
+  if (v.is_null()) return true;
+  uint64_t n = 0;
+  switch (index) {
+    case 0:
+      return to_bool(v, &s->enabled, err);
+    case 1:
+      return to_string_list(v, &s->categories, err);
+    case 2:
+      if (!to_unsigned(v, UINT8_MAX, "u8", &n, err)) return false;
+      s->min_confidence = static_cast<uint8_t>(n);
+      return true;
+    case 3:
+      if (!to_unsigned(v, UINT32_MAX, "u32", &n, err)) return false;
+      s->min_lines = static_cast<uint32_t>(n);
+      return true;
+    case 4:
+      return to_string_list(v, &s->entry, err);
+    case 5:
+      return to_string_list(v, &s->ignore, err);
+    case 6:
+      return to_bool(v, &s->include_tests, err);
+    case 7:
+      return to_bool(v, &s->include_entry_exports, err);
+    case 8:
+      if (!v.is_number()) {
+        *err = invalid_type(v, "f64");
+        return false;
+      }
+      s->threshold = v.get<double>();
+      return true;
+    case 9: {
+      // The definitions themselves are checked where framework settings
+      // are resolved; here each must at least be a record.
+      if (!v.is_array()) {
+        *err = invalid_type(v, "a sequence");
+        return false;
+      }
+      std::vector<Json> list;
+      for (const Json& item : v) {
+        if (!item.is_object() && !item.is_array()) {
+          *err = invalid_type(item, "struct Framework");
+          return false;
+        }
+        list.push_back(item);
+      }
+      s->frameworks = std::move(list);
+      return true;
+    }
+    case 10:
+      return to_path(v, &s->frameworks_config, err);
+    case 11:
+      return to_string_list(v, &s->framework, err);
+    case 12:
+      return to_bool(v, &s->no_frameworks, err);
+    case 13:
+      return to_path(v, &s->rust_diagnostics, err);
+  }
+  return true;
+}
+
+// The object form, visited in ascending key order; the first problem stops it.
+bool section_from_object(const Json& object, Section* s, std::string* err) {
+  bool seen[kFieldCount] = {};
+  for (const auto& [key, value] : object.items()) {
+    size_t index = kFieldCount;
+    for (size_t i = 0; i < kFieldCount; ++i) {
+      if (key == kFields[i].key || (!kFields[i].alias.empty() && key == kFields[i].alias)) {
+        index = i;
+        break;
+      }
+    }
+    if (index == kFieldCount) {
+      *err = "unknown field `" + key + "`, expected " + expected_keys();
+      return false;
+    }
+    if (seen[index]) {
+      *err = "duplicate field `" + std::string(kFields[index].key) + "`";
+      return false;
+    }
+    seen[index] = true;
+    if (!convert_field(index, value, s, err)) return false;
+  }
+  return true;
+}
+
+// The array form: exactly one element per field, in field order.
+bool section_from_array(const Json& array, Section* s, std::string* err) {
+  size_t count = array.size();
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    if (i >= count) {
+      *err = "invalid length " + std::to_string(count) + ", expected struct Section with 14 elements";
+      return false;
+    }
+    if (!convert_field(i, array[i], s, err)) return false;
+  }
+  if (count > kFieldCount) {
+    *err = "invalid length " + std::to_string(count) + ", expected fewer elements in array";
+    return false;
+  }
+  return true;
+}
+
+ConfigLoad failure(std::string text) {
+  ConfigLoad out;
+  out.error = std::move(text);
+  return out;
+}
+
+}  // namespace
+
+std::string display_double(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string out;
+  std::string digits;
+  int point = 0;
+  if (!split_decimal(value, &out, &digits, &point)) return out + "0";
+  int length = static_cast<int>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-point), '0');
+    out += digits;
+  } else if (point >= length) {
+    out += digits;
+    out.append(static_cast<size_t>(point - length), '0');
+  } else {
+    out += digits.substr(0, static_cast<size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<size_t>(point));
+  }
+  return out;
+}
+
+ConfigLoad find_section(const Json& value) {
+  if (!value.is_object()) return {};
+  for (std::string_view key : {"deadCode", "dead-code", "velko"}) {
+    auto it = value.find(key);
+    if (it == value.end()) continue;
+    const Json& v = *it;
+    if (v.is_null() || v.is_boolean()) return {};
+    Section section;
+    std::string err;
+    bool ok = false;
+    if (v.is_object()) {
+      ok = section_from_object(v, &section, &err);
+    } else if (v.is_array()) {
+      ok = section_from_array(v, &section, &err);
+    } else {
+      err = invalid_type(v, "struct Section");
+    }
+    if (!ok) {
+      std::string text = "\"";
+      text += key;
+      text += "\": ";
+      text += err;
+      return failure(std::move(text));
+    }
+    ConfigLoad out;
+    out.section = std::move(section);
+    return out;
+  }
+  return {};
+}
+
+ConfigLoad load_config_file(const fs::path& path) {
+  std::string shown = path_to_text(path);
+  std::string text;
+  ReadResult read = read_text_file(path, &text, kConfigFileLimit);
+  if (!read.ok()) return failure(shown + ": " + read.error);
+  std::string err;
+  std::optional<Json> value = parse_json(text, &err);
+  if (!value) return failure(shown + ": " + err);
+  ConfigLoad out = find_section(*value);
+  if (out.failed()) out.error = shown + ": " + out.error;
+  return out;
+}
+
+ConfigLoad discover_config(const fs::path& dir) {
+  for (std::string_view name : {".dormi.json", ".config/dormi.json", ".config/.dormi.json"}) {
+    fs::path candidate = dir / name;
+    if (vrn::is_regular_file(candidate)) return load_config_file(candidate);
+  }
+  fs::path manifest = dir / "package.json";
+  std::string text;
+  if (!read_text_file(manifest, &text, kConfigFileLimit).ok()) return {};
+  std::optional<Json> value = parse_json(text, nullptr);
+  if (!value || !value->is_object()) return {};
+  auto it = value->find("dormi");
+  if (it == value->end()) return {};
+  ConfigLoad out = find_section(*it);
+  if (out.failed()) out.error = path_to_text(manifest) + ": " + out.error;
+  return out;
+}
+
+}  // namespace vrn
