@@ -1,6 +1,7 @@
 #include "cli/resolve_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
