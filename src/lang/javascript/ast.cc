@@ -1,0 +1,73 @@
+#include "lang/javascript/ast.h"
+
+namespace vrn::js {
+
+namespace {
+
+constexpr std::string_view kNames[] = {
+#define VRN_JS_NAME(name, slots) #name,
+    VRN_JS_NODE_KINDS(VRN_JS_NAME)
+#undef VRN_JS_NAME
+};
+
+constexpr uint8_t kSlots[] = {
+#define VRN_JS_SLOTS(name, slots) static_cast<uint8_t>(slots),
+    VRN_JS_NODE_KINDS(VRN_JS_SLOTS)
+#undef VRN_JS_SLOTS
+};
+
+}  // namespace
+
+std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(kind)]; }
+
+uint8_t child_slots(NodeKind kind) { return kSlots[static_cast<size_t>(kind)]; }
+
+std::string_view Ast::name(NodeId id) const {
+  const Node& n = nodes_[id];
+  if (n.flags & kFlagEscaped) return cooked_[n.e];
+  if (n.kind == NodeKind::kStringLiteral) {
+    if (n.end - n.start < 2) return {};
+    return source_.substr(n.start + 1, n.end - n.start - 2);
+  }
+  return source_.substr(n.start, n.end - n.start);
+}
+
+void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {
+  std::vector<NodeId> stack;
+  std::vector<NodeId> children;
+  if (pattern) stack.push_back(pattern);
+  while (!stack.empty()) {
+    NodeId id = stack.back();
+    stack.pop_back();
+    const Node& n = ast[id];
+    children.clear();
+    switch (n.kind) {
+      case NodeKind::kBindingIdentifier:
+        out->push_back(id);
+        continue;
+      case NodeKind::kObjectPattern:
+      case NodeKind::kArrayPattern:
+        for (NodeId c = n.a; c; c = ast[c].next) children.push_back(c);
+        break;
+      case NodeKind::kBindingProperty:
+      case NodeKind::kFormalParameter:
+        children.push_back(n.b);
+        break;
+      case NodeKind::kAssignmentPattern:
+      case NodeKind::kRestElement:
+        children.push_back(n.a);
+        break;
+      default:
+        continue;
+    }
+    for (size_t i = children.size(); i-- > 0;)
+      if (children[i]) stack.push_back(children[i]);
+  }
+}
+
+uint32_t Ast::add_cooked(std::string_view text) {
+  cooked_.push_back(text);
+  return static_cast<uint32_t>(cooked_.size() - 1);
+}
+
+}  // namespace vrn::js

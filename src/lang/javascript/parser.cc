@@ -1,0 +1,160 @@
+#include "lang/javascript/parser.h"
+
+#include "lang/javascript/parser_impl.h"
+
+namespace vrn::js {
+
+Parser::Parser(std::string_view text, SourceType type, ParseOptions options, ParseResult* out)
+    : src_(text), type_(type), options_(options), out_(out), lx_(text, &diags_, type.module), ast_(out->ast) {
+  strict_ = type.module;
+}
+
+void Parser::expect(Tok k) {
+  if (lx_.tok.kind == k) {
+    next();
+    return;
+  }
+  unexpected();
+}
+
+void Parser::unexpected() {
+  if (failed()) return;
+  if (at(Tok::kEof)) fail(tok().start, tok().end, "unexpected end of input");
+  else fail(tok().start, tok().end, "unexpected token");
+}
+
+void Parser::semicolon() {
+  if (eat(Tok::kSemicolon)) return;
+  if (at(Tok::kRBrace) || at(Tok::kEof) || tok().nl_before) return;
+  unexpected();
+}
+
+Token Parser::peek() {
+  Checkpoint c = save();
+  next();
+  Token t = lx_.tok;
+  restore(c);
+  return t;
+}
+
+Token Parser::peek2(Token* second) {
+  Checkpoint c = save();
+  next();
+  Token t = lx_.tok;
+  next();
+  *second = lx_.tok;
+  restore(c);
+  return t;
+}
+
+void Parser::expect_gt() {
+  switch (t()) {
+    case Tok::kGt:
+      next();
+      return;
+    case Tok::kShr:
+    case Tok::kUShr:
+    case Tok::kGtEq:
+    case Tok::kShrEq:
+    case Tok::kUShrEq:
+      lx_.split_gt();
+      next();
+      return;
+    default:
+      unexpected();
+  }
+}
+
+void Parser::ts_only(uint32_t start, uint32_t end) {
+  if (!type_.typescript) fail(start, end, "TypeScript syntax in a JavaScript file");
+}
+
+NodeId Parser::name_node(NodeKind kind, const Token& token) {
+  NodeId id = mk(kind, token.start, token.end);
+  if (token.escaped) {
+    uint32_t from = kind == NodeKind::kPrivateIdentifier ? token.start : token.start;
+    std::string_view cooked = lx_.cook_identifier(from, token.end, ast_.text_arena());
+    Node& n = nd(id);
+    n.flags |= kFlagEscaped;
+    n.e = ast_.add_cooked(cooked);
+  }
+  return id;
+}
+
+NodeId Parser::ident(NodeKind kind) {
+  if (!is_word(t()) && !at(Tok::kPrivateName)) {
+    unexpected();
+    return mk(kind, tok().start, tok().start);
+  }
+  NodeId id = name_node(kind, lx_.tok);
+  next();
+  return id;
+}
+
+NodeId Parser::string_literal() {
+  NodeId id = mk(NodeKind::kStringLiteral, tok().start, tok().end);
+  if (tok().escaped) {
+    if (tok().legacy_octal && strict_) error(tok().start, tok().end, "octal escape in strict mode");
+    std::string_view cooked = lx_.cook_string(tok().start + 1, tok().end - 1, ast_.text_arena());
+    Node& n = nd(id);
+    n.flags |= kFlagEscaped;
+    n.e = ast_.add_cooked(cooked);
+  }
+  next();
+  return id;
+}
+
+Parser::Checkpoint Parser::save() const {
+  return {lx_.save(), ast_.size(), static_cast<uint32_t>(diags_.errors.size()),
+          static_cast<uint32_t>(dynamic_imports_.size()), prev_end_, depth_};
+}
+
+void Parser::restore(const Checkpoint& c) {
+  lx_.restore(c.lex);
+  ast_.truncate(c.nodes);
+  diags_.errors.resize(c.errors);
+  dynamic_imports_.resize(c.dynamic_imports);
+  prev_end_ = c.prev_end;
+  depth_ = c.depth;
+  diags_.fatal = false;
+}
+
+bool Parser::rewind_if_failed(const Checkpoint& c) {
+  if (!diags_.fatal) return false;
+  // A nesting-depth stop is final: retrying another reading would only
+  // hit the same limit again, at exponential cost.
+  if (diags_.first_fatal.message == std::string_view("nesting too deep")) return false;
+  restore(c);
+  return true;
+}
+
+void Parser::parse_program() {
+  next();
+  ListBuilder body;
+  parse_statement_list(&body, Tok::kEof, true);
+  NodeId program = mk(NodeKind::kProgram, 0, static_cast<uint32_t>(src_.size()), body.head);
+  ast_.set_root(program);
+  out_->comments = std::move(lx_.comments);
+  out_->hashbang_end = lx_.hashbang_end;
+  out_->fatal = diags_.fatal;
+  out_->fatal_error = diags_.first_fatal;
+  out_->errors = std::move(diags_.errors);
+  if (!diags_.fatal) out_->module_record = build_module_record(ast_, dynamic_imports_);
+}
+
+ParseResult parse(std::string_view text, SourceType type, ParseOptions options) {
+  ParseResult result;
+  result.ast = Ast(text);
+  if (text.size() >= UINT32_MAX) {
+    result.fatal = true;
+    result.fatal_error = {0, 0, "file too large"};
+    return result;
+  }
+  {
+    Parser parser(text, type, options, &result);
+    parser.parse_program();
+  }
+  return result;
+}
+
+}  // namespace vrn::js
