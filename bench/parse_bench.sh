@@ -31,20 +31,26 @@ bytes_of() { tr '\n' '\0' < "$1" | du -cb --apparent-size --files0-from=- | tail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 split -l 10000 "$list" "$work/chunk."
-printf 'corpus: %d files, %.1f MB (%s)\n' "$(wc -l < "$list")" \
-  "$(bytes_of "$list" | awk '{ print $1 / 1e6 }')" "$list"
+printf 'corpus: %d files, %.1f MB (%s)\nvelko-jsparse --bench, one thread:\n' \
+  "$(wc -l < "$list")" "$(bytes_of "$list" | awk '{ print $1 / 1e6 }')" "$list"
 
+# Keeps the lines that carry a rate, "<label>[:] <number> MB/s", as
+# "<chunk bytes>\t<label>\t<rate>", and the peak memory ratio ("memory <N>x").
 for mode in "" "--scope"; do
   for chunk in "$work"/chunk.*; do
     bytes=$(bytes_of "$chunk")
-    # Keeps the lines that carry a rate: "<label>[:] <number> MB/s ...".
     mapfile -t files < "$chunk"
     VELKO_THREADS=1 "$tool" --bench $mode "${files[@]}" |
-      sed -nE 's/^[[:space:]]*([^0-9]*[^0-9:[:space:]])[:[:space:]]+([0-9.]+) *MB\/s.*/\1\t\2/p' |
-      awk -v b="$bytes" -F'\t' '{ print b "\t" $1 "\t" $2 }'
-  done > "$work/rates"
-  echo "velko-jsparse --bench${mode:+ $mode} (one thread):"
-  awk -F'\t' '!($2 in t) { order[n++] = $2 } { t[$2] += $1 / $3; b[$2] += $1 }
-              END { for (i = 0; i < n; i++) printf "  %-14s %8.1f MB/s\n", order[i], b[order[i]] / t[order[i]] }' \
-    "$work/rates"
+      sed -nE -e "s/^[[:space:]]*([^0-9]*[^0-9:[:space:]])[:[:space:]]+([0-9.]+) *MB\/s.*/$bytes\t\1\t\2/p" \
+              -e 's/^[[:space:]]*memory[:[:space:]]+([0-9.]+)x.*/memory\t\1/p'
+  done > "$work/rates$mode"
 done
+
+# A label measured without --scope is not repeated from the --scope run.
+awk -F'\t' '$1 == "memory" { if ($2 > mem) mem = $2; next }
+            FILENAME ~ /scope$/ && ($2 in plain) { next }
+            FILENAME !~ /scope$/ { plain[$2] = 1 }
+            !($2 in t) { order[n++] = $2 } { t[$2] += $1 / $3; b[$2] += $1 }
+            END { for (i = 0; i < n; i++) printf "  %-14s %8.1f MB/s\n", order[i], b[order[i]] / t[order[i]]
+                  if (mem) printf "  %-14s %8.1fx the file size at most\n", "memory", mem }' \
+  "$work/rates" "$work/rates--scope"
