@@ -178,6 +178,8 @@ TEST(EntryScan, FilesNamedByBuildAndCiFiles) {
   p.add("lib/big1.ts");
   p.add("lib/big2.ts");
   p.add("lib/plain.ts");
+  p.add("lib/ignored3.ts");
+  p.add("lib/ignored4.ts");
   p.dir.write("deploy.sh", "node ./dist/worker.js\nnode dist/runner.js\n");
   p.dir.write("Makefile", "gen:\n\ttsx util/helpers.ts && tsx c/shared/conf.ts\n");
   p.dir.write(".github/workflows/ci.yml", "run: node tools/release.ts\n");
@@ -185,6 +187,12 @@ TEST(EntryScan, FilesNamedByBuildAndCiFiles) {
   p.dir.write("node_modules/pkg/run.sh", "node lib/ignored1.ts\n");
   p.dir.write("dist/Makefile", "all: lib/ignored2.ts\n");
   p.dir.write("notes.txt", "lib/plain.ts\n");  // not a build file
+  // Ignore files are honoured: .ignore anywhere, .gitignore inside a git work tree.
+  p.dir.write(".ignore", "old-ci/\n");
+  p.dir.write("old-ci/run.sh", "node lib/ignored3.ts\n");
+  p.dir.write(".git/HEAD", "ref: refs/heads/main\n");
+  p.dir.write(".gitignore", "*.local.sh\n");
+  p.dir.write("deploy.local.sh", "node lib/ignored4.ts\n");
   std::string limit(kBuildFileLimit, ' ');
   p.dir.write("ok/Makefile", "lib/big2.ts" + limit.substr(11));
   p.dir.write("big/Makefile", "lib/big1.ts" + limit.substr(10));
