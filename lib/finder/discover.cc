@@ -10,13 +10,13 @@
 #include <cstring>
 #include <deque>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "finder/format_table.h"
 #include "finder/glob.h"
 #include "finder/open_at.h"
 #include "finder/walker.h"
-#include "support/path.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -120,28 +120,33 @@ GlobSet ignore_set(const std::vector<std::string>& texts) {
   return set;
 }
 
-struct ViewHash {
-  size_t operator()(std::string_view p) const { return path_hash(p); }
-};
-struct ViewEq {
-  bool operator()(std::string_view a, std::string_view b) const { return path_equals(a, b); }
-};
+// Component-by-component order of normalised paths: byte order with "/"
+// below every other byte ("a/b" before "a.b", "a" before "a/b").
+bool path_less(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() < b.size();
+  auto rank = [](char c) { return c == '/' ? 0 : static_cast<int>(static_cast<unsigned char>(c)) + 1; };
+  return rank(a[i]) < rank(b[i]);
+}
 
 // Sorts the files, those reached without a link first, each group by
-// display path; then keeps the first file of every real path.
+// display path; then keeps the first file of every real path. Display and
+// real paths are normalised (canonical root plus names), so text equality
+// is path equality.
 void sort_and_dedup(std::vector<SourceFile>* files) {
-  auto direct = [](const SourceFile& f) { return path_equals(f.path, f.real_path); };
-  auto mid = std::stable_partition(files->begin(), files->end(), direct);
-  auto by_path = [](const SourceFile& a, const SourceFile& b) { return path_compare(a.path, b.path) < 0; };
-  std::stable_sort(files->begin(), mid, by_path);
-  std::stable_sort(mid, files->end(), by_path);
+  auto direct = [](const SourceFile& f) { return f.path == f.real_path; };
+  auto mid = std::partition(files->begin(), files->end(), direct);
+  auto by_path = [](const SourceFile& a, const SourceFile& b) { return path_less(a.path, b.path); };
+  // Equal display paths mean the same file reached twice: equal records.
+  std::sort(files->begin(), mid, by_path);
+  std::sort(mid, files->end(), by_path);
   std::vector<char> keep(files->size());
   {
-    std::unordered_set<std::string_view, ViewHash, ViewEq> seen;
+    std::unordered_set<std::string_view> seen;
     seen.reserve(files->size());
-    for (size_t i = 0; i < files->size(); ++i) {
-      keep[i] = seen.insert(std::string_view((*files)[i].real_path.native())).second;
-    }
+    for (size_t i = 0; i < files->size(); ++i) keep[i] = seen.insert((*files)[i].real_path).second;
   }
   size_t kept = 0;
   for (size_t i = 0; i < files->size(); ++i) {
@@ -150,6 +155,88 @@ void sort_and_dedup(std::vector<SourceFile>* files) {
     ++kept;
   }
   files->resize(kept);
+}
+
+// One file a walking thread found; its texts live in the thread's arena,
+// so the walk makes no allocation per file.
+struct Found {
+  uint32_t below = 0;  // the path below the root
+  uint32_t below_len = 0;
+  uint32_t real = 0;  // the real path, when links are followed and it resolved
+  uint32_t real_len = 0;
+  std::string_view format;
+};
+
+struct ThreadFinds {
+  std::string text;
+  std::vector<Found> files;
+  std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
+};
+
+// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one.
+template <typename Fn>
+void on_threads(size_t n, const Fn& fn) {
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < n; ++i) others.emplace_back([&fn, i] { fn(i); });
+  if (n > 0) fn(0);
+  for (std::thread& t : others) t.join();
+}
+
+// Appends the files of one root in display-path order: each thread's list
+// is sorted on its own thread, the lists are merged, and the SourceFiles
+// are built in parallel.
+void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_root, std::vector<SourceFile>* out) {
+  const size_t k = found.size();
+  on_threads(k, [&](size_t t) {
+    ThreadFinds& list = found[t];
+    std::sort(list.files.begin(), list.files.end(),
+              [&](const Found& a, const Found& b) { return path_less(list.below(a), list.below(b)); });
+  });
+  size_t total = 0;
+  for (const ThreadFinds& list : found) total += list.files.size();
+  // Merge: a heap of the lists' heads.
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // (list, position)
+  order.reserve(total);
+  std::vector<size_t> pos(k, 0);
+  std::vector<uint32_t> heap;
+  auto head = [&](uint32_t l) { return found[l].below(found[l].files[pos[l]]); };
+  auto after = [&](uint32_t a, uint32_t b) { return path_less(head(b), head(a)); };
+  for (uint32_t l = 0; l < k; ++l) {
+    if (!found[l].files.empty()) heap.push_back(l);
+  }
+  std::make_heap(heap.begin(), heap.end(), after);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    uint32_t l = heap.back();
+    order.emplace_back(l, static_cast<uint32_t>(pos[l]));
+    if (++pos[l] < found[l].files.size()) {
+      std::push_heap(heap.begin(), heap.end(), after);
+    } else {
+      heap.pop_back();
+    }
+  }
+  const size_t base = out->size();
+  out->resize(base + total);
+  on_threads(k, [&](size_t t) {
+    for (size_t i = total * t / k; i < total * (t + 1) / k; ++i) {
+      const ThreadFinds& list = found[order[i].first];
+      const Found& f = list.files[order[i].second];
+      SourceFile& sf = (*out)[base + i];
+      std::string_view below = list.below(f);
+      sf.path.reserve(canonical_root.size() + 1 + below.size());
+      sf.path = canonical_root;
+      if (!below.empty()) {
+        if (sf.path.empty() || sf.path.back() != '/') sf.path += '/';
+        sf.path.append(below);
+      }
+      sf.format = f.format;
+      if (f.real_len > 0) {
+        sf.real_path.assign(list.text, f.real, f.real_len);
+      } else {
+        sf.real_path = sf.path;
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -189,15 +276,15 @@ std::vector<SourceFile> discover(const FindOptions& options) {
     std::error_code ec;
     fs::path canonical = fs::canonical(root, ec);
     if (ec) canonical = root;
-    const std::string& canonical_text = canonical.native();
     // The walker's paths are the root without trailing separators, "/",
     // then the path below it.
     std::string_view walked_root(root.native());
     while (walked_root.size() > 1 && walked_root.back() == '/') walked_root.remove_suffix(1);
+    if (walked_root.empty()) continue;
     const size_t below_at = walked_root.size() + (walked_root.back() == '/' ? 0 : 1);
 
-    std::deque<std::vector<SourceFile>> found;  // one list per walking thread
-    auto visit = [&](std::vector<SourceFile>* sink, const WalkItem& item) {
+    std::deque<ThreadFinds> found;  // one per walking thread
+    auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
       if (!item.is_file) return;
       if (!options.follow_symlinks && item.is_symlink) return;
       const int at = item.dir_fd >= 0 ? item.dir_fd : AT_FDCWD;
@@ -211,38 +298,34 @@ std::vector<SourceFile> discover(const FindOptions& options) {
                                                       [&] { return open_regular_at(at, at_name); });
       if (!format) return;
       if (!ignore.empty() && ignore.matches(item.path)) return;
-      std::string display = canonical_text;
-      if (item.depth > 0) {
-        if (display.empty() || display.back() != '/') display += '/';
-        display.append(item.path.substr(below_at));
-      }
-      fs::path real;
+      Found f;
+      f.format = *format;
+      std::string_view below = item.depth > 0 ? item.path.substr(below_at) : std::string_view();
+      f.below = static_cast<uint32_t>(sink->text.size());
+      f.below_len = static_cast<uint32_t>(below.size());
+      sink->text.append(below);
       if (options.follow_symlinks) {
         if (char* resolved = ::realpath(item.path.data(), nullptr)) {
-          real = resolved;
+          f.real = static_cast<uint32_t>(sink->text.size());
+          f.real_len = static_cast<uint32_t>(std::strlen(resolved));
+          sink->text.append(resolved);
           std::free(resolved);
-        } else {
-          real = display;
         }
-      } else {
-        real = display;
       }
-      sink->push_back({fs::path(std::move(display)), std::string(*format), std::move(real)});
+      sink->files.push_back(f);
     };
     walk_parallel(root, walk_options, threads, [&] {
-      std::vector<SourceFile>* sink = &found.emplace_back();
+      ThreadFinds* sink = &found.emplace_back();
       return WalkVisitor([&visit, sink](const WalkItem& item) {
         visit(sink, item);
         return WalkAction::Continue;
       });
     });
-    for (std::vector<SourceFile>& list : found) {
-      for (SourceFile& f : list) out.push_back(std::move(f));
-    }
+    append_sorted(found, canonical.native(), &out);
   }
-  // The walk's arrival order depends on thread timing: sorting always keeps
-  // the result the same from run to run.
-  sort_and_dedup(&out);
+  // Several roots or followed links can reach a file twice, and leave the
+  // roots' lists to be ordered together.
+  if (options.follow_symlinks || options.roots.size() > 1) sort_and_dedup(&out);
   return out;
 }
 

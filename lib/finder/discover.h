@@ -28,12 +28,17 @@ struct FindOptions {
   bool no_gitignore = false;
 };
 
+// Paths are held as text: a std::filesystem::path splits itself into
+// components when made, which costs more than the rest of discovery.
 struct SourceFile {
-  fs::path path;        // display path: canonical walk root + path below it
+  std::string path;       // display path: canonical walk root + path below it
   std::string format;
-  fs::path real_path;   // canonical path when following links, else `path`
+  std::string real_path;  // canonical path when following links, else `path`
 };
 
+// Every source file under the roots, sorted: files reached without a link
+// first, each group by display path (component by component); a file whose
+// real path was already reported is left out.
 std::vector<SourceFile> discover(const FindOptions& options);
 
 // The format of a file: file-name map, extension map, built-in table, then

@@ -27,8 +27,10 @@ class DiscoverTest : public ::testing::Test {
   std::vector<std::string> found(const TestTree& tree, const FindOptions& o) const {
     std::vector<std::string> out;
     for (const SourceFile& f : discover(o)) {
-      std::string line = f.path.lexically_relative(tree.root()).generic_string() + ":" + f.format;
-      if (f.real_path != f.path) line += " real=" + f.real_path.lexically_relative(tree.root()).generic_string();
+      std::string line = fs::path(f.path).lexically_relative(tree.root()).generic_string() + ":" + f.format;
+      if (f.real_path != f.path) {
+        line += " real=" + fs::path(f.real_path).lexically_relative(tree.root()).generic_string();
+      }
       out.push_back(line);
     }
     return out;
@@ -198,7 +200,7 @@ TEST_F(DiscoverTest, RelativeRoot) {
   std::vector<SourceFile> files = discover(o);
   fs::current_path(saved);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].path, tree.path("src/a.js"));
+  EXPECT_EQ(files[0].path, tree.path("src/a.js").native());
   EXPECT_EQ(files[0].real_path, files[0].path);
 }
 

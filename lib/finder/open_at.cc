@@ -38,14 +38,16 @@ bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t ma
       }
       out->resize(out->size() * 2);
     }
-    ssize_t n = ::read(fd, out->data() + used, out->size() - used);
+    size_t want = out->size() - used;
+    ssize_t n = ::read(fd, out->data() + used, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
-    } else if (n == 0) {
-      break;
     } else {
       used += static_cast<size_t>(n);
+      // A regular file reads short only at its end: no extra read for the
+      // end-of-file answer.
+      if (static_cast<size_t>(n) < want) break;
     }
   }
   ::close(fd);

@@ -13,8 +13,9 @@ namespace vrn {
 // when given, receives the file's size.
 int open_regular_at(int dir_fd, const char* name, uint64_t* size = nullptr);
 
-// Reads `name` below `dir_fd` whole into `out`; false when it is not a
-// regular file, is larger than `max_bytes` or cannot be read.
+// Reads `name` below `dir_fd` whole into `out` with one read call for a
+// file that keeps its size: open, fstat, read, close. False when it is not
+// a regular file, is larger than `max_bytes` or cannot be read.
 bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t max_bytes);
 
 }  // namespace vrn

@@ -40,16 +40,40 @@ class WorkerPool {
   // Maps every input through fn on the pool; results keep the input order.
   template <typename In, typename Fn>
   auto map(const std::vector<In>& inputs, Fn&& fn) -> std::vector<std::invoke_result_t<Fn&, const In&>> {
-    using Out = std::invoke_result_t<Fn&, const In&>;
-    std::vector<std::optional<Out>> slots(inputs.size());
-    for_each_index(inputs.size(), [&](size_t i) { slots[i].emplace(fn(inputs[i])); });
-    std::vector<Out> out;
-    out.reserve(inputs.size());
-    for (auto& slot : slots) out.push_back(std::move(*slot));
+    return map_indices<std::invoke_result_t<Fn&, const In&>>(inputs.size(), [&](size_t i) { return fn(inputs[i]); });
+  }
+
+  // The same, handing each input to fn as an rvalue; the inputs are
+  // consumed and freed before the results are returned.
+  template <typename In, typename Fn>
+  auto map(std::vector<In>&& inputs, Fn&& fn) -> std::vector<std::invoke_result_t<Fn&, In&&>> {
+    std::vector<In> owned = std::move(inputs);
+    auto out = map_indices<std::invoke_result_t<Fn&, In&&>>(owned.size(),
+                                                              [&](size_t i) { return fn(std::move(owned[i])); });
     return out;
   }
 
  private:
+  // Results are written in place when they can be made empty first, so a
+  // large map holds one result vector, not two.
+  template <typename Out, typename Fn>
+  std::vector<Out> map_indices(size_t count, const Fn& fn) {
+    // (vector<bool> packs bits: neighbours would race.)
+    if constexpr (std::is_default_constructible_v<Out> && std::is_move_assignable_v<Out> &&
+                  !std::is_same_v<Out, bool>) {
+      std::vector<Out> out(count);
+      for_each_index(count, [&](size_t i) { out[i] = fn(i); });
+      return out;
+    } else {
+      std::vector<std::optional<Out>> slots(count);
+      for_each_index(count, [&](size_t i) { slots[i].emplace(fn(i)); });
+      std::vector<Out> out;
+      out.reserve(count);
+      for (auto& slot : slots) out.push_back(std::move(*slot));
+      return out;
+    }
+  }
+
   WorkerPool() = default;
   static void* thread_main(void* self);
   void work();

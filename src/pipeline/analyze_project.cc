@@ -98,8 +98,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   // 3-5. Load on the pool, then order by relative path.
   std::unique_ptr<WorkerPool> pool = build_pool(settings.workers);
   std::vector<std::optional<LoadedFile>> loaded_or_not =
-      pool->map(sources, [&](const SourceFile& source) { return load_file(source, roots); });
-  sources.clear();
+      pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
   std::vector<LoadedFile> loaded;
   loaded.reserve(loaded_or_not.size());
   for (auto& f : loaded_or_not) {
@@ -113,10 +112,10 @@ AnalysisResult analyze_project(const Settings& settings) {
   std::vector<GraphFile> files;
   files.reserve(loaded.size());
   for (size_t i = 0; i < loaded.size(); ++i) {
-    const LoadedFile& f = loaded[i];
+    LoadedFile& f = loaded[i];
     GraphFile g;
     g.rel_path = f.rel_path;
-    g.real_path = f.real_path;
+    g.real_path = std::move(f.real_path);  // the loaded file needs it no more
     g.format = f.format;
     g.language = std::string(f.language->name());
     g.file_flags = f.file_flags;

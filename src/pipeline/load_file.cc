@@ -1,7 +1,10 @@
 #include "pipeline/load_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
+#include "finder/open_at.h"
 #include "support/file.h"
 #include "support/path.h"
 #include "support/utf8.h"
@@ -15,16 +18,29 @@ uint32_t count_lines(std::string_view text) {
   return n;
 }
 
+namespace {
+
+// relative_path for a path held as text.
+std::string relative_text(std::string_view path, const std::vector<fs::path>& roots) {
+  for (const fs::path& root : roots) {
+    if (path_starts_with(path, std::string_view(root.native()))) return relative_path_below(path, root.native());
+  }
+  std::string text = utf8_lossy(path);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace
+
 std::optional<LoadedFile> load_file(SourceFile file, const std::vector<fs::path>& roots) {
   const Language* language = language_for_format(file.format);
   if (!language) return std::nullopt;
-  LoadedFile out;
-  out.rel_path = relative_path(file.path, roots);
   std::string bytes;
-  ReadResult r = read_file(file.real_path, &bytes);
-  if (!r.ok()) return std::nullopt;
+  if (!read_regular_at(AT_FDCWD, file.real_path.c_str(), &bytes, kNoSizeLimit)) return std::nullopt;
+  LoadedFile out;
+  out.rel_path = relative_text(file.path, roots);
   out.format = std::move(file.format);
-  out.real_path = std::move(file.real_path);
+  out.real_path = fs::path(std::move(file.real_path));
   out.language = language;
   if (is_valid_utf8(bytes)) {
     out.lines = count_lines(bytes);

@@ -19,7 +19,8 @@ TEST(LoadFile, Loads) {
   TestTree tree;
   fs::path root = tree.path("root");
   tree.write("root/src/index.js", "#!/usr/bin/env node\nrun()\n");
-  LoadedFile f = *load_file({tree.path("root/src/index.js"), "javascript", tree.path("root/src/index.js")}, {root});
+  std::string p = tree.path("root/src/index.js");
+  LoadedFile f = *load_file({p, "javascript", p}, {root});
   EXPECT_EQ(f.rel_path, "src/index.js");
   EXPECT_EQ(f.format, "javascript");
   EXPECT_EQ(f.text, "#!/usr/bin/env node\nrun()\n");
@@ -33,7 +34,7 @@ TEST(LoadFile, Loads) {
 // or script mark; its flags still come from its name.
 TEST(LoadFile, NotUtf8) {
   TestTree tree;
-  fs::path p = tree.write("index.js", "#!/usr/bin/env node\n// caf\xE9\n");
+  std::string p = tree.write("index.js", "#!/usr/bin/env node\n// caf\xE9\n");
   LoadedFile f = *load_file({p, "javascript", p}, {tree.root()});
   EXPECT_FALSE(f.text.has_value());
   EXPECT_EQ(f.lines, 0u);
@@ -43,28 +44,28 @@ TEST(LoadFile, NotUtf8) {
 
 TEST(LoadFile, Dropped) {
   TestTree tree;
-  fs::path gone = tree.path("gone.js");  // deleted after discovery
+  std::string gone = tree.path("gone.js");  // deleted after discovery
   EXPECT_FALSE(load_file({gone, "javascript", gone}, {tree.root()}).has_value());
-  fs::path cob = tree.write("a.cob", "x");  // a format only --formats-exts defines
+  std::string cob = tree.write("a.cob", "x");  // a format only --formats-exts defines
   EXPECT_FALSE(load_file({cob, "cobol", cob}, {tree.root()}).has_value());
-  fs::path fifo = tree.fifo("pipe.js");  // never blocks
+  std::string fifo = tree.fifo("pipe.js");  // never blocks
   EXPECT_FALSE(load_file({fifo, "javascript", fifo}, {tree.root()}).has_value());
 }
 
 TEST(LoadFile, RelativePaths) {
   TestTree tree;
-  fs::path p = tree.write("a/b/x.py", "");
+  std::string p = tree.write("a/b/x.py", "");
   struct Case {
     std::vector<fs::path> roots;
     std::string expected;
   } cases[] = {
       {{tree.path("a/b")}, "x.py"},                   // a file root's directory
       {{tree.path("other"), tree.path("a")}, "b/x.py"},  // the first root that holds it
-      {{tree.path("a/b/x")}, p.native()},             // under no root: the whole path
+      {{tree.path("a/b/x")}, p},             // under no root: the whole path
   };
   for (const Case& c : cases) EXPECT_EQ(load_file({p, "python", p}, c.roots)->rel_path, c.expected);
   // The display path names the file; the text comes from the real path.
-  fs::path real = tree.write("real.py", "a\n");
+  std::string real = tree.write("real.py", "a\n");
   LoadedFile f = *load_file({tree.path("a/link.py"), "python", real}, {tree.path("a")});
   EXPECT_EQ(f.rel_path, "link.py");
   EXPECT_EQ(f.real_path, real);
