@@ -35,22 +35,22 @@ printf 'corpus: %d files, %.1f MB (%s)\nvelko-jsparse --bench, one thread:\n' \
   "$(wc -l < "$list")" "$(bytes_of "$list" | awk '{ print $1 / 1e6 }')" "$list"
 
 # Keeps the lines that carry a rate, "<label>[:] <number> MB/s", as
-# "<chunk bytes>\t<label>\t<rate>", and the peak memory ratio ("memory <N>x").
+# "<chunk bytes>\t<label>\t<rate>", and the peak memory ratio ("memory <N>x ... (file)").
 for mode in "" "--scope"; do
   for chunk in "$work"/chunk.*; do
     bytes=$(bytes_of "$chunk")
     mapfile -t files < "$chunk"
     VELKO_THREADS=1 "$tool" --bench $mode "${files[@]}" |
       sed -nE -e "s/^[[:space:]]*([^0-9]*[^0-9:[:space:]])[:[:space:]]+([0-9.]+) *MB\/s.*/$bytes\t\1\t\2/p" \
-              -e 's/^[[:space:]]*memory[:[:space:]]+([0-9.]+)x.*/memory\t\1/p'
+              -e 's/^[[:space:]]*memory[:[:space:]]+([0-9.]+)x[^(]*(.*)/memory\t\1\t\2/p'
   done > "$work/rates$mode"
 done
 
 # A label measured without --scope is not repeated from the --scope run.
-awk -F'\t' '$1 == "memory" { if ($2 > mem) mem = $2; next }
+awk -F'\t' '$1 == "memory" { if ($2 > mem) { mem = $2; where = $3 }; next }
             FILENAME ~ /scope$/ && ($2 in plain) { next }
             FILENAME !~ /scope$/ { plain[$2] = 1 }
             !($2 in t) { order[n++] = $2 } { t[$2] += $1 / $3; b[$2] += $1 }
             END { for (i = 0; i < n; i++) printf "  %-14s %8.1f MB/s\n", order[i], b[order[i]] / t[order[i]]
-                  if (mem) printf "  %-14s %8.1fx the file size at most\n", "memory", mem }' \
+                  if (mem) printf "  %-14s %8.1fx the file size at most %s\n", "memory", mem, where }' \
   "$work/rates" "$work/rates--scope"

@@ -25,4 +25,4 @@ elif [ $status -ne 0 ]; then
   exit $status
 fi
 python3 "$here/differential.py" --files "$cache/corpus/packages-ci.files" \
-  --sample 400 --tool "$tool"
+  --sample 400 --scope --tool "$tool"

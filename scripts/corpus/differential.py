@@ -3,7 +3,7 @@
 verdicts over the corpus that fetch_corpus.sh assembles.
 
   scripts/corpus/differential.py [--files LIST] [--sample N] [--seed S]
-                                 [--tool PATH] [--jobs N]
+                                 [--tool PATH] [--scope] [--jobs N]
 
 Prints the files the oracle accepts and we stop on (the target is none: exit
 status 1 otherwise), the files the oracle rejects and we accept, and totals.
@@ -83,9 +83,9 @@ def run_chunks(cmd, paths, jobs, size, stdin_list=False, env=None):
         # Not a crash on some file: the command does not run at all, or names
         # the files otherwise than it was given them.
         if strangers:
-            sys.exit(f'{cmd[-1]} printed a verdict for {strangers[0]}, a path it was not given')
+            sys.exit(f'{" ".join(cmd)} printed a verdict for {strangers[0]}, a path it was not given')
         if paths and not results:
-            sys.exit(f'{cmd[-1]} printed no verdict:\n' + next((e for e in errors if e), '')[:2000])
+            sys.exit(f'{" ".join(cmd)} printed no verdict:\n' + next((e for e in errors if e), '')[:2000])
         missing = [p for p in paths if p not in results]
         for p, (got, status, _) in zip(missing, pool.map(lambda p: run_lines(cmd, [p], stdin_list, env), missing)):
             results[p] = got.get(p) or ('crash', describe(status))
@@ -133,6 +133,8 @@ def main():
     ap.add_argument('--sample', type=int, help='check N files drawn from the list')
     ap.add_argument('--seed', type=int, default=1, help='seed of the sample (default 1)')
     ap.add_argument('--tool', default=os.path.join(REPO, 'build', 'velko-jsparse'))
+    ap.add_argument('--scope', action='store_true',
+                    help='have the tool run its scope analysis too, to catch crashes there')
     ap.add_argument('--jobs', type=int, default=max(1, (os.cpu_count() or 2) // 2))
     args = ap.parse_args()
 
@@ -147,7 +149,7 @@ def main():
         paths = sorted(random.Random(args.seed).sample(paths, args.sample))
 
     oracle, ts_version = oracle_verdicts(paths, args.jobs)
-    ours = run_chunks([args.tool], paths, args.jobs, CHUNK)
+    ours = run_chunks([args.tool] + ['--scope'] * args.scope, paths, args.jobs, CHUNK)
 
     root = os.path.commonpath(paths) if len(paths) > 1 else os.path.dirname(paths[0])
     def show(title, rows):
