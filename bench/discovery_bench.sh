@@ -113,7 +113,7 @@ if [ "$have_rg" = 1 ]; then
 else
   echo "  rg: not installed (apt-get install ripgrep); no reference figure"
 fi
-printf '  velko discovery           %8s ms  (%s source files)\n' "$(ms "$disc_best")" "$files_found"
+printf '  velko discovery           %8s ms  (%s of the default formats)\n' "$(ms "$disc_best")" "$files_found"
 printf '  velko loading             %8s ms  (after discovery; %s)\n' "$(ms "$load_best")" "$bytes"
 printf '  reading the bytes alone   %8s ms  (same files, same pool, no checks)\n' "$(ms "$read_best")"
 printf '  discovery + loading       %8s ms\n' "$(ms $((disc_best + load_best)))"
