@@ -112,38 +112,44 @@ size_t path_depth(std::string_view path) {
   return n;
 }
 
-fs::path normalize_path(const fs::path& path) {
-  std::vector<PathComponent> out;
-  PathComponents it(path.native());
+void normalize_path_into(std::string_view path, std::string* out) {
+  std::vector<PathComponent> kept;  // views into `path`; root and ".." as literals
+  kept.reserve(16);
+  PathComponents it(path);
   PathComponent c;
   while (it.next(&c)) {
     switch (c.kind) {
       case ComponentKind::Root:
-        out.push_back(c);
+        kept.push_back(c);
         break;
       case ComponentKind::CurDir:
         break;
       case ComponentKind::ParentDir:
-        if (!out.empty() && out.back().kind == ComponentKind::Name) {
-          out.pop_back();
+        if (!kept.empty() && kept.back().kind == ComponentKind::Name) {
+          kept.pop_back();
         } else {
-          out.push_back(c);
+          kept.push_back(c);
         }
         break;
       case ComponentKind::Name:
-        out.push_back(c);
+        kept.push_back(c);
         break;
     }
   }
-  std::string text;
-  for (const PathComponent& part : out) {
+  out->clear();
+  for (const PathComponent& part : kept) {
     if (part.kind == ComponentKind::Root) {
-      text += '/';
+      *out += '/';
       continue;
     }
-    if (!text.empty() && text.back() != '/') text += '/';
-    text += part.text;
+    if (!out->empty() && out->back() != '/') *out += '/';
+    *out += part.text;
   }
+}
+
+fs::path normalize_path(const fs::path& path) {
+  std::string text;
+  normalize_path_into(path.native(), &text);
   return fs::path(std::move(text));
 }
 

@@ -65,16 +65,22 @@ size_t path_hash(std::string_view path);
 // Number of components ("/a/b" has three: the root, a and b).
 size_t path_depth(std::string_view path);
 
+// Keys may be fs::path or path text (std::string, std::string_view).
 struct PathHash {
   using is_transparent = void;
   size_t operator()(const fs::path& p) const { return path_hash(p.native()); }
+  size_t operator()(const std::string& p) const { return path_hash(p); }
   size_t operator()(std::string_view p) const { return path_hash(p); }
 };
 struct PathEq {
   using is_transparent = void;
-  bool operator()(const fs::path& a, const fs::path& b) const { return path_equals(a, b); }
-  bool operator()(std::string_view a, const fs::path& b) const { return path_equals(a, b.native()); }
-  bool operator()(const fs::path& a, std::string_view b) const { return path_equals(a.native(), b); }
+  static std::string_view text(const fs::path& p) { return p.native(); }
+  static std::string_view text(const std::string& p) { return p; }
+  static std::string_view text(std::string_view p) { return p; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return path_equals(text(a), text(b));
+  }
 };
 struct PathLess {
   bool operator()(const fs::path& a, const fs::path& b) const { return path_compare(a, b) < 0; }
@@ -84,6 +90,10 @@ struct PathLess {
 // stays when there is none; the root is kept. "./src/../lib/./x" gives
 // "lib/x"; "a/../../x" gives "../x"; "." gives the empty path.
 fs::path normalize_path(const fs::path& path);
+// The same on text, written into `out` (cleared first; it must not hold
+// `path`), for hot paths that build many candidate paths without making
+// fs::path objects.
+void normalize_path_into(std::string_view path, std::string* out);
 
 // Appends "." and the extension to the file name ("a/foo.js" + "ts" gives
 // "a/foo.js.ts"). A path without a file name (empty, a root, or ending in

@@ -1,25 +1,247 @@
 #include "graph/module_graph.h"
 
+#include <limits>
+#include <string>
+
 #include "graph/project_index.h"
+#include "graph/reachability.h"
+#include "lang/language.h"
 #include "pipeline/analysis.h"
+#include "support/fatal.h"
 
 namespace vrn {
 
-// Resolution and reachability come with the module graph proper; for now
-// the graph holds the files only.
-ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex&) {
-  ModuleGraph graph;
-  graph.files.reserve(files.size());
-  for (AnalyzedFile& f : files) {
-    GraphFile g = std::move(f.file);
-    g.is_entry = f.is_entry;
-    g.is_test = f.is_test;
-    g.dynamic = f.analysis.dynamic;
-    g.unparsed = f.analysis.unparsed;
-    graph.file_symbols.emplace_back(0, 0);
-    graph.files.push_back(std::move(g));
+namespace {
+
+constexpr size_t kMaxId = std::numeric_limits<uint32_t>::max();
+
+[[noreturn]] void bad_id(const GraphFile& file, std::string_view what, size_t position, uint32_t value) {
+  fatal(std::string(file.rel_path) + ": " + std::string(what) + " " + std::to_string(position) + " holds symbol id " +
+        std::to_string(value) + " outside the file's symbols");
+}
+
+// A per-file symbol id moved to the run-wide numbering, after checking it
+// names a symbol of the same file.
+uint32_t rebase(const GraphFile& file, std::string_view what, size_t position, uint32_t local, size_t count,
+                uint32_t base) {
+  if (local >= count) bad_id(file, what, position, local);
+  return base + local;
+}
+
+// Step 1: concatenates the files' records, rebasing per-file symbol ids.
+void flatten(std::vector<AnalyzedFile>& input, ModuleGraph* g) {
+  if (input.size() > kMaxId) fatal("more files than file ids");
+  size_t symbols = 0, imports = 0, uses = 0;
+  for (const AnalyzedFile& a : input) {
+    symbols += a.analysis.symbols.size();
+    imports += a.analysis.imports.size();
+    uses += a.analysis.uses.size();
   }
-  return graph;
+  if (symbols > kMaxId) fatal("more symbols than symbol ids");
+  g->files.reserve(input.size());
+  g->file_symbols.reserve(input.size());
+  g->symbols.reserve(symbols);
+  g->imports.reserve(imports);
+  g->uses.reserve(uses);
+
+  for (size_t fi = 0; fi < input.size(); ++fi) {
+    const uint32_t f = static_cast<uint32_t>(fi);
+    AnalyzedFile& a = input[fi];
+    FileAnalysis& an = a.analysis;
+    GraphFile& file = a.file;
+    const uint32_t base = static_cast<uint32_t>(g->symbols.size());
+    const size_t count = an.symbols.size();
+
+    for (size_t i = 0; i < count; ++i) {
+      Symbol& s = an.symbols[i];
+      if (s.id != i) {
+        fatal(file.rel_path + ": symbol at position " + std::to_string(i) + " has id " + std::to_string(s.id));
+      }
+      s.id = base + static_cast<uint32_t>(i);
+      if (s.parent) s.parent = rebase(file, "parent of symbol", i, *s.parent, count, base);
+      s.file = f;
+      g->symbols.push_back(std::move(s));
+    }
+    g->file_symbols.emplace_back(base, base + static_cast<uint32_t>(count));
+    for (size_t i = 0; i < an.imports.size(); ++i) {
+      Import& imp = an.imports[i];
+      if (imp.binding) imp.binding = rebase(file, "binding of import", i, *imp.binding, count, base);
+      imp.file = f;
+      g->imports.push_back(std::move(imp));
+    }
+    for (size_t i = 0; i < an.uses.size(); ++i) {
+      NameUse& use = an.uses[i];
+      if (use.enclosing) use.enclosing = rebase(file, "enclosing symbol of use", i, *use.enclosing, count, base);
+      use.file = f;
+      g->uses.push_back(std::move(use));
+    }
+
+    file.id = f;
+    file.is_entry = a.is_entry;
+    file.is_test = a.is_test;
+    file.dynamic = an.dynamic;
+    file.unparsed = an.unparsed;
+    g->files.push_back(std::move(file));
+  }
+  input.clear();
+}
+
+bool resolvable(ImportKind kind) {
+  switch (kind) {
+    case ImportKind::Named:
+    case ImportKind::Default:
+    case ImportKind::Namespace:
+    case ImportKind::StarReexport:
+    case ImportKind::Bare:
+      return true;
+    case ImportKind::Dynamic:
+    case ImportKind::Glob:
+      return false;
+  }
+  return false;
+}
+
+// Steps 2 and 3: every import rewritten and resolved by its file's
+// Language; Glob imports expanded into one Namespace record per file.
+void resolve_imports(const ProjectIndex& index, ModuleGraph* g) {
+  const size_t file_count = g->files.size();
+  std::vector<const Language*> languages(file_count);
+  for (size_t f = 0; f < file_count; ++f) languages[f] = language_for_format(g->files[f].format);
+  auto checked = [&](std::optional<uint32_t> id, const GraphFile& importer) {
+    if (id && *id >= file_count) {
+      fatal(importer.rel_path + ": an import resolved to file id " + std::to_string(*id) + " of " +
+            std::to_string(file_count));
+    }
+    return id;
+  };
+
+  const size_t direct = g->imports.size();
+  g->resolutions.assign(direct, std::nullopt);
+  for (size_t i = 0; i < direct; ++i) {
+    Import& imp = g->imports[i];
+    const Language* language = languages[imp.file];
+    if (!language) continue;
+    const GraphFile& importer = g->files[imp.file];
+    language->rewrite_import(imp, importer.real_path, index);
+    if (resolvable(imp.kind)) g->resolutions[i] = checked(language->resolve(imp.specifier, importer.real_path, index), importer);
+  }
+
+  std::vector<Import> expanded;
+  std::vector<std::optional<uint32_t>> expanded_to;
+  for (size_t i = 0; i < direct; ++i) {
+    const Import& imp = g->imports[i];
+    const Language* language = languages[imp.file];
+    if (imp.kind != ImportKind::Glob || !language) continue;
+    const GraphFile& importer = g->files[imp.file];
+    for (uint32_t id : language->expand_glob(imp.specifier, importer.real_path, index)) {
+      if (id == imp.file) continue;
+      checked(id, importer);
+      Import record;
+      record.specifier = imp.specifier;
+      record.kind = ImportKind::Namespace;
+      record.file = imp.file;
+      record.position = imp.position;
+      expanded.push_back(std::move(record));
+      expanded_to.push_back(id);
+    }
+  }
+  for (Import& imp : expanded) g->imports.push_back(std::move(imp));
+  g->resolutions.insert(g->resolutions.end(), expanded_to.begin(), expanded_to.end());
+}
+
+// Step 5: names declared top-level (imports aside) in more than one file.
+void find_ambiguous_names(ModuleGraph* g) {
+  std::unordered_map<std::string_view, uint32_t> first_file;
+  for (const Symbol& s : g->symbols) {
+    if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
+    auto [it, added] = first_file.try_emplace(s.name, s.file);
+    if (!added && it->second != s.file) g->ambiguous_names.insert(s.name);
+  }
+}
+
+// Step 6: every importer of a name from a file, reachable or not.
+void index_importers(ModuleGraph* g) {
+  for (size_t i = 0; i < g->imports.size(); ++i) {
+    const std::optional<uint32_t>& to = g->resolutions[i];
+    if (!to) continue;
+    auto name = import_name(g->imports[i]);
+    if (!name) continue;
+    auto it = g->importers_by_name.find(FileNameView{*to, *name});
+    if (it == g->importers_by_name.end()) {
+      it = g->importers_by_name.emplace(FileName{*to, std::string(*name)}, std::vector<uint32_t>()).first;
+    }
+    it->second.push_back(g->imports[i].file);
+  }
+}
+
+std::vector<uint8_t> file_bitmap(const std::unordered_set<uint32_t>& files, size_t count) {
+  std::vector<uint8_t> bits(count, 0);
+  for (uint32_t f : files) bits[f] = 1;
+  return bits;
+}
+
+}  // namespace
+
+std::optional<std::string_view> import_name(const Import& import) {
+  if (import.kind == ImportKind::Named) return std::string_view(import.imported_name);
+  if (import.kind == ImportKind::Default) return std::string_view("default");
+  return std::nullopt;
+}
+
+ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index) {
+  ModuleGraph g;
+  flatten(files, &g);
+  resolve_imports(index, &g);
+
+  // 4. Names read as members or found in strings.
+  for (const NameUse& use : g.uses) {
+    if (use.kind == UseKind::Member) {
+      g.member_names.insert(use.name);
+    } else if (use.kind == UseKind::StringLiteral) {
+      g.string_names.insert(use.name);
+    }
+  }
+  find_ambiguous_names(&g);
+  index_importers(&g);
+
+  const ReachIndex reach = build_reach_index(g);
+  // 7. Files.
+  g.files_reachable_all = reach_files(g, ReachMode::All, reach);
+  g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
+  const std::vector<uint8_t> in_all = file_bitmap(g.files_reachable_all, g.files.size());
+  const std::vector<uint8_t> in_prod = file_bitmap(g.files_reachable_prod, g.files.size());
+
+  // 8. Files imported whole by a file reachable in All.
+  for (size_t i = 0; i < g.imports.size(); ++i) {
+    const Import& imp = g.imports[i];
+    if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
+        in_all[imp.file]) {
+      g.namespace_targets.insert(*g.resolutions[i]);
+    }
+  }
+
+  // 9. Symbols.
+  g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach);
+  g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach);
+
+  // 10. Import bindings their own file references.
+  for (const Symbol& s : g.symbols) {
+    if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
+  }
+
+  // 11. Names imported by reachable files.
+  for (size_t i = 0; i < g.imports.size(); ++i) {
+    const Import& imp = g.imports[i];
+    if (!g.resolutions[i] || !in_all[imp.file]) continue;
+    auto name = import_name(imp);
+    if (!name) continue;
+    const FileNameView key{*g.resolutions[i], *name};
+    if (!g.imported_all.contains(key)) g.imported_all.emplace(FileName{key.file, std::string(key.name)});
+    if (in_prod[imp.file] && !g.imported_prod.contains(key)) {
+      g.imported_prod.emplace(FileName{key.file, std::string(key.name)});
+    }
+  }
+  return g;
 }
 
 }  // namespace vrn

@@ -5,39 +5,112 @@
 #include "entry/entry_scan.h"
 #include "lang/language.h"
 #include "pipeline/analysis.h"
+#include "support/fatal.h"
 #include "support/file.h"
 
 namespace vrn {
 
-namespace {
-
-// The path without its last extension, or nothing when the file name has
-// none (a name whose only dot is its first character has none).
-std::optional<fs::path> strip_extension(const fs::path& path) {
-  const std::string& s = path.native();
-  size_t slash = s.rfind('/');
-  size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = s.rfind('.');
-  if (dot == std::string::npos || dot <= name_start) return std::nullopt;
-  return fs::path(s.substr(0, dot));
+std::optional<std::string_view> path_parent(std::string_view path) {
+  PathComponents it(path);
+  PathComponent c, last;
+  bool any = false;
+  while (it.next(&c)) {
+    last = c;
+    any = true;
+  }
+  if (!any || last.kind == ComponentKind::Root) return std::nullopt;
+  // A lone "." is the one component whose text does not point into `path`.
+  if (last.kind == ComponentKind::CurDir) return std::string_view();
+  std::string_view dir = path.substr(0, static_cast<size_t>(last.text.data() - path.data()));
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return dir;
 }
 
-}  // namespace
+std::optional<std::string_view> path_without_extension(std::string_view path) {
+  size_t end = path.size();
+  while (end > 0 && path[end - 1] == '/') --end;
+  size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+  size_t name_start = (slash == std::string_view::npos || end == 0) ? 0 : slash + 1;
+  std::string_view name = path.substr(name_start, end - name_start);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return path.substr(0, name_start + dot);
+}
 
-void ProjectIndex::add_file(fs::path real_path, uint32_t id) {
-  fs::path s1 = strip_extension(real_path).value_or(real_path);
-  if (auto s2 = strip_extension(s1)) {
-    if (auto s3 = strip_extension(*s2)) known_paths.insert(std::move(*s3));
-    known_paths.insert(std::move(*s2));
+void ProjectIndex::add_file(const fs::path& real_path, uint32_t id) {
+  const std::string& path = real_path.native();
+  // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c, a.b.
+  std::string_view form = path;
+  if (auto stripped = path_without_extension(form)) form = *stripped;
+  known_paths.insert(form);
+  for (int i = 0; i < 2; ++i) {
+    auto stripped = path_without_extension(form);
+    if (!stripped) break;
+    form = *stripped;
+    known_paths.insert(form);
   }
-  known_paths.insert(std::move(s1));
-  known_paths.insert(real_path.parent_path());
-  file_ids.insert_or_assign(std::move(real_path), id);
+  if (auto parent = path_parent(path)) known_paths.insert(*parent);
+  file_ids.insert_or_assign(path, id);
+  finished_ = false;
+}
+
+void ProjectIndex::finish() {
+  files_by_path_.clear();
+  files_by_path_.reserve(file_ids.size());
+  for (const PathTable::Entry& e : file_ids.entries()) files_by_path_.emplace_back(e.path, e.value);
+  std::sort(files_by_path_.begin(), files_by_path_.end(),
+            [](const auto& a, const auto& b) { return path_compare(a.first, b.first) < 0; });
+
+  aliases_by_key_.clear();
+  alias_key_lengths_.clear();
+  for (size_t i = 0; i < aliases.size(); ++i) {
+    const std::string& key = aliases[i].key;
+    auto it = aliases_by_key_.find(std::string_view(key));
+    if (it == aliases_by_key_.end()) {
+      it = aliases_by_key_.emplace(key, std::vector<uint32_t>()).first;
+      alias_key_lengths_.push_back(key.size());
+    }
+    it->second.push_back(static_cast<uint32_t>(i));
+  }
+  std::sort(alias_key_lengths_.begin(), alias_key_lengths_.end());
+  alias_key_lengths_.erase(std::unique(alias_key_lengths_.begin(), alias_key_lengths_.end()),
+                           alias_key_lengths_.end());
+  finished_ = true;
+}
+
+std::span<const std::pair<std::string_view, uint32_t>> ProjectIndex::files_under(std::string_view dir) const {
+  if (!finished_) fatal("project index read before finish()");
+  // A directory sorts before everything under it, and everything under it
+  // forms one run in path order.
+  auto first = std::partition_point(files_by_path_.begin(), files_by_path_.end(),
+                                    [&](const auto& f) { return path_compare(f.first, dir) < 0; });
+  auto last = first;
+  while (last != files_by_path_.end() && path_starts_with(last->first, dir)) ++last;
+  return {first, last};
+}
+
+void ProjectIndex::matching_aliases(std::string_view specifier, std::vector<uint32_t>* out) const {
+  if (!finished_) fatal("project index read before finish()");
+  size_t start = out->size();
+  for (size_t len : alias_key_lengths_) {
+    if (len > specifier.size()) break;
+    auto it = aliases_by_key_.find(specifier.substr(0, len));
+    if (it == aliases_by_key_.end()) continue;
+    for (uint32_t i : it->second) {
+      bool exact = len == specifier.size();
+      if (aliases[i].prefix ? !exact : exact) out->push_back(i);
+    }
+  }
+  std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
 }
 
 std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots) {
+  auto dir_set = project_directories(files, roots);
+  std::vector<fs::path> dirs(dir_set.begin(), dir_set.end());
+  std::sort(dirs.begin(), dirs.end(), PathLess());
   std::vector<PathAlias> out;
-  for (const fs::path& dir : project_directories(files, roots)) {
+  for (const fs::path& dir : dirs) {
     for (const Language* language : LANGUAGES) {
       for (std::string_view name : language->config_file_names()) {
         std::string text;

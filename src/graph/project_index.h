@@ -1,13 +1,22 @@
 // The read-only resolution context of one run: where files are, by path.
+//
+// Filled in this order: `roots`; add_file for every file in id order;
+// `aliases` (load_project_configs, then sort_aliases); `source_roots`; then
+// finish(), which builds the lookup tables that resolution reads. The index
+// is read-only afterwards and may be read from any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "graph/path_table.h"
 #include "lang/path_alias.h"
 #include "support/path.h"
 
@@ -15,26 +24,71 @@ namespace vrn {
 
 struct GraphFile;
 
+// Hashes text keys so that maps keyed by std::string accept string_view
+// lookups without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// Paths are kept as text in flat tables: resolution builds and looks up
+// candidate paths by the million. Keys compare and hash as paths, component
+// by component.
 struct ProjectIndex {
   std::vector<fs::path> roots;          // canonical scan roots, in order
   std::vector<PathAlias> aliases;       // deepest dir first, then longer key
   std::vector<fs::path> source_roots;   // sorted, unique
-  std::unordered_map<fs::path, uint32_t, PathHash, PathEq> file_ids;  // real path -> id
+  PathTable file_ids;     // real path -> id
   // Extension-less forms of every file's path, and every file's directory.
-  std::unordered_set<fs::path, PathHash, PathEq> known_paths;
+  PathTable known_paths;
 
-  void add_file(fs::path real_path, uint32_t id);
+  ProjectIndex() = default;
+  // Not copied: the tables of finish() point into `file_ids`'s keys.
+  ProjectIndex(const ProjectIndex&) = delete;
+  ProjectIndex& operator=(const ProjectIndex&) = delete;
+  ProjectIndex(ProjectIndex&&) = default;
+  ProjectIndex& operator=(ProjectIndex&&) = default;
 
-  std::optional<uint32_t> file_id(const fs::path& path) const {
-    auto it = file_ids.find(path);
-    if (it == file_ids.end()) return std::nullopt;
-    return it->second;
-  }
-  bool is_known(const fs::path& path) const { return known_paths.count(path) != 0; }
+  void add_file(const fs::path& real_path, uint32_t id);
+
+  // Builds the tables below from `file_ids` and `aliases`. Call once, after
+  // the last change to either.
+  void finish();
+
+  std::optional<uint32_t> file_id(std::string_view path) const { return file_ids.find(path); }
+  bool is_known(std::string_view path) const { return known_paths.contains(path); }
+
+  // The files whose path lies under `dir` (component-wise, `dir` itself
+  // included), in path order.
+  std::span<const std::pair<std::string_view, uint32_t>> files_under(std::string_view dir) const;
+
+  // Appends to `out`, in alias order, the positions in `aliases` of the
+  // aliases whose key matches `specifier`: equal to it, or for a prefix
+  // alias a strict beginning of it. Scope is not tested.
+  void matching_aliases(std::string_view specifier, std::vector<uint32_t>* out) const;
+
+ private:
+  bool finished_ = false;
+  std::vector<std::pair<std::string_view, uint32_t>> files_by_path_;  // keys of file_ids, path order
+  // Alias positions by key, each list ascending; and the distinct key
+  // lengths, ascending, so a specifier is looked up by its prefixes only.
+  std::unordered_map<std::string, std::vector<uint32_t>, TextHash, std::equal_to<>> aliases_by_key_;
+  std::vector<size_t> alias_key_lengths_;
 };
 
+// The directory of a path: the text before its last component, without
+// trailing separators. Nothing when the path is empty or ends in a root;
+// empty for a one-name path.
+std::optional<std::string_view> path_parent(std::string_view path);
+
+// The path without the extension of its file name ("a/b.d.ts" gives
+// "a/b.d"), or nothing when the name has none: no '.', or only a leading
+// one (".env"); "." and ".." have none either.
+std::optional<std::string_view> path_without_extension(std::string_view path);
+
 // Every alias of every project configuration file in the project's
-// directories, unsorted.
+// directories, unsorted. Directories are read in path order, so the result
+// does not depend on hashing.
 std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots);
 
 // Sorts aliases stably: deeper `dir` first, then longer `key`.

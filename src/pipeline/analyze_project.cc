@@ -146,6 +146,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);
   }
+  index.finish();
 
   // 9. Analyse on the pool, in file order.
   std::vector<size_t> ids(loaded.size());

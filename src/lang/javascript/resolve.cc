@@ -1,14 +1,246 @@
+// JavaScriptLanguage::resolve, rewrite_import and expand_glob, and the
+// lookups they share. Candidate paths are built as text in reused buffers:
+// resolution runs once per import of the project, and most candidates are
+// rejected by one or two hash lookups.
+#include "lang/javascript/resolve.h"
+
+#include <string>
+
+#include "finder/glob.h"
 #include "lang/javascript/javascript_language.h"
+#include "support/path.h"
+#include "support/utf8.h"
 
 namespace vrn {
 
-// Module resolution is not built yet: nothing resolves.
-std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view, const fs::path&, const ProjectIndex&) const {
+namespace {
+
+// `base` joined with `rest` into `out`; a rest that starts with '/'
+// replaces the base, as a join of an absolute path does.
+void join_into(std::string_view base, std::string_view rest, std::string* out) {
+  if (!rest.empty() && rest.front() == '/') {
+    out->assign(rest);
+    return;
+  }
+  out->assign(base);
+  if (!out->empty() && out->back() != '/' && !rest.empty()) out->push_back('/');
+  out->append(rest);
+}
+
+// Two buffers: the joined text and its normal form.
+struct Scratch {
+  std::string joined;
+  std::string normal;
+
+  std::string_view join_normal(std::string_view base, std::string_view rest) {
+    join_into(base, rest, &joined);
+    normalize_path_into(joined, &normal);
+    return normal;
+  }
+};
+
+// Where the file name of a path ends, when its last component is a plain
+// name; nothing for an empty path, a root, "." or "..".
+std::optional<size_t> name_end(std::string_view path) {
+  size_t end = path.size();
+  while (end > 0 && path[end - 1] == '/') --end;
+  size_t slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
+  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1,
+                                      end - (slash == std::string_view::npos ? 0 : slash + 1));
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return end;
+}
+
+// `path` with "." and `ext` appended to its file name, into `out`.
+void with_extension(std::string_view path, std::string_view ext, std::string* out) {
+  if (auto end = name_end(path)) {
+    out->assign(path.substr(0, *end));
+    out->push_back('.');
+    out->append(ext);
+  } else {
+    *out = append_extension(fs::path(path), ext).native();
+  }
+}
+
+struct ScriptSwap {
+  std::string_view from;
+  std::string_view to;
+};
+constexpr ScriptSwap kScriptSwaps[] = {{".js", ".ts"}, {".mjs", ".mts"}, {".cjs", ".cts"}, {".jsx", ".tsx"}};
+
+bool is_relative(std::string_view specifier) {
+  return specifier.starts_with("./") || specifier.starts_with("../") || specifier == "..";
+}
+
+bool in_scope(const PathAlias& alias, std::string_view importer) {
+  return path_starts_with(importer, std::string_view(alias.dir.native()));
+}
+
+std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const std::vector<uint32_t>& matches,
+                                             std::string_view specifier, std::string_view importer) {
+  Scratch scratch;
+  for (uint32_t i : matches) {
+    const PathAlias& alias = index.aliases[i];
+    if (!in_scope(alias, importer)) continue;
+    std::string_view rest = specifier.substr(alias.key.size());
+    for (const fs::path& target : alias.targets) {
+      std::string_view candidate = rest.empty() ? std::string_view(target.native())
+                                                : scratch.join_normal(target.native(), rest);
+      if (auto id = resolve_candidate(index, candidate)) return id;
+    }
+  }
   return std::nullopt;
 }
-void JavaScriptLanguage::rewrite_import(Import&, const fs::path&, const ProjectIndex&) const {}
-std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view, const fs::path&, const ProjectIndex&) const {
-  return {};
+
+bool any_alias_in_scope(const ProjectIndex& index, const std::vector<uint32_t>& matches,
+                        std::string_view importer) {
+  for (uint32_t i : matches) {
+    const PathAlias& alias = index.aliases[i];
+    if (!alias.key.empty() && in_scope(alias, importer)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
+  if (auto id = index.file_id(candidate)) return id;
+  // Spares the probes for candidates that cannot name a project file.
+  const bool known = index.is_known(candidate);
+  auto stem_known = [&] {
+    auto stem = path_without_extension(candidate);
+    return stem && index.is_known(*stem);
+  };
+  if (!known && !stem_known()) return std::nullopt;
+
+  std::string probe;
+  probe.reserve(candidate.size() + 16);
+  // Every file named candidate.ext or candidate/index.ext put the candidate
+  // itself into the known paths, so an unknown candidate skips these probes.
+  if (known) {
+    for (std::string_view ext : JS_EXTENSIONS) {
+      with_extension(candidate, ext, &probe);
+      if (auto id = index.file_id(probe)) return id;
+    }
+    std::string name;
+    for (std::string_view ext : JS_EXTENSIONS) {
+      name.assign("index.");
+      name.append(ext);
+      join_into(candidate, name, &probe);
+      if (auto id = index.file_id(probe)) return id;
+    }
+  }
+  // Likewise a sibling foo.ts made the stem foo known.
+  if (known && !stem_known()) return std::nullopt;
+  if (auto end = name_end(candidate)) {
+    std::string_view head = candidate.substr(0, *end);
+    size_t slash = head.rfind('/');
+    std::string_view file_name = slash == std::string_view::npos ? head : head.substr(slash + 1);
+    if (!is_valid_utf8(file_name)) return std::nullopt;
+    for (const ScriptSwap& swap : kScriptSwaps) {
+      if (!file_name.ends_with(swap.from)) continue;
+      probe.assign(head.substr(0, head.size() - swap.from.size()));
+      probe.append(swap.to);
+      return index.file_id(probe);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> resolve_under_roots(const ProjectIndex& index, std::string_view text) {
+  Scratch scratch;
+  for (const fs::path& root : index.roots) {
+    if (auto id = resolve_candidate(index, scratch.join_normal(root.native(), text))) return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> resolve_alias(const ProjectIndex& index, std::string_view specifier,
+                                      std::string_view importer) {
+  std::vector<uint32_t> matches;
+  index.matching_aliases(specifier, &matches);
+  return resolve_with_aliases(index, matches, specifier, importer);
+}
+
+bool alias_in_scope(const ProjectIndex& index, std::string_view specifier, std::string_view importer) {
+  std::vector<uint32_t> matches;
+  index.matching_aliases(specifier, &matches);
+  return any_alias_in_scope(index, matches, importer);
+}
+
+std::optional<std::string_view> strip_root_prefix(std::string_view specifier) {
+  if (specifier.starts_with("~~/") || specifier.starts_with("@@/")) return specifier.substr(3);
+  if (specifier.starts_with("~/") || specifier.starts_with("@/")) return specifier.substr(2);
+  return std::nullopt;
+}
+
+std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, const fs::path& importer,
+                                                    const ProjectIndex& index) const {
+  // A query such as ?raw names no other file.
+  std::string_view spec = specifier.substr(0, specifier.find('?'));
+  if (spec.empty()) return std::nullopt;
+  std::string_view importer_path = importer.native();
+  auto dir = path_parent(importer_path);
+  if (!dir) return std::nullopt;
+
+  if (is_relative(spec)) {
+    Scratch scratch;
+    return resolve_candidate(index, scratch.join_normal(*dir, spec));
+  }
+  if (spec.front() == '/') return resolve_under_roots(index, spec.substr(1));
+
+  std::vector<uint32_t> matches;
+  index.matching_aliases(spec, &matches);
+  if (auto id = resolve_with_aliases(index, matches, spec, importer_path)) return id;
+  // A rule that claims the specifier and fails is not overridden by roots.
+  if (any_alias_in_scope(index, matches, importer_path)) return std::nullopt;
+  if (auto rest = strip_root_prefix(spec)) {
+    if (auto id = resolve_under_roots(index, *rest)) return id;
+  }
+  // An installed package, scoped or not.
+  if (spec.front() == '@' || spec.find('/') == std::string_view::npos) return std::nullopt;
+  return resolve_under_roots(index, spec);
+}
+
+void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const {
+  // A path written in a string ("./setup") may name a file beside the
+  // importer or, failing that, one at a scan root.
+  if (import.kind != ImportKind::Bare || import.specifier.size() <= 1 || !import.specifier.starts_with("./")) return;
+  if (auto dir = path_parent(importer.native())) {
+    Scratch scratch;
+    if (resolve_candidate(index, scratch.join_normal(*dir, import.specifier))) return;
+  }
+  std::string_view rest = std::string_view(import.specifier).substr(2);
+  if (!resolve_under_roots(index, rest)) return;
+  std::string rooted;
+  rooted.reserve(rest.size() + 1);
+  rooted.push_back('/');
+  rooted.append(rest);
+  import.specifier = std::move(rooted);
+}
+
+std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, const fs::path& importer,
+                                                      const ProjectIndex& index) const {
+  auto dir = path_parent(importer.native());
+  auto base = glob_base(pattern);
+  if (!dir || !base) return {};
+  Scratch scratch;
+  std::string_view base_dir = scratch.join_normal(*dir, base->first);
+  // A glob over a whole scan root expands to nothing.
+  for (const fs::path& root : index.roots) {
+    if (path_equals(base_dir, std::string_view(root.native()))) return {};
+  }
+  GlobOptions options;
+  options.literal_separator = true;
+  std::string err;
+  // A rest that does not compile matches every file under the base.
+  std::optional<Glob> glob = Glob::compile(base->second, options, &err);
+  std::vector<uint32_t> out;
+  for (const auto& [path, id] : index.files_under(base_dir)) {
+    if (glob && !glob->matches(relative_path_below(path, base_dir))) continue;
+    out.push_back(id);
+  }
+  return out;
 }
 
 }  // namespace vrn

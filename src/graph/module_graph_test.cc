@@ -1,0 +1,183 @@
+#include "graph/module_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "graph/test_project.h"
+
+namespace vrn {
+namespace {
+
+using testing_project::build_graph;
+using testing_project::TestFile;
+
+std::vector<uint32_t> importers(const ModuleGraph& g, uint32_t file, const char* name) {
+  auto it = g.importers_by_name.find(FileNameView{file, name});
+  return it == g.importers_by_name.end() ? std::vector<uint32_t>{} : it->second;
+}
+
+TEST(ModuleGraph, FlattenRebasesIdsPerFile) {
+  TestFile a{"a.ts", "typescript", true};
+  a.decl("a0");
+  a.decl("a1");
+  a.decl("a2");
+  a.import("./b", ImportKind::Named, "x");
+  TestFile b{"b.ts", "typescript", false, true};
+  uint32_t x = b.binding("x");
+  uint32_t cls = b.decl("C", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  b.decl("m", 0, SymbolKind::Method, std::nullopt, cls);
+  b.import("./c", ImportKind::Named, "x", x);
+  b.use("C", UseKind::Identifier, cls);
+  b.use("top");
+  b.analysis.dynamic = true;
+  ModuleGraph g = build_graph({a, b});
+
+  ASSERT_EQ(g.symbols.size(), 6u);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(g.symbols[i].id, i);
+  EXPECT_EQ(g.symbols[4].file, 1u);
+  EXPECT_EQ(g.symbols[5].parent, 4u);
+  EXPECT_EQ(g.file_symbols, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {3, 6}}));
+  ASSERT_EQ(g.imports.size(), 2u);
+  EXPECT_EQ(g.imports[1].file, 1u);
+  EXPECT_EQ(g.imports[1].binding, 3u);
+  ASSERT_EQ(g.uses.size(), 2u);
+  EXPECT_EQ(g.uses[0].enclosing, 4u);
+  EXPECT_EQ(g.uses[1].enclosing, std::nullopt);
+  EXPECT_EQ(g.uses[1].file, 1u);
+  EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{1u, std::nullopt}));
+  EXPECT_TRUE(g.files[0].is_entry);
+  EXPECT_TRUE(g.files[1].is_test);
+  EXPECT_TRUE(g.files[1].dynamic);
+  EXPECT_EQ(g.files[1].id, 1u);
+}
+
+TEST(ModuleGraph, GlobImportsBecomeNamespaceRecords) {
+  TestFile main{"src/main.ts", "typescript", true};
+  main.import("./a", ImportKind::Named, "a");
+  Import& glob = main.import("./*.ts", ImportKind::Glob);
+  glob.position = Position{3, 4, 40};
+  glob.type_only = true;
+  TestFile a{"src/a.ts"};
+  a.exported("a");
+  a.exported("unused");
+  TestFile b{"src/b.ts"};
+  b.exported("b");
+  TestFile c{"src/c.vue", "vue"};  // *.ts does not match
+  ModuleGraph g = build_graph({main, a, b, c});
+
+  // The importer itself is dropped: two records, after the direct imports.
+  ASSERT_EQ(g.imports.size(), 4u);
+  EXPECT_EQ(g.resolutions[1], std::nullopt);  // the Glob import stays unresolved
+  for (size_t i : {2u, 3u}) {
+    EXPECT_EQ(g.imports[i].kind, ImportKind::Namespace);
+    EXPECT_EQ(g.imports[i].specifier, "./*.ts");
+    EXPECT_EQ(g.imports[i].file, 0u);
+    EXPECT_EQ(g.imports[i].position.offset, 40u);
+    EXPECT_FALSE(g.imports[i].type_only);
+    EXPECT_EQ(g.imports[i].binding, std::nullopt);
+  }
+  EXPECT_EQ(g.resolutions[2], 1u);
+  EXPECT_EQ(g.resolutions[3], 2u);
+  EXPECT_EQ(g.namespace_targets, (std::unordered_set<uint32_t>{1, 2}));
+  // Every export of a file imported whole is alive.
+  EXPECT_TRUE(g.symbols_reachable_prod.count(1));
+  EXPECT_TRUE(g.symbols_reachable_prod.count(2));
+  EXPECT_FALSE(g.files_reachable_all.count(3));
+}
+
+TEST(ModuleGraph, ImportNamesIndexDefaultAndNamed) {
+  TestFile main{"main.ts", "typescript", true};
+  main.import("./lib", ImportKind::Default);
+  main.import("./lib", ImportKind::Named, "default");
+  main.import("./lib", ImportKind::Named, "x", std::nullopt).type_only = true;
+  main.import("./lib", ImportKind::Namespace);
+  main.import("./lib", ImportKind::Bare);
+  main.import("./lib", ImportKind::Dynamic);  // passed to rewrite_import, never resolved
+  TestFile orphan{"orphan.ts"};
+  orphan.import("./lib", ImportKind::Named, "y");
+  TestFile lib{"lib.ts"};
+  ModuleGraph g = build_graph({main, orphan, lib});
+
+  EXPECT_EQ(g.resolutions[5], std::nullopt);
+  EXPECT_EQ(importers(g, 2, "default"), (std::vector<uint32_t>{0, 0}));
+  EXPECT_EQ(importers(g, 2, "x"), (std::vector<uint32_t>{0}));
+  // An importer no root reaches is listed but adds nothing to the imported sets.
+  EXPECT_EQ(importers(g, 2, "y"), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(g.importers_by_name.size(), 3u);
+  EXPECT_TRUE(g.imported_all.count(FileName{2, "default"}));
+  EXPECT_TRUE(g.imported_prod.count(FileName{2, "x"}));
+  EXPECT_FALSE(g.imported_all.count(FileName{2, "y"}));
+  EXPECT_EQ(g.imported_all.size(), 2u);
+}
+
+TEST(ModuleGraph, NamesAndBindings) {
+  TestFile a{"a.ts", "typescript", true};
+  a.decl("shared");
+  a.decl("twice");
+  a.decl("twice");
+  a.decl("inner", 0);  // not top-level
+  a.binding("imported", 2);
+  a.binding("unusedBinding", 0);
+  a.use("prop", UseKind::Member);
+  a.use("text", UseKind::StringLiteral);
+  a.use("plain");
+  TestFile b{"b.ts"};
+  b.decl("shared");
+  b.decl("inner", 0);
+  b.decl("imported");
+  TestFile c{"c.ts"};
+  c.decl("shared");
+  ModuleGraph g = build_graph({a, b, c});
+
+  EXPECT_EQ(g.ambiguous_names, (std::unordered_set<std::string>{"shared"}));
+  EXPECT_EQ(g.member_names, (std::unordered_set<std::string>{"prop"}));
+  EXPECT_EQ(g.string_names, (std::unordered_set<std::string>{"text"}));
+  EXPECT_EQ(g.used_imports, (std::unordered_set<uint32_t>{4}));
+}
+
+TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {
+  TestFile main{"main.ts", "typescript", true};
+  main.import("./data", ImportKind::Bare);
+  TestFile data{"data.txt", "text"};
+  data.import("./main", ImportKind::Bare);
+  data.import("./*.ts", ImportKind::Glob);
+  ModuleGraph g = build_graph({main, data});
+  EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(g.imports.size(), 3u);
+}
+
+TEST(ModuleGraph, EmptyProject) {
+  ModuleGraph g = build_graph({});
+  EXPECT_TRUE(g.files.empty());
+  EXPECT_TRUE(g.files_reachable_all.empty());
+  EXPECT_TRUE(g.symbols_reachable_all.empty());
+}
+
+// Ids a language hands over are checked before they index anything.
+TEST(ModuleGraphDeathTest, InconsistentIdsAreFatal) {
+  struct Row {
+    const char* what;
+    void (*spoil)(TestFile*);
+    const char* message;
+  };
+  const Row rows[] = {
+      {"id", [](TestFile* f) { f->analysis.symbols[1].id = 0; }, "symbol at position 1 has id 0"},
+      {"parent", [](TestFile* f) { f->analysis.symbols[0].parent = 2; }, "parent of symbol 0 holds symbol id 2"},
+      {"binding", [](TestFile* f) { f->import("./x", ImportKind::Named, "x", 9); }, "binding of import 0"},
+      {"enclosing", [](TestFile* f) { f->use("x", UseKind::Identifier, 2); }, "enclosing symbol of use 0"},
+  };
+  for (const Row& r : rows) {
+    TestFile ok{"ok.ts"};
+    ok.decl("a");
+    TestFile bad{"bad.ts"};
+    bad.decl("a");
+    bad.decl("b");
+    r.spoil(&bad);
+    EXPECT_EXIT(build_graph({ok, bad}), testing::ExitedWithCode(101), std::string("bad.ts: ") + r.message)
+        << r.what;
+  }
+}
+
+}  // namespace
+}  // namespace vrn

@@ -1,0 +1,290 @@
+#include "graph/reachability.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "support/fatal.h"
+
+namespace vrn {
+
+namespace {
+
+using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;  // (owner, item)
+
+// Groups the pairs by owner, keeping their order within each owner. Owners
+// and items out of range mean a graph that breaks its own invariants.
+Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
+  Adjacency a;
+  a.start.assign(owners + 1, 0);
+  for (const auto& [owner, item] : pairs) {
+    if (owner >= owners || item >= items) fatal("module graph id out of range");
+    ++a.start[owner + 1];
+  }
+  for (size_t i = 0; i < owners; ++i) a.start[i + 1] += a.start[i];
+  a.items.resize(pairs.size());
+  std::vector<uint32_t> next(a.start.begin(), a.start.end() - 1);
+  for (const auto& [owner, item] : pairs) a.items[next[owner]++] = item;
+  return a;
+}
+
+const std::unordered_set<uint32_t>& file_set(const ModuleGraph& graph, ReachMode mode) {
+  return mode == ReachMode::All ? graph.files_reachable_all : graph.files_reachable_prod;
+}
+
+std::vector<uint8_t> as_bitmap(const std::unordered_set<uint32_t>& set, size_t size) {
+  std::vector<uint8_t> bits(size, 0);
+  for (uint32_t id : set) {
+    if (id < size) bits[id] = 1;
+  }
+  return bits;
+}
+
+// A first-in first-out walk over node ids; each node enters at most once.
+class Walk {
+ public:
+  explicit Walk(size_t nodes) : seen_(nodes, 0) {}
+
+  void reach(uint32_t node) {
+    if (seen_[node]) return;
+    seen_[node] = 1;
+    queue_.push_back(node);
+  }
+  void reach_all(std::span<const uint32_t> nodes) {
+    for (uint32_t n : nodes) reach(n);
+  }
+  bool next(uint32_t* node) {
+    if (head_ == queue_.size()) return false;
+    *node = queue_[head_++];
+    return true;
+  }
+  // The reached nodes below `limit`.
+  std::unordered_set<uint32_t> result(uint32_t limit) const {
+    std::unordered_set<uint32_t> out;
+    out.reserve(queue_.size());
+    for (uint32_t n : queue_) {
+      if (n < limit) out.insert(n);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<uint8_t> seen_;
+  std::vector<uint32_t> queue_;
+  size_t head_ = 0;
+};
+
+// The names of one file's top-level declarations, sorted; a later
+// declaration of a name replaces an earlier one.
+class NameTable {
+ public:
+  void fill(const ModuleGraph& graph, uint32_t file) {
+    entries_.clear();
+    const auto [begin, end] = graph.file_symbols[file];
+    for (uint32_t id = begin; id < end; ++id) {
+      const Symbol& s = graph.symbols[id];
+      if (s.has(SymbolFlags::TOP_LEVEL)) entries_.emplace_back(s.name, id);
+    }
+    // Ids ascend within a name, so the last entry of a name is the later one.
+    std::sort(entries_.begin(), entries_.end());
+  }
+  std::optional<uint32_t> find(std::string_view name) const {
+    auto it = std::upper_bound(entries_.begin(), entries_.end(), name,
+                               [](std::string_view n, const auto& e) { return n < e.first; });
+    if (it == entries_.begin() || std::prev(it)->first != name) return std::nullopt;
+    return std::prev(it)->second;
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, uint32_t>> entries_;
+};
+
+// Sorted, unique names, tested by binary search.
+class NameSet {
+ public:
+  void clear() { names_.clear(); }
+  void add(std::string_view name) { names_.push_back(name); }
+  void seal() {
+    std::sort(names_.begin(), names_.end());
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+  }
+  bool contains(std::string_view name) const { return std::binary_search(names_.begin(), names_.end(), name); }
+
+ private:
+  std::vector<std::string_view> names_;
+};
+
+}  // namespace
+
+bool is_root(const GraphFile& file, ReachMode mode) {
+  return mode == ReachMode::All ? (file.is_entry || file.is_test) : (file.is_entry && !file.is_test);
+}
+
+ReachIndex build_reach_index(const ModuleGraph& graph) {
+  const size_t file_count = graph.files.size();
+  const size_t symbol_count = graph.symbols.size();
+  ReachIndex index;
+  index.symbol_count = static_cast<uint32_t>(symbol_count);
+
+  Pairs pairs;
+  pairs.reserve(graph.imports.size());
+  for (size_t i = 0; i < graph.imports.size(); ++i) {
+    if (graph.resolutions[i]) pairs.emplace_back(graph.imports[i].file, *graph.resolutions[i]);
+  }
+  index.file_imports = make_adjacency(file_count, file_count, pairs);
+
+  pairs.clear();
+  for (size_t i = 0; i < graph.imports.size(); ++i) {
+    if (graph.resolutions[i] && import_name(graph.imports[i])) {
+      pairs.emplace_back(*graph.resolutions[i], static_cast<uint32_t>(i));
+    }
+  }
+  index.named_imports = make_adjacency(file_count, graph.imports.size(), pairs);
+
+  // Member names to their nodes, and the members of each.
+  std::unordered_map<std::string_view, uint32_t> member_node;
+  Pairs members;
+  for (uint32_t id = 0; id < symbol_count; ++id) {
+    const Symbol& s = graph.symbols[id];
+    if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
+      auto [it, added] = member_node.try_emplace(s.name, static_cast<uint32_t>(member_node.size()));
+      members.emplace_back(it->second, id);
+    }
+  }
+  index.members_of_name = make_adjacency(member_node.size(), symbol_count, members);
+
+  // Uses come file after file; each file's top-level names are looked up in
+  // a small sorted table of that file alone.
+  Pairs from_symbol, from_file;
+  NameTable top_level;
+  size_t u = 0;
+  for (uint32_t f = 0; f < file_count; ++f) {
+    top_level.fill(graph, f);
+    for (; u < graph.uses.size() && graph.uses[u].file == f; ++u) {
+      const NameUse& use = graph.uses[u];
+      uint32_t target;
+      if (use.kind == UseKind::Identifier) {
+        auto id = top_level.find(use.name);
+        if (!id) continue;
+        target = *id;
+      } else if (use.kind == UseKind::Member) {
+        auto it = member_node.find(use.name);
+        if (it == member_node.end()) continue;
+        target = index.symbol_count + it->second;
+      } else {
+        continue;  // a name in a string never links
+      }
+      if (use.enclosing) {
+        from_symbol.emplace_back(*use.enclosing, target);
+      } else {
+        from_file.emplace_back(f, target);
+      }
+    }
+  }
+  if (u != graph.uses.size()) fatal("module graph name uses are not in file order");
+  const size_t nodes = symbol_count + member_node.size();
+  index.symbol_edges = make_adjacency(symbol_count, nodes, from_symbol);
+  index.file_edges = make_adjacency(file_count, nodes, from_file);
+
+  Pairs parent_of;
+  for (uint32_t id = 0; id < symbol_count; ++id) {
+    if (graph.symbols[id].parent) parent_of.emplace_back(*graph.symbols[id].parent, id);
+  }
+  index.children = make_adjacency(symbol_count, symbol_count, parent_of);
+  return index;
+}
+
+std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
+  const uint32_t file_count = static_cast<uint32_t>(graph.files.size());
+  Walk walk(file_count);
+  for (uint32_t f = 0; f < file_count; ++f) {
+    if (is_root(graph.files[f], mode)) walk.reach(f);
+  }
+  uint32_t f;
+  while (walk.next(&f)) walk.reach_all(index.file_imports.of(f));
+  return walk.result(file_count);
+}
+
+std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
+  const size_t file_count = graph.files.size();
+  const uint32_t symbol_count = index.symbol_count;
+  const std::unordered_set<uint32_t>& files = file_set(graph, mode);
+  if (file_count == 0 || files.empty()) return {};
+  const std::vector<uint8_t> in_set = as_bitmap(files, file_count);
+
+  // The mode's namespace targets.
+  std::vector<uint8_t> namespace_target(file_count, 0);
+  for (size_t i = 0; i < graph.imports.size(); ++i) {
+    const Import& imp = graph.imports[i];
+    const std::optional<uint32_t>& to = graph.resolutions[i];
+    if (to && in_set[imp.file] && (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport)) {
+      namespace_target[*to] = 1;
+    }
+  }
+
+  Walk walk(symbol_count + index.members_of_name.start.size() - 1);
+  NameSet imported;  // names the mode's files import from the current file
+  for (uint32_t f = 0; f < file_count; ++f) {
+    if (!in_set[f]) continue;
+    walk.reach_all(index.file_edges.of(f));
+    imported.clear();
+    for (uint32_t i : index.named_imports.of(f)) {
+      const Import& imp = graph.imports[i];
+      if (!in_set[imp.file]) continue;
+      if (mode == ReachMode::Production && graph.files[imp.file].is_test) continue;
+      imported.add(*import_name(imp));
+    }
+    imported.seal();
+    const bool root = is_root(graph.files[f], mode);
+    const auto [begin, end] = graph.file_symbols[f];
+    for (uint32_t id = begin; id < end; ++id) {
+      const Symbol& s = graph.symbols[id];
+      bool alive = s.has(SymbolFlags::SEED_MASK) || imported.contains(s.name);
+      if (!alive && s.export_name) alive = root || namespace_target[f] || imported.contains(*s.export_name);
+      if (alive) walk.reach(id);
+    }
+  }
+  uint32_t node;
+  while (walk.next(&node)) {
+    if (node >= symbol_count) {
+      walk.reach_all(index.members_of_name.of(node - symbol_count));
+      continue;
+    }
+    if (const auto& parent = graph.symbols[node].parent) walk.reach(*parent);
+    walk.reach_all(index.children.of(node));
+    walk.reach_all(index.symbol_edges.of(node));
+  }
+  return walk.result(symbol_count);
+}
+
+std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode) {
+  return reach_files(graph, mode, build_reach_index(graph));
+}
+
+std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode) {
+  return reach_symbols(graph, mode, build_reach_index(graph));
+}
+
+bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view name, ReachMode mode) {
+  auto it = graph.importers_by_name.find(FileNameView{file, name});
+  if (it == graph.importers_by_name.end()) return false;
+  const std::unordered_set<uint32_t>& files = file_set(graph, mode);
+  for (uint32_t importer : it->second) {
+    if (!files.count(importer)) continue;
+    if (mode == ReachMode::Production && graph.files[importer].is_test) continue;
+    return true;
+  }
+  return false;
+}
+
+bool tests_only_file(const ModuleGraph& graph, uint32_t file) {
+  return graph.files_reachable_all.count(file) != 0 && graph.files_reachable_prod.count(file) == 0;
+}
+
+bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol) {
+  return graph.symbols_reachable_all.count(symbol) != 0 && graph.symbols_reachable_prod.count(symbol) == 0;
+}
+
+}  // namespace vrn

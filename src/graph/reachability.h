@@ -1,0 +1,69 @@
+// Which files and declarations an entry point can run, in both ReachModes.
+//
+// All: entry and test files are roots. Production: entry files that are not
+// test files are roots, and a test file never counts as the importer of a
+// name. Both walks are iterative and linear in the size of the graph.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "graph/module_graph.h"
+
+namespace vrn {
+
+// A root of the mode: All: entry or test; Production: entry, not test.
+bool is_root(const GraphFile& file, ReachMode mode);
+
+// The files reachable from the mode's roots along resolved imports.
+std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode);
+
+// The symbols reachable in the mode. Reads the mode's file set, so
+// reach_files of the mode must have filled it.
+std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode);
+
+// Some file in the mode's file set imports `name` from `file`; in
+// Production that importer must not be a test file.
+bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view name, ReachMode mode);
+
+// Reachable in All and not in Production.
+bool tests_only_file(const ModuleGraph& graph, uint32_t file);
+bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol);
+
+// Lists of ids per owner, stored flat: the items of owner i are
+// items[start[i]] up to items[start[i + 1]].
+struct Adjacency {
+  std::vector<uint32_t> start;
+  std::vector<uint32_t> items;
+
+  std::span<const uint32_t> of(uint32_t owner) const {
+    return {items.data() + start[owner], items.data() + start[owner + 1]};
+  }
+};
+
+// The working indexes of reachability that do not depend on the mode, so
+// that ModuleGraph::build makes them once for both modes.
+//
+// Symbol walks run over nodes: symbol ids first, then one node per member
+// name (`symbol_count` + k). A member use links to its name's node, and the
+// node to every method, property and enum member of that name, so a name
+// read in many places costs one edge per use instead of one per use and
+// member.
+struct ReachIndex {
+  Adjacency file_imports;      // per importer: resolutions, in import order
+  Adjacency named_imports;     // per imported file: the imports bringing in a name
+  Adjacency symbol_edges;      // per symbol: nodes its uses name
+  Adjacency file_edges;        // per file: nodes its top-level uses name
+  Adjacency children;          // per symbol: the symbols it is the parent of
+  Adjacency members_of_name;   // per member-name node: symbol ids, in order
+  uint32_t symbol_count = 0;
+};
+
+ReachIndex build_reach_index(const ModuleGraph& graph);
+std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
+std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
+
+}  // namespace vrn

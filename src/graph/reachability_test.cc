@@ -1,0 +1,227 @@
+#include "graph/reachability.h"
+
+#include <gtest/gtest.h>
+
+#include "graph/test_project.h"
+
+namespace vrn {
+namespace {
+
+using testing_project::build_graph;
+using testing_project::TestFile;
+
+// The global id of the symbol `name` declared in file `file` (the last one
+// when the name is declared twice).
+uint32_t id_of(const ModuleGraph& g, uint32_t file, std::string_view name) {
+  auto [begin, end] = g.file_symbols[file];
+  for (uint32_t id = end; id-- > begin;) {
+    if (g.symbols[id].name == name) return id;
+  }
+  ADD_FAILURE() << "no symbol " << name;
+  return 0;
+}
+
+bool alive(const ModuleGraph& g, uint32_t file, std::string_view name, ReachMode mode = ReachMode::Production) {
+  const auto& set = mode == ReachMode::All ? g.symbols_reachable_all : g.symbols_reachable_prod;
+  return set.count(id_of(g, file, name)) != 0;
+}
+
+TEST(Reachability, TestOnlyImporters) {
+  TestFile main{"main.ts", "typescript", true};
+  main.import("./lib", ImportKind::Named, "prod");
+  main.import("./fixtures.test", ImportKind::Bare);
+  TestFile spec{"lib.test.ts", "typescript", false, true};
+  spec.import("./lib", ImportKind::Named, "helper");
+  spec.import("./only-tests", ImportKind::Bare);
+  TestFile lib{"lib.ts"};
+  lib.exported("prod");
+  lib.exported("helper");
+  TestFile only{"only-tests.ts"};
+  only.exported("x");
+  // A test file that production code imports.
+  TestFile fixtures{"fixtures.test.ts", "typescript", false, true};
+  fixtures.import("./lib", ImportKind::Named, "fromFixture");
+  lib.exported("fromFixture");
+  ModuleGraph g = build_graph({main, spec, lib, only, fixtures});
+
+  EXPECT_TRUE(tests_only_file(g, 3));
+  EXPECT_FALSE(tests_only_file(g, 2));
+  EXPECT_TRUE(g.files_reachable_prod.count(4));  // reached through production code
+  EXPECT_FALSE(g.files_reachable_prod.count(1));
+  EXPECT_TRUE(alive(g, 2, "prod"));
+  EXPECT_FALSE(alive(g, 2, "helper"));  // only a test file imports it by name
+  EXPECT_TRUE(alive(g, 2, "helper", ReachMode::All));
+  EXPECT_TRUE(tests_only_symbol(g, id_of(g, 2, "helper")));
+  // A test file reached from production code still imports nothing in Production.
+  EXPECT_FALSE(alive(g, 2, "fromFixture"));
+  EXPECT_TRUE(alive(g, 2, "fromFixture", ReachMode::All));
+  EXPECT_FALSE(is_imported_by(g, 2, "fromFixture", ReachMode::Production));
+  EXPECT_FALSE(tests_only_symbol(g, id_of(g, 2, "prod")));
+
+  EXPECT_TRUE(is_imported_by(g, 2, "helper", ReachMode::All));
+  EXPECT_FALSE(is_imported_by(g, 2, "helper", ReachMode::Production));
+  EXPECT_TRUE(is_imported_by(g, 2, "prod", ReachMode::Production));
+  EXPECT_FALSE(is_imported_by(g, 2, "missing", ReachMode::All));
+  EXPECT_EQ(g.imported_prod.count(FileName{2, "helper"}), 0u);
+}
+
+TEST(Reachability, SeedsOfAReachableFile) {
+  TestFile entry{"main.ts", "typescript", true};
+  entry.exported("exportedApi");
+  uint32_t used = entry.decl("usedAtTop");
+  entry.decl("unused");
+  uint32_t fn = entry.decl("calledFromUsed");
+  entry.decl("decorated", SymbolFlags::TOP_LEVEL | SymbolFlags::DECORATED);
+  entry.decl("abstract", SymbolFlags::TOP_LEVEL | SymbolFlags::ABSTRACT);
+  entry.decl("implicit", SymbolFlags::IMPLICIT_USE);
+  entry.decl("global", SymbolFlags::TOP_LEVEL | SymbolFlags::FRAMEWORK_GLOBAL);
+  entry.decl("private", SymbolFlags::TOP_LEVEL | SymbolFlags::PRIVATE | SymbolFlags::OVERRIDE);
+  entry.use("usedAtTop");
+  entry.use("calledFromUsed", UseKind::Identifier, used);
+  entry.use("unused", UseKind::StringLiteral);  // a string never links
+  (void)fn;
+  entry.import("./lib", ImportKind::Named, "renamedExport");
+  entry.import("./lib", ImportKind::Named, "localName");
+  TestFile lib{"lib.ts"};
+  lib.decl("original", SymbolFlags::TOP_LEVEL, SymbolKind::Function, "renamedExport");
+  lib.decl("localName", SymbolFlags::TOP_LEVEL, SymbolKind::Function, "publicName");
+  lib.exported("notImported");
+  lib.decl("decoratedInLib", SymbolFlags::TOP_LEVEL | SymbolFlags::DECORATED);
+  TestFile dead{"dead.ts"};
+  dead.decl("decoratedInDeadFile", SymbolFlags::TOP_LEVEL | SymbolFlags::DECORATED);
+  ModuleGraph g = build_graph({entry, lib, dead});
+
+  for (const char* name : {"exportedApi", "usedAtTop", "calledFromUsed", "decorated", "abstract", "implicit",
+                           "global"}) {
+    EXPECT_TRUE(alive(g, 0, name)) << name;
+  }
+  EXPECT_FALSE(alive(g, 0, "unused"));
+  EXPECT_FALSE(alive(g, 0, "private"));
+  EXPECT_TRUE(alive(g, 1, "original"));   // by its export name
+  EXPECT_TRUE(alive(g, 1, "localName"));  // by its own name
+  EXPECT_FALSE(alive(g, 1, "notImported"));
+  EXPECT_TRUE(alive(g, 1, "decoratedInLib"));
+  EXPECT_FALSE(alive(g, 2, "decoratedInDeadFile", ReachMode::All));  // its file is unreached
+}
+
+TEST(Reachability, NamespaceAndStarImportsKeepEveryExport) {
+  TestFile entry{"main.ts", "typescript", true};
+  entry.import("./ns", ImportKind::Namespace);
+  entry.import("./star", ImportKind::StarReexport);
+  TestFile ns{"ns.ts"};
+  ns.exported("a");
+  ns.exported("b");
+  ns.decl("local");
+  TestFile star{"star.ts"};
+  star.exported("c");
+  TestFile unreached{"unreached.ts"};
+  unreached.import("./other", ImportKind::Namespace);
+  TestFile other{"other.ts"};
+  other.exported("d");
+  ModuleGraph g = build_graph({entry, ns, star, unreached, other});
+  EXPECT_TRUE(alive(g, 1, "a"));
+  EXPECT_TRUE(alive(g, 1, "b"));
+  EXPECT_FALSE(alive(g, 1, "local"));
+  EXPECT_TRUE(alive(g, 2, "c"));
+  EXPECT_EQ(g.namespace_targets, (std::unordered_set<uint32_t>{1, 2}));  // unreached importers do not count
+  EXPECT_FALSE(alive(g, 4, "d", ReachMode::All));
+}
+
+TEST(Reachability, SameNameTopLevelDeclarations) {
+  TestFile entry{"main.ts", "typescript", true};
+  uint32_t first = entry.decl("dup");
+  uint32_t second = entry.decl("dup");
+  entry.decl("helper", 0);  // not top-level: no use reaches it by name
+  entry.use("dup");
+  entry.use("helper");
+  entry.use("elsewhere");
+  TestFile other{"other.ts"};
+  other.decl("elsewhere");
+  entry.import("./other", ImportKind::Bare);
+  ModuleGraph g = build_graph({entry, other});
+  EXPECT_FALSE(g.symbols_reachable_prod.count(first));
+  EXPECT_TRUE(g.symbols_reachable_prod.count(second));
+  EXPECT_FALSE(alive(g, 0, "helper"));
+  EXPECT_FALSE(alive(g, 1, "elsewhere"));  // identifiers resolve within their own file
+}
+
+TEST(Reachability, MembersAndClasses) {
+  TestFile entry{"main.ts", "typescript", true};
+  uint32_t live_class = entry.decl("Live", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  entry.decl("live_member", SymbolFlags::CLASS_MEMBER, SymbolKind::Method, std::nullopt, live_class);
+  uint32_t dead_class = entry.decl("Dead", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  entry.decl("read", SymbolFlags::CLASS_MEMBER, SymbolKind::Method, std::nullopt, dead_class);
+  uint32_t quiet = entry.decl("Quiet", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  entry.decl("never", SymbolFlags::CLASS_MEMBER, SymbolKind::Property, std::nullopt, quiet);
+  uint32_t fn = entry.decl("deadFn");
+  entry.use("Live");
+  entry.use("read", UseKind::Member);
+  entry.use("never", UseKind::Member, fn);  // inside a dead declaration: no effect
+  TestFile lib{"lib.ts"};
+  lib.decl("read", 0, SymbolKind::EnumMember);
+  lib.decl("read", 0, SymbolKind::Property);
+  lib.decl("read", SymbolFlags::TOP_LEVEL, SymbolKind::Function);  // not a member
+  entry.import("./lib", ImportKind::Bare);
+  ModuleGraph g = build_graph({entry, lib});
+
+  EXPECT_TRUE(alive(g, 0, "live_member"));  // a reached class keeps its members
+  EXPECT_TRUE(alive(g, 0, "Dead"));         // a reached member keeps its class
+  EXPECT_FALSE(alive(g, 0, "Quiet"));
+  EXPECT_FALSE(alive(g, 0, "never"));
+  // A member read reaches every member of that name in the project.
+  auto [begin, end] = g.file_symbols[1];
+  EXPECT_TRUE(g.symbols_reachable_prod.count(begin));
+  EXPECT_TRUE(g.symbols_reachable_prod.count(begin + 1));
+  EXPECT_FALSE(g.symbols_reachable_prod.count(end - 1));
+}
+
+TEST(Reachability, CyclesAndTypeOnlyImports) {
+  TestFile a{"a.ts", "typescript", true};
+  a.import("./b", ImportKind::Named, "b").type_only = true;
+  TestFile b{"b.ts"};
+  b.exported("b");
+  b.import("./a", ImportKind::Named, "a");
+  a.exported("a");
+  TestFile c{"c.ts"};
+  c.import("./c", ImportKind::Bare);  // imports itself, unreached
+  ModuleGraph g = build_graph({a, b, c});
+  EXPECT_EQ(g.files_reachable_prod, (std::unordered_set<uint32_t>{0, 1}));
+  EXPECT_TRUE(alive(g, 1, "b"));
+  EXPECT_FALSE(g.files_reachable_all.count(2));
+}
+
+TEST(Reachability, NoRootsReachNothing) {
+  TestFile a{"a.ts"};
+  a.exported("x", SymbolFlags::TOP_LEVEL | SymbolFlags::DECORATED);
+  a.use("x");
+  a.import("./b", ImportKind::Bare);
+  TestFile b{"b.ts"};
+  ModuleGraph g = build_graph({a, b});
+  EXPECT_TRUE(g.files_reachable_all.empty());
+  EXPECT_TRUE(g.files_reachable_prod.empty());
+  EXPECT_TRUE(g.symbols_reachable_all.empty());
+  EXPECT_TRUE(g.symbols_reachable_prod.empty());
+}
+
+TEST(Reachability, PublicWalksMatchTheGraph) {
+  TestFile entry{"main.ts", "typescript", true};
+  entry.import("./lib", ImportKind::Named, "f");
+  entry.use("g", UseKind::Member);
+  TestFile t{"main.test.ts", "typescript", false, true};
+  t.import("./lib", ImportKind::Named, "h");
+  TestFile lib{"lib.ts"};
+  lib.exported("f");
+  lib.exported("h");
+  lib.decl("g", 0, SymbolKind::Method);
+  ModuleGraph g = build_graph({entry, t, lib});
+  for (ReachMode mode : {ReachMode::All, ReachMode::Production}) {
+    bool all = mode == ReachMode::All;
+    EXPECT_EQ(reach_files(g, mode), all ? g.files_reachable_all : g.files_reachable_prod);
+    EXPECT_EQ(reach_symbols(g, mode), all ? g.symbols_reachable_all : g.symbols_reachable_prod);
+  }
+  EXPECT_EQ(g.symbols_reachable_all.size(), 3u);
+  EXPECT_EQ(g.symbols_reachable_prod.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vrn
