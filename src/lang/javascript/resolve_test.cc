@@ -43,7 +43,7 @@ struct Case {
   const char* expected;
 };
 
-TEST(Resolve, RelativeRootedAndBareSpecifiers) {
+TEST(JsResolve, RelativeRootedAndBareSpecifiers) {
   const ProjectIndex index = make_index();
   const Case cases[] = {
       {"./utils", "/p/src/utils.ts"},
@@ -83,13 +83,13 @@ TEST(Resolve, RelativeRootedAndBareSpecifiers) {
   for (const Case& c : cases) EXPECT_EQ(resolve(index, c.specifier), c.expected) << c.specifier;
 }
 
-TEST(Resolve, ImporterWithoutParentResolvesNothing) {
+TEST(JsResolve, ImporterWithoutParentResolvesNothing) {
   const ProjectIndex index = make_index();
   EXPECT_EQ(resolve(index, "./utils", "/"), "-");
   EXPECT_EQ(resolve(index, "/lib/x", ""), "-");
 }
 
-TEST(Resolve, CandidateProbeOrder) {
+TEST(JsResolve, CandidateProbeOrder) {
   // Each row adds one more candidate; the earliest in probe order wins.
   const std::vector<std::string> order = {
       "/p/foo.ts",        "/p/foo.tsx",       "/p/foo.mts",       "/p/foo.cts",      "/p/foo.js",
@@ -108,7 +108,7 @@ TEST(Resolve, CandidateProbeOrder) {
   }
 }
 
-TEST(Resolve, UnknownCandidatesAreNotProbed) {
+TEST(JsResolve, UnknownCandidatesAreNotProbed) {
   ProjectIndex index;
   index.roots = {"/p"};
   index.add_file("/p/a/foo.ts", 0);
@@ -121,7 +121,7 @@ TEST(Resolve, UnknownCandidatesAreNotProbed) {
   EXPECT_EQ(resolve_candidate(index, "/p/b/foo"), std::nullopt);
 }
 
-TEST(Resolve, Aliases) {
+TEST(JsResolve, Aliases) {
   const ProjectIndex index = make_index({
       alias("/p", "@/", {"/p/src"}, true),
       alias("/p", "#fail/", {"/p/nowhere", "/p/also-nowhere"}, true),
@@ -157,7 +157,7 @@ TEST(Resolve, Aliases) {
   EXPECT_FALSE(alias_in_scope(index, "@/lib/x", "/px/a.ts"));         // /px is not under /p
 }
 
-TEST(Resolve, StripRootPrefix) {
+TEST(JsResolve, StripRootPrefix) {
   EXPECT_EQ(strip_root_prefix("~~/a"), "a");
   EXPECT_EQ(strip_root_prefix("@@/"), "");
   EXPECT_EQ(strip_root_prefix("~/a/b"), "a/b");
@@ -167,7 +167,7 @@ TEST(Resolve, StripRootPrefix) {
   EXPECT_EQ(strip_root_prefix("@scope/x"), std::nullopt);
 }
 
-TEST(Resolve, SortAliases) {
+TEST(JsResolve, SortAliases) {
   std::vector<PathAlias> aliases = {
       alias("/p", "ab", {}, true),
       alias("/p", "abcde", {}, true),
@@ -229,6 +229,7 @@ TEST(ExpandGlob, MatchesUnderTheBaseInPathOrder) {
   EXPECT_EQ(expand(index, "*.ts", "/p/src/a.ts"), V{});
   // A rest that does not compile takes every file under the base.
   EXPECT_EQ(expand(index, "./comp/{a", "/p/src/a.ts"), (V{"/p/src/comp/index.vue"}));
+  EXPECT_EQ(expand(index, "./comp/[", "/p/src/a.ts"), (V{"/p/src/comp/index.vue"}));
 }
 
 }  // namespace
