@@ -5,8 +5,8 @@
 #   scripts/corpus/fetch_corpus.sh [--list FILE]
 #
 # FILE holds one pinned `name@version` a line (default: packages.txt beside
-# this script). Packages are fetched with `npm pack`, which runs no package
-# scripts, and unpacked once; a rerun only fetches what is missing. The file
+# this script). Packages are fetched with `npm pack --ignore-scripts` and
+# unpacked once; a rerun only fetches what is missing. The file
 # list goes to $VELKO_CACHE/corpus/<list name>.files (one absolute path a line).
 # Exit status 77: npm or the registry cannot be reached (tests skip on it).
 set -euo pipefail
@@ -27,7 +27,7 @@ oracle_version=$(cat "$here/oracle_version")
 max_bytes=$((4 * 1024 * 1024))      # past this a file is a bundle, not source
 minified_line=500                   # average line length that marks minified code
 npm_flags=(--silent --fetch-timeout=20000 --fetch-retries=1 --fetch-retry-mintimeout=2000
-           --fetch-retry-maxtimeout=5000 --no-audit --no-fund)
+           --fetch-retry-maxtimeout=5000 --no-audit --no-fund --ignore-scripts)
 
 skip() { echo "SKIP: $*"; exit 77; }
 command -v npm >/dev/null || skip "npm is not installed"
@@ -49,7 +49,7 @@ npm_failed() {
 installed=$(node -p "require('$oracle/node_modules/typescript/package.json').version" 2>/dev/null || true)
 if [ "$installed" != "$oracle_version" ]; then
   echo "installing typescript@$oracle_version (oracle)"
-  npm install "${npm_flags[@]}" --ignore-scripts --no-save --prefix "$oracle" \
+  npm install "${npm_flags[@]}" --no-save --prefix "$oracle" \
     "typescript@$oracle_version" || npm_failed "cannot install typescript@$oracle_version"
 fi
 
