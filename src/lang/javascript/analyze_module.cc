@@ -1,8 +1,317 @@
+#include "lang/javascript/analyze_module.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "lang/javascript/collector.h"
+#include "lang/javascript/import_records.h"
 #include "lang/javascript/javascript_language.h"
+#include "lang/javascript/jsdoc.h"
+#include "lang/javascript/offset_map.h"
+#include "lang/javascript/semantic/semantic.h"
+#include "lang/javascript/walker.h"
+#include "lang/sfc/scan_template.h"
+#include "lang/sfc/split_sfc.h"
 
 namespace vrn {
 
-// The per-file analysis is not built yet: files yield nothing.
-FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput&) const { return {}; }
+using js::NodeKind;
+
+namespace {
+
+constexpr uint32_t kNotRecorded = UINT32_MAX;
+
+struct KindAndEnd {
+  SymbolKind kind;
+  uint32_t end;
+};
+
+// A declaration's kind and where it ends follow from the construct that
+// declares it; parameters, catch bindings, type parameters and namespaces
+// give no symbol.
+std::optional<KindAndEnd> classify(const js::Ast& ast, const js::Symbol& s) {
+  switch (s.declaration_kind) {
+    case NodeKind::kVariableDeclarator:
+      switch (s.init_kind) {
+        case NodeKind::kFunctionExpression:
+        case NodeKind::kArrowFunction:
+          return KindAndEnd{SymbolKind::Function, s.declaration_end};
+        case NodeKind::kClassExpression:
+          return KindAndEnd{SymbolKind::Class, s.declaration_end};
+        default:
+          return KindAndEnd{SymbolKind::Variable, s.declaration_end};
+      }
+    case NodeKind::kFunctionDeclaration:
+    case NodeKind::kFunctionExpression:
+      return KindAndEnd{SymbolKind::Function, s.declaration_end};
+    case NodeKind::kClassDeclaration:
+    case NodeKind::kClassExpression:
+      return KindAndEnd{SymbolKind::Class, s.declaration_end};
+    case NodeKind::kImportSpecifier:
+    case NodeKind::kImportDefaultSpecifier:
+    case NodeKind::kImportNamespaceSpecifier:
+      return KindAndEnd{SymbolKind::Import, s.end};
+    case NodeKind::kTSImportEqualsDeclaration:
+      // «import x = require('m')» binds a module like an import;
+      // «import x = A.B» only renames a namespace member.
+      if (s.declaration && ast[ast[s.declaration].b].kind == NodeKind::kTSExternalModuleReference)
+        return KindAndEnd{SymbolKind::Import, s.end};
+      break;
+    case NodeKind::kTSEnumDeclaration:
+      return KindAndEnd{SymbolKind::Enum, s.declaration_end};
+    case NodeKind::kTSEnumMember:
+      return KindAndEnd{SymbolKind::EnumMember, s.declaration_end};
+    case NodeKind::kTSTypeAliasDeclaration:
+      return KindAndEnd{SymbolKind::TypeAlias, s.declaration_end};
+    case NodeKind::kTSInterfaceDeclaration:
+      return KindAndEnd{SymbolKind::Interface, s.declaration_end};
+    default:
+      break;
+  }
+  if (s.is_function()) return KindAndEnd{SymbolKind::Function, s.end};
+  if (s.is_class()) return KindAndEnd{SymbolKind::Class, s.end};
+  return std::nullopt;
+}
+
+uint32_t line_count(const Position& start, const Position& end) {
+  return end.line >= start.line ? end.line - start.line + 1 : 1;
+}
+
+struct ExportMark {
+  std::string_view export_name;
+  bool type_only;
+};
+
+void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) {
+  std::vector<ExportMark> marks;
+  OffsetMap by_offset;
+  std::unordered_map<std::string_view, uint32_t> by_name;
+  for (const js::ExportEntry& e : record.local_export_entries) {
+    if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
+    std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;
+    std::string_view local = e.local_kind == js::ExportLocalName::kDefault ? "default" : e.local_name.name;
+    uint32_t index = static_cast<uint32_t>(marks.size());
+    marks.push_back({name, e.type_only});
+    by_offset.add(e.local_name.start, index);
+    by_name.try_emplace(local, index);
+  }
+  if (marks.empty()) return;
+  by_offset.seal();
+  for (Symbol& s : *symbols) {
+    std::optional<uint32_t> found = by_offset.find(s.start.offset);
+    if (!found && s.has(SymbolFlags::TOP_LEVEL)) {
+      if (auto it = by_name.find(s.name); it != by_name.end()) found = it->second;
+    }
+    if (!found) continue;
+    const ExportMark& m = marks[*found];
+    s.export_name.emplace(m.export_name);
+    if (m.export_name == "default") {
+      s.flags |= SymbolFlags::DEFAULT_EXPORT;
+    } else {
+      s.flags &= ~SymbolFlags::DEFAULT_EXPORT;
+    }
+    if (m.type_only) s.flags |= SymbolFlags::TYPE_ONLY;
+  }
+}
+
+void mark_commonjs_exports(const std::vector<CommonJsExport>& exports, std::vector<Symbol>* symbols) {
+  for (const CommonJsExport& e : exports) {
+    if (!e.local) continue;
+    for (Symbol& s : *symbols) {
+      if (!s.has(SymbolFlags::TOP_LEVEL) || s.export_name || s.name != *e.local) continue;
+      s.export_name.emplace(e.export_name);
+      if (e.export_name == "default") s.flags |= SymbolFlags::DEFAULT_EXPORT;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+js::SourceType source_type_for(std::string_view format, std::string_view rel_path) {
+  bool script = rel_path.ends_with(".cjs") || rel_path.ends_with(".cts");
+  js::SourceType type;
+  type.module = !script;
+  type.typescript = format == "typescript" || format == "tsx";
+  type.jsx = format != "typescript";
+  return type;
+}
+
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
+  std::string_view text = input.text;
+  const uint32_t text_length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+  js::ParseResult parsed = js::parse(text, type);
+  if (parsed.fatal && !type.typescript && type.module) {
+    type.module = false;
+    parsed = js::parse(text, type);
+  }
+  FileAnalysis result;
+  if (parsed.fatal) {
+    result.unparsed = true;
+    return result;
+  }
+  const js::Ast& ast = parsed.ast;
+  const js::ModuleRecord& record = parsed.module_record;
+  js::Semantic scopes = js::analyze_scopes(ast, type);
+  LineIndex lines(text);
+  std::vector<Symbol>& symbols = result.symbols;
+
+  OffsetSet export_specifier_offsets;
+  for (const js::ExportEntry& e : record.local_export_entries)
+    if (e.local_kind == js::ExportLocalName::kName) export_specifier_offsets.add(e.local_name.start);
+  export_specifier_offsets.seal();
+
+  // Declarations of the scope analysis, in symbol-id order.
+  std::vector<uint32_t> by_id(scopes.symbols.size(), kNotRecorded);
+  symbols.reserve(scopes.symbols.size() + 16);
+  for (uint32_t sid = 0; sid < scopes.symbols.size(); ++sid) {
+    const js::Symbol& s = scopes.symbols[sid];
+    std::optional<KindAndEnd> ke = classify(ast, s);
+    if (!ke) continue;
+    Symbol& out = symbols.emplace_back();
+    out.name.assign(s.name);
+    out.id = static_cast<uint32_t>(symbols.size() - 1);
+    out.file = input.file_id;
+    out.start = lines.position(std::min(s.start, text_length));
+    out.end = lines.position(std::min(ke->end, text_length));
+    out.lines = line_count(out.start, out.end);
+    out.kind = ke->kind;
+    if (scopes.is_root(sid)) out.flags |= SymbolFlags::TOP_LEVEL;
+    if (out.name.starts_with('#')) out.flags |= SymbolFlags::PRIVATE;
+    if (ke->kind == SymbolKind::Interface || ke->kind == SymbolKind::TypeAlias) out.flags |= SymbolFlags::TYPE_ONLY;
+    by_id[sid] = out.id;
+  }
+  OffsetMap symbol_by_offset;
+  symbol_by_offset.reserve(symbols.size());
+  for (const Symbol& s : symbols) symbol_by_offset.add(s.start.offset, s.id);
+  symbol_by_offset.seal();
+
+  Collector collector(ast, {&symbols, &result.uses, &lines, text_length, input.file_id}, symbol_by_offset,
+                      export_specifier_offsets);
+  js::walk(ast, ast.root(), collector);
+
+  // The `x` of «export { x }» and «module.exports = x» is no use of `x`.
+  for (uint32_t sid = 0; sid < scopes.symbols.size(); ++sid) {
+    if (by_id[sid] == kNotRecorded) continue;
+    uint32_t refs = 0;
+    for (js::ReferenceId r : scopes.references_of(sid)) {
+      uint32_t at = scopes.references[r].start;
+      if (export_specifier_offsets.contains(at)) continue;
+      if (!collector.skipped_references.empty() && collector.skipped_references.contains(at)) continue;
+      ++refs;
+    }
+    symbols[by_id[sid]].refs = refs;
+  }
+
+  OffsetMap import_bindings;
+  for (const Symbol& s : symbols)
+    if (s.kind == SymbolKind::Import) import_bindings.add(s.start.offset, s.id);
+  import_bindings.seal();
+  append_module_imports(record, text, lines, import_bindings, input.file_id, &result.imports);
+
+  if (!collector.imports.empty()) {
+    symbol_by_offset.clear();
+    for (const Symbol& s : symbols) symbol_by_offset.add(s.start.offset, s.id);
+    symbol_by_offset.seal();
+    for (const PendingImport& p : collector.imports) {
+      Import& im = result.imports.emplace_back();
+      im.specifier.assign(p.specifier);
+      im.kind = p.kind;
+      if (p.kind == ImportKind::Named) im.imported_name.assign(p.imported_name);
+      if (p.binding_offset) {
+        if (std::optional<uint32_t> bound = symbol_by_offset.find(*p.binding_offset)) {
+          im.binding = *bound;
+          symbols[*bound].kind = SymbolKind::Import;
+        }
+      }
+      im.file = input.file_id;
+      im.position = lines.position(std::min(p.offset, text_length));
+    }
+  }
+
+  mark_exports(record, &symbols);
+  mark_commonjs_exports(collector.commonjs_exports, &symbols);
+
+  for (std::string_view name : collector.string_names) {
+    NameUse& use = result.uses.emplace_back();
+    use.name.assign(name);
+    use.file = input.file_id;
+    use.kind = UseKind::StringLiteral;
+  }
+
+  std::vector<std::string_view> mentioned = jsdoc_names(
+      parsed.comments, text, type.typescript ? ScriptLanguage::TypeScript : ScriptLanguage::JavaScript);
+  if (!mentioned.empty()) {
+    for (Symbol& s : symbols) {
+      if (s.kind == SymbolKind::Import && s.has(SymbolFlags::TOP_LEVEL) &&
+          std::binary_search(mentioned.begin(), mentioned.end(), std::string_view(s.name)))
+        ++s.refs;
+    }
+  }
+
+  result.dynamic = collector.dynamic;
+  return result;
+}
+
+FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
+  std::optional<SfcSplit> split = split_sfc(input.text, input.format);
+  if (!split) return analyze_module(input, source_type_for(input.format, input.rel_path));
+
+  AnalyzeInput script = input;
+  script.text = split->text;
+  bool jsx = split->lang == "tsx" || split->lang == "jsx";
+  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx});
+  if (result.unparsed) return result;
+
+  LineIndex lines(input.text);
+  std::vector<NameUse> template_uses = scan_template(*split, input.text, input.file_id, lines);
+  if (input.format == "svelte") {
+    std::vector<NameUse> stores;
+    for (const std::vector<NameUse>* list : {&result.uses, &template_uses}) {
+      for (const NameUse& use : *list) {
+        if (use.kind != UseKind::Identifier) continue;
+        if (std::optional<NameUse> store = svelte_store_use(use)) stores.push_back(std::move(*store));
+      }
+    }
+    for (NameUse& use : stores) template_uses.push_back(std::move(use));
+  }
+
+  if (!template_uses.empty()) {
+    std::unordered_multimap<std::string_view, uint32_t> top_level;
+    for (const Symbol& s : result.symbols)
+      if (s.has(SymbolFlags::TOP_LEVEL)) top_level.emplace(s.name, s.id);
+    for (const NameUse& use : template_uses) {
+      if (use.kind != UseKind::Identifier) continue;
+      auto [from, to] = top_level.equal_range(use.name);
+      for (auto it = from; it != to; ++it) ++result.symbols[it->second].refs;
+    }
+    for (NameUse& use : template_uses) result.uses.push_back(std::move(use));
+  }
+
+  auto add_bare = [&](std::string_view specifier, uint32_t offset) {
+    Import& im = result.imports.emplace_back();
+    im.specifier.assign(specifier);
+    im.kind = ImportKind::Bare;
+    im.file = input.file_id;
+    im.position = lines.position(offset);
+  };
+  for (const auto& [specifier, offset] : scan_template_imports(*split, input.text)) add_bare(specifier, offset);
+  for (const auto& [specifier, offset] : split->script_srcs) add_bare(specifier, offset);
+
+  for (const auto& region : split->extra_scripts) {
+    std::optional<std::string> blanked = blank_outside(input.text, region);
+    if (!blanked) continue;
+    AnalyzeInput extra = input;
+    extra.text = *blanked;
+    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false});
+    if (more.unparsed) continue;
+    result.dynamic = result.dynamic || more.dynamic;
+    for (Import& im : more.imports) {
+      im.binding.reset();
+      result.imports.push_back(std::move(im));
+    }
+  }
+  return result;
+}
 
 }  // namespace vrn

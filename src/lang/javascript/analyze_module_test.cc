@@ -1,0 +1,350 @@
+#include "lang/javascript/analyze_module.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lang/javascript/analysis_test_util.h"
+#include "lang/javascript/javascript_language.h"
+#include "reporter/finding.h"
+
+namespace vrn {
+namespace {
+
+using testing::append;
+using testing::import_kind_name;
+
+FileAnalysis run(std::string_view text, std::string_view path = "a.ts") {
+  std::string_view format = path.ends_with(".tsx")                            ? "tsx"
+                            : path.ends_with(".ts") || path.ends_with(".cts") ? "typescript"
+                            : path.ends_with(".jsx")                          ? "jsx"
+                            : path.ends_with(".vue")                          ? "vue"
+                                                                              : "javascript";
+  JavaScriptLanguage js;
+  return js.analyze({format, path, text, 7});
+}
+
+// "name:kind:start-end" per symbol, offsets of start and end.
+std::string symbols_of(const FileAnalysis& a) {
+  std::string out;
+  for (const Symbol& s : a.symbols) {
+    std::string item = s.name + ":" + std::string(symbol_kind_name(s.kind)) + ":" + std::to_string(s.start.offset) + "-" +
+                       std::to_string(s.end.offset);
+    append(&out, item);
+  }
+  return out;
+}
+
+// "Kind:specifier[:name][=binding name][!type-only]@offset" per import.
+std::string imports_of(const FileAnalysis& a) {
+  std::string out;
+  for (const Import& im : a.imports) {
+    std::string item(import_kind_name(im.kind));
+    item.append(":").append(im.specifier);
+    if (im.kind == ImportKind::Named) item.append(":").append(im.imported_name);
+    if (im.binding) item.append("=").append(a.symbols[*im.binding].name);
+    if (im.type_only) item.append("!");
+    item.append("@").append(std::to_string(im.position.offset));
+    append(&out, item);
+  }
+  return out;
+}
+
+const Symbol* find(const FileAnalysis& a, std::string_view name) {
+  for (const Symbol& s : a.symbols)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+TEST(AnalyzeModule, SymbolKindsAndEnds) {
+  struct Case {
+    const char* path;
+    const char* text;
+    const char* symbols;
+  } cases[] = {
+      {"a.ts", "const f = () => {};", "f:function:6-18"},
+      {"a.ts", "const g = function h() {};", "g:function:6-25 h:function:19-25"},
+      {"a.ts", "let x;", "x:variable:4-5"},
+      {"a.ts", "const {a, b} = o;", "a:variable:7-16 b:variable:10-16"},
+      {"a.ts", "const C = class {};", "C:class:6-18"},
+      {"a.ts", "const p = (() => 1);", "p:variable:6-19"},
+      {"a.ts", "function f(a, {b}) { try {} catch (e) {} }", "f:function:9-42"},
+      {"a.ts", "class A<T> { m() {} }", "A:class:6-21 m:method:13-19"},
+      {"a.ts", "import d, { n as m } from 'x'; import * as ns from 'y';",
+       "d:import:7-8 m:import:17-18 ns:import:43-45"},
+      {"a.ts", "enum E { A, B = 2 }", "E:enum:5-19 A:enumMember:9-10 B:enumMember:12-17"},
+      {"a.ts", "type T = string;\ninterface I { x: T }", "T:typeAlias:5-16 I:interface:27-37"},
+      {"a.ts", "namespace N { export const v = 1; }", "v:variable:27-32"},
+      {"a.ts", "declare function o(a: string): void;\ndeclare function o(a: number): void;",
+       "o:function:17-36"},
+      {"a.ts", "import fs = require('fs');\nimport Alias = N.M;", "fs:import:7-9"},
+      {"a.js", "const x = require('./x');", "x:import:6-24"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    ASSERT_FALSE(a.unparsed) << c.text;
+    EXPECT_EQ(symbols_of(a), c.symbols) << c.text;
+  }
+}
+
+TEST(AnalyzeModule, SymbolFlagsPositionsAndLines) {
+  FileAnalysis a = run(
+      "export interface I {}\n"
+      "function outer() {\n"
+      "  function inner() {}\n"
+      "}\n"
+      "class K {\n"
+      "  #secret = 1;\n"
+      "  then() {}\n"
+      "  [key]() {}\n"
+      "  [Symbol.iterator]() {}\n"
+      "  @dec accessor z = 1;\n"
+      "  override o() {}\n"
+      "}\n"
+      "abstract class L { abstract m(): void; abstract p: number; @dec q = 1; }\n");
+  ASSERT_FALSE(a.unparsed);
+  const Symbol* i = find(a, "I");
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->flags, SymbolFlags::TOP_LEVEL | SymbolFlags::TYPE_ONLY);
+  EXPECT_EQ(i->file, 7u);
+  const Symbol* outer = find(a, "outer");
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(outer->start, (Position{2, 9, 31}));
+  EXPECT_EQ(outer->lines, 3u);
+  EXPECT_EQ(find(a, "inner")->flags, 0);
+  const Symbol* k = find(a, "K");
+  struct Member {
+    const char* name;
+    SymbolKind kind;
+    uint16_t flags;
+  } members[] = {
+      {"#secret", SymbolKind::Property, SymbolFlags::CLASS_MEMBER | SymbolFlags::PRIVATE},
+      {"then", SymbolKind::Method, SymbolFlags::CLASS_MEMBER | SymbolFlags::IMPLICIT_USE},
+      {"<computed>", SymbolKind::Method, SymbolFlags::CLASS_MEMBER},
+      {"[Symbol.iterator]", SymbolKind::Method, SymbolFlags::CLASS_MEMBER | SymbolFlags::IMPLICIT_USE},
+      {"z", SymbolKind::Property, SymbolFlags::CLASS_MEMBER},
+      {"o", SymbolKind::Method, SymbolFlags::CLASS_MEMBER | SymbolFlags::OVERRIDE},
+      {"m", SymbolKind::Method, SymbolFlags::CLASS_MEMBER | SymbolFlags::ABSTRACT},
+      {"p", SymbolKind::Property, SymbolFlags::CLASS_MEMBER},  // never abstract
+      {"q", SymbolKind::Property, SymbolFlags::CLASS_MEMBER | SymbolFlags::DECORATED},
+  };
+  for (const Member& m : members) {
+    const Symbol* s = find(a, m.name);
+    ASSERT_TRUE(s) << m.name;
+    EXPECT_EQ(s->kind, m.kind) << m.name;
+    EXPECT_EQ(s->flags, m.flags) << m.name;
+    EXPECT_EQ(s->parent, std::string_view(m.name).size() == 1 && m.name[0] >= 'm' && m.name[0] <= 'q' &&
+                                 m.name[0] != 'o'
+                             ? find(a, "L")->id
+                             : k->id)
+        << m.name;
+  }
+  const Symbol* secret = find(a, "#secret");
+  EXPECT_EQ(secret->start.line, 6u);
+  EXPECT_EQ(secret->start.column, 2u);
+  EXPECT_EQ(secret->lines, 1u);
+  for (size_t n = 0; n < a.symbols.size(); ++n) EXPECT_EQ(a.symbols[n].id, n);
+}
+
+TEST(AnalyzeModule, ImportGroupsInOrder) {
+  struct Case {
+    const char* path;
+    const char* text;
+    const char* imports;
+  } cases[] = {
+      {"a.ts", "import './style.css';", "Bare:./style.css@7"},
+      {"a.ts", "import {} from 'm'; export {} from 'n';", "Bare:m@15 Bare:n@35"},
+      {"a.ts", "import a, { b } from 'm'; a; b;", "Default:m=a@21 Named:m:b=b@21"},
+      {"a.ts", "import type { T } from 'm'; import { type U, V } from 'n';",
+       "Named:m:T=T!@23 Named:n:U=U!@54 Named:n:V=V@54"},
+      {"a.ts", "import * as ns from 'm';", "Namespace:m=ns@20"},
+      {"a.ts", "export * as ns from 'm'; export type * from 'n'; export { a as b, default } from 'o';",
+       "Star:m@20 Named:o:a@81 Named:o:default@81 Star:n!@44"},
+      {"a.ts", "export * from 'm'; import 'm';", "Star:m@14"},
+      {"a.ts", "import('./x'); import(`./locale/${l}.json`); import(`./a.js`); import(`${b}/a.js`); import('./a' + b);",
+       "Namespace:./x@7 Glob:./locale/*.json@22 Dynamic:@52 Dynamic:@70 Dynamic:@91"},
+      {"a.ts", "import('./\\x61');", "Dynamic:@7"},
+      {"a.ts", "import x = require('./m'); x;", "Namespace:./m=x@19"},
+      {"a.js", "const x = require('./m'); import('./y');", "Namespace:./y@33 Namespace:./m=x@10"},
+      {"a.js", "const { a, ...rest } = require('./m');", "Named:./m:a=a@23 Namespace:./m@23"},
+      {"a.js", "const x = (require('./m'));", "Bare:./m@11"},
+      {"a.js", "import m from './m.js';", "Default:./m.js=m@14 Bare:./m.js@14"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    ASSERT_FALSE(a.unparsed) << c.text;
+    EXPECT_EQ(imports_of(a), c.imports) << c.text;
+    for (const Import& im : a.imports) EXPECT_EQ(im.file, 7u);
+  }
+  // A required name stays a variable when its require is not the whole initialiser.
+  EXPECT_EQ(find(run("const x = (require('./m'));", "a.js"), "x")->kind, SymbolKind::Variable);
+}
+
+TEST(AnalyzeModule, ExportMarking) {
+  struct Case {
+    const char* path;
+    const char* text;
+    const char* exports;  // "name>export_name[*default][!type]" of the marked symbols
+  } cases[] = {
+      {"a.ts", "export function f() {} export const a = 1, {b} = o;", "f>f a>a b>b"},
+      {"a.ts", "function f() {} export { f, f as g };", "f>f"},
+      {"a.ts", "const x = 1; export { x as y };", "x>y"},
+      {"a.ts", "export default function f() {}", "f>default*"},
+      {"a.ts", "class C {} export { C as default };", "C>default*"},
+      {"a.ts", "const v = 1; export default v;", ""},
+      {"a.ts", "export interface I {} type T = 1; export type { T };", "I>I! T>T!"},
+      {"a.ts", "const V = 1; type V = 2; export type { V };", "V>V!"},
+      {"a.ts", "import { a } from 'm'; export { a };", "a>a"},
+      {"a.js", "const a = 1, impl = 2; module.exports = { a, b: impl, c() {} };", "a>a impl>b"},
+      {"a.js", "function x() {} module.exports = x;", "x>default*"},
+      {"a.js", "export function f() {} module.exports.g = f;", "f>f"},
+      {"a.js", "function f() {} exports.a = f; exports.b = f;", "f>a"},
+      {"a.js", "function f() { exports.x = y; } const y = 1;", ""},
+      {"a.ts", "const x = 1; export = x;", "x>default*"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    ASSERT_FALSE(a.unparsed) << c.text;
+    std::string got;
+    for (const Symbol& s : a.symbols) {
+      if (!s.export_name) continue;
+      std::string item = s.name + ">" + *s.export_name;
+      if (s.has(SymbolFlags::DEFAULT_EXPORT)) item += "*";
+      if (s.has(SymbolFlags::TYPE_ONLY)) item += "!";
+      append(&got, item);
+    }
+    EXPECT_EQ(got, c.exports) << c.text;
+  }
+}
+
+TEST(AnalyzeModule, ReferenceCounts) {
+  struct Case {
+    const char* path;
+    const char* text;
+    const char* refs;  // "name=refs" of every scope symbol
+  } cases[] = {
+      {"a.ts", "import { a, b } from 'm'; a(); a; function f(b) { return b; }", "a=2 b=0 f=0"},
+      {"a.ts", "import { T } from 'm'; let v: T; { const T = 1; T; }", "T=1 v=0 T=1"},
+      {"a.ts", "const x = 1; export { x }; export default x;", "x=1"},
+      {"a.js", "const a = 1, b = 2; module.exports = { a, c: b }; exports.d = b;", "a=0 b=0"},
+      {"a.ts", "function h() { return h(); } h();", "h=2"},
+      {"a.ts", "var u; var u; u;", "u=1"},
+      // The closing tag is no use, but it stays a reference of the binding.
+      {"a.tsx", "import { Foo } from 'm'; <Foo></Foo>;", "Foo=2"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    ASSERT_FALSE(a.unparsed) << c.text;
+    std::string got;
+    for (const Symbol& s : a.symbols) append(&got, s.name + "=" + std::to_string(s.refs));
+    EXPECT_EQ(got, c.refs) << c.text;
+  }
+}
+
+TEST(AnalyzeModule, UseOwners) {
+  struct Case {
+    const char* path;
+    const char* text;
+    const char* uses;  // "name<owner" of the identifier and member uses
+  } cases[] = {
+      {"a.ts", "function outer() { function inner() { use(y); } }", "use<outer y<outer"},
+      {"a.ts", "class A { m() { a.b; } p = q; static { r; } }", "b<m a<m q<p r<A"},
+      {"a.ts", "top(); if (x) { const z = w; }", "top x w"},
+      {"a.ts", "(function () { u(); })();", "u"},
+      {"a.ts", "(function (root, factory) { factory(root); })(this, function () { v(); });",
+       "factory root v"},
+      {"a.ts", "const f = () => { g(); }; const { d = e } = o;", "g<f e o"},
+      {"a.ts", "const C = class D { m() { n; } }; C;", "n<m C"},
+      {"a.ts", "interface I { x: T } type U = V; enum E { A = B }", "T<I V<U B<E"},
+      {"a.ts", "function f() { class K { m() { k; } } }", "k<m"},
+      {"a.ts", "export default function () { anon(); }", "anon"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    ASSERT_FALSE(a.unparsed) << c.text;
+    std::string got;
+    for (const NameUse& u : a.uses) {
+      if (u.kind == UseKind::StringLiteral) continue;
+      std::string item = u.name;
+      if (u.enclosing) item += "<" + a.symbols[*u.enclosing].name;
+      append(&got, item);
+      EXPECT_EQ(u.file, 7u);
+    }
+    EXPECT_EQ(got, c.uses) << c.text;
+  }
+}
+
+TEST(AnalyzeModule, StringLiteralUsesHaveNoPosition) {
+  FileAnalysis a = run("f('handler', 'lib/utils');");
+  std::string got;
+  for (const NameUse& u : a.uses) {
+    if (u.kind != UseKind::StringLiteral) continue;
+    EXPECT_EQ(u.position, Position{});
+    EXPECT_FALSE(u.enclosing);
+    append(&got, u.name);
+  }
+  EXPECT_EQ(got, "handler lib/utils");
+}
+
+TEST(AnalyzeModule, JsdocMentionsCountForImportsOnly) {
+  const char* text =
+      "import { Foo, Bar, Baz } from 'm';\n"
+      "const Local = 1;\n"
+      "/** {@link Foo} {@link Foo} {@link Local} @param {Bar} x */\n"
+      "// {@link Baz}\n"
+      "function f(x) { /** {@link Foo} */ }\n";
+  struct Case {
+    const char* path;
+    const char* refs;
+  } cases[] = {
+      {"a.js", "Foo=1 Bar=1 Baz=0 Local=0"},
+      {"a.ts", "Foo=1 Bar=0 Baz=0 Local=0"},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(text, c.path);
+    ASSERT_FALSE(a.unparsed);
+    std::string got;
+    for (const char* name : {"Foo", "Bar", "Baz", "Local"})
+      append(&got, std::string(name) + "=" + std::to_string(find(a, name)->refs));
+    EXPECT_EQ(got, c.refs) << c.path;
+  }
+}
+
+TEST(AnalyzeModule, SourceTypesAndTheScriptRetry) {
+  struct Case {
+    const char* path;
+    const char* text;
+    bool unparsed;
+    const char* imports;
+  } cases[] = {
+      // A JavaScript module that does not parse is read again as a script.
+      {"a.js", "var x = 010; with (o) {} <!-- c\nrequire('./r');", false, "Bare:./r@32"},
+      {"a.mjs", "with (o) {} <!-- c\nimport('./r');", false, "Namespace:./r@26"},
+      {"a.ts", "with (o) {} <!-- c\n", true, ""},
+      {"a.cts", "const x = 1 <!-- c\n;", false, ""},
+      {"a.cjs", "var await = 1;", false, ""},  // a script may name a variable await
+      {"a.jsx", "const e = <div />;", false, ""},
+      {"a.js", "const e = <div />;", false, ""},
+      {"a.ts", "const e = <T,>(x: T) => x;", false, ""},
+      {"a.ts", "const e = <div />;", true, ""},
+      {"a.tsx", "const e = <div />;", false, ""},
+      {"a.js", "let x: number;", true, ""},
+      {"a.vue", "<template><div>{{ x }}</div></template>", false, ""},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    EXPECT_EQ(a.unparsed, c.unparsed) << c.path << ": " << c.text;
+    EXPECT_EQ(imports_of(a), c.imports) << c.path << ": " << c.text;
+    if (a.unparsed) {
+      EXPECT_TRUE(a.symbols.empty() && a.imports.empty() && a.uses.empty() && !a.dynamic);
+    }
+  }
+  EXPECT_TRUE(source_type_for("tsx", "x/a.cts").typescript);
+  EXPECT_FALSE(source_type_for("tsx", "x/a.cts").module);
+  EXPECT_TRUE(source_type_for("typescript", "a.mts").module);
+  EXPECT_FALSE(source_type_for("javascript", "a.CJS").typescript);
+  EXPECT_TRUE(source_type_for("javascript", "a.CJS").module);  // the suffix test is case-sensitive
+}
+
+}  // namespace
+}  // namespace vrn

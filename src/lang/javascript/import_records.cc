@@ -1,0 +1,53 @@
+#include "lang/javascript/import_records.h"
+
+#include <unordered_set>
+
+#include "lang/javascript/template_glob.h"
+
+namespace vrn {
+
+void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
+                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out) {
+  std::unordered_set<std::string_view> seen;
+  auto add = [&](std::string_view specifier, ImportKind kind, std::string_view name, uint32_t at, bool type_only) {
+    Import& im = out->emplace_back();
+    im.specifier.assign(specifier);
+    im.kind = kind;
+    if (kind == ImportKind::Named) im.imported_name.assign(name);
+    im.file = file_id;
+    im.position = lines.position(std::min<uint32_t>(at, text.size()));
+    im.type_only = type_only;
+    return &im;
+  };
+
+  for (const js::ImportEntry& e : record.import_entries) {
+    ImportKind kind = e.import_kind == js::ImportName::kNamespaceObject ? ImportKind::Namespace
+                      : e.import_kind == js::ImportName::kDefault       ? ImportKind::Default
+                                                                         : ImportKind::Named;
+    Import* im = add(e.module_request.name, kind, e.import_name.name, e.module_request.start, e.type_only);
+    if (std::optional<uint32_t> binding = import_bindings.find(e.local_name.start)) im->binding = *binding;
+    seen.insert(e.module_request.name);
+  }
+  for (const js::ExportEntry& e : record.indirect_export_entries) {
+    bool named = e.import_kind == js::ExportImportName::kName;
+    add(e.module_request.name, named ? ImportKind::Named : ImportKind::StarReexport, e.import_name.name,
+        e.module_request.start, e.type_only);
+    seen.insert(e.module_request.name);
+  }
+  for (const js::ExportEntry& e : record.star_export_entries) {
+    add(e.module_request.name, ImportKind::StarReexport, {}, e.module_request.start, e.type_only);
+    seen.insert(e.module_request.name);
+  }
+  for (const js::RequestedModule& m : record.requested_modules) {
+    if (m.requests.empty() || seen.contains(m.specifier)) continue;
+    add(m.specifier, ImportKind::Bare, {}, m.requests.front().start, false);
+  }
+  for (const js::DynamicImport& d : record.dynamic_imports) {
+    std::string_view arg = d.end > d.start && d.end <= text.size() ? text.substr(d.start, d.end - d.start)
+                                                                    : std::string_view{};
+    DynamicImportTarget target = classify_dynamic_import(arg);
+    add(target.specifier, target.kind, {}, d.start, false);
+  }
+}
+
+}  // namespace vrn
