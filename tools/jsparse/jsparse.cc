@@ -6,6 +6,7 @@
 // analysis. --bench prints throughput in MB/s for lexing, parsing, and
 // parsing plus scope analysis over all files instead. --dump prints the tree.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -96,18 +97,25 @@ int bench(const std::vector<std::pair<std::string, std::string>>& files, bool) {
     std::printf("no input\n");
     return 1;
   }
+  auto cpu_seconds = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  };
   auto run = [&](const char* label, auto fn) {
-    // Repeat until a second has passed, at least once.
-    int rounds = 0;
-    auto start = Clock::now();
-    double secs = 0;
-    do {
+    // The best of five passes, in thread CPU time (other processes on the
+    // machine then disturb the figure less).
+    double best = 0;
+    auto wall = Clock::now();
+    for (int pass = 0; pass < 5; ++pass) {
+      double start = cpu_seconds();
       for (const auto& f : files) fn(f.second, source_type_for(f.first));
-      ++rounds;
-      secs = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (secs < 1.0);
-    double mbps = static_cast<double>(bytes) * rounds / secs / 1e6;
-    std::printf("%-12s %8.1f MB/s\n", label, mbps);
+      double secs = cpu_seconds() - start;
+      if (pass == 0 || secs < best) best = secs;
+    }
+    double wall_secs = std::chrono::duration<double>(Clock::now() - wall).count();
+    std::printf("%-12s %8.1f MB/s  (%.1f MB/s wall, mean)\n", label, static_cast<double>(bytes) / best / 1e6,
+                static_cast<double>(bytes) * 5 / wall_secs / 1e6);
   };
   std::printf("files        %zu\nbytes        %zu\n", files.size(), bytes);
   size_t sink = 0;
@@ -117,21 +125,29 @@ int bench(const std::vector<std::pair<std::string, std::string>>& files, bool) {
     ParseResult r = parse_file(text, t);
     if (!r.fatal) sink += analyze_scopes(r.ast, t).symbols.size();
   });
+  // Memory of the tree and the scope tables against the file size: the
+  // largest ratio among files of 64 KiB or more (below that, the fixed
+  // allocation granularity dominates) and the ratio over all files.
   size_t peak_ratio_file = 0;
   double peak_ratio = 0;
+  double total_memory = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string& text = files[i].second;
-    if (text.size() < 4096) continue;
     ParseResult r = parse_file(text, source_type_for(files[i].first));
     Semantic s = analyze_scopes(r.ast, source_type_for(files[i].first));
-    double ratio = static_cast<double>(r.ast.memory_bytes() + s.memory_bytes()) / static_cast<double>(text.size());
+    double memory = static_cast<double>(r.ast.memory_bytes() + s.memory_bytes());
+    total_memory += memory;
+    if (text.size() < 65536) continue;
+    double ratio = memory / static_cast<double>(text.size());
     if (ratio > peak_ratio) {
       peak_ratio = ratio;
       peak_ratio_file = i;
     }
   }
+  std::printf("memory       %.1fx file size over all files\n", total_memory / static_cast<double>(bytes));
   if (peak_ratio > 0)
-    std::printf("memory       %.1fx file size at most (%s)\n", peak_ratio, files[peak_ratio_file].first.c_str());
+    std::printf("memory       %.1fx file size at most, files >= 64 KiB (%s)\n", peak_ratio,
+                files[peak_ratio_file].first.c_str());
   return sink == 0 ? 1 : 0;
 }
 

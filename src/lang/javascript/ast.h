@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "lang/javascript/arena.h"
@@ -302,16 +303,19 @@ inline MethodKind method_kind(uint8_t op) { return static_cast<MethodKind>(op & 
 // MappedModifier bits of kTSMappedType::op.
 enum : uint8_t { kMappedReadonly = 1, kMappedNoReadonly = 2, kMappedOptional = 4, kMappedNoOptional = 8 };
 
+// Trivially constructible so that arena chunks need no initialisation; value-
+// initialise (`Node{}`) for a zeroed node.
 struct Node {
-  NodeKind kind = NodeKind::kInvalid;
-  uint8_t op = 0;
-  uint16_t flags = 0;
-  uint32_t start = 0;
-  uint32_t end = 0;
-  NodeId next = 0;
-  NodeId a = 0, b = 0, c = 0, d = 0, e = 0;
+  NodeKind kind;
+  uint8_t op;
+  uint16_t flags;
+  uint32_t start;
+  uint32_t end;
+  NodeId next;
+  NodeId a, b, c, d, e;
 };
 static_assert(sizeof(Node) == 36);
+static_assert(std::is_trivially_default_constructible_v<Node>);
 
 std::string_view kind_name(NodeKind kind);
 // The child slots of a kind (kA | kB ...).
@@ -354,6 +358,14 @@ class Ast {
   void truncate(uint32_t size) { nodes_.truncate(size); }
   void set_root(NodeId id) { root_ = id; }
   uint32_t add_cooked(std::string_view text);
+  // Upper bounds of the identifier references and binding identifiers in the
+  // tree, for sizing tables.
+  uint32_t reference_count() const { return reference_count_; }
+  uint32_t binding_count() const { return binding_count_; }
+  void set_counts(uint32_t references, uint32_t bindings) {
+    reference_count_ = references;
+    binding_count_ = bindings;
+  }
   TextArena& text_arena() { return text_; }
   size_t memory_bytes() const { return nodes_.bytes() + cooked_.capacity() * sizeof(std::string_view); }
 
@@ -363,6 +375,8 @@ class Ast {
   std::vector<std::string_view> cooked_;
   TextArena text_;
   NodeId root_ = 0;
+  uint32_t reference_count_ = 0;
+  uint32_t binding_count_ = 0;
 };
 
 }  // namespace vrn::js

@@ -905,7 +905,20 @@ namespace {
 
 // Appends the cooked value of text[p..end) with escapes to `out`. Returns
 // false on an escape that has no cooked value (templates only).
-bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, std::string* out) {
+// Appends to a buffer of at least end - p bytes: cooking never lengthens text
+// (every escape is longer than its UTF-8 value).
+struct Out {
+  char* p;
+  void push_back(char c) { *p++ = c; }
+};
+
+void append_cp(Out* out, char32_t cp) {
+  std::string tmp;
+  append_utf8(&tmp, cp);
+  for (char c : tmp) out->push_back(c);
+}
+
+bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, Out* out) {
   while (p < end) {
     unsigned char c = text[p];
     if (c == '\r') {
@@ -938,7 +951,7 @@ bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, std::strin
         if (p + 2 > end) return false;
         int h1 = hex_value(text[p]), h2 = hex_value(text[p + 1]);
         if (h1 < 0 || h2 < 0) return false;
-        append_utf8(out, static_cast<char32_t>(h1 * 16 + h2));
+        append_cp(out, static_cast<char32_t>(h1 * 16 + h2));
         p += 2;
         break;
       }
@@ -974,7 +987,7 @@ bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, std::strin
             p += 6;
           }
         }
-        append_utf8(out, v);
+        append_cp(out, v);
         break;
       }
       default:
@@ -986,7 +999,7 @@ bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, std::strin
             v = v * 8 + (text[p++] - '0');
             if (e <= '3' && p < end && text[p] >= '0' && text[p] <= '7') v = v * 8 + (text[p++] - '0');
           }
-          append_utf8(out, static_cast<char32_t>(v));
+          append_cp(out, static_cast<char32_t>(v));
         } else if ((e == '8' || e == '9') && tmpl) {
           return false;
         } else if (e == 0xE2 && p + 1 < end && static_cast<unsigned char>(text[p]) == 0x80 &&
@@ -1004,21 +1017,21 @@ bool cook(std::string_view text, uint32_t p, uint32_t end, bool tmpl, std::strin
 }  // namespace
 
 std::string_view Lexer::cook_string(uint32_t start, uint32_t end, TextArena& arena) {
-  std::string out;
+  char* buf = arena.alloc(end - start);
+  Out out{buf};
   cook(std::string_view(src_, len_), start, end, false, &out);
-  return arena.copy(out);
+  return {buf, static_cast<size_t>(out.p - buf)};
 }
 
 std::string_view Lexer::cook_template(uint32_t start, uint32_t end, TextArena& arena) {
-  std::string out;
+  char* buf = arena.alloc(end - start);
+  Out out{buf};
   if (!cook(std::string_view(src_, len_), start, end, true, &out)) return {};
-  return arena.copy(out);
+  return {buf, static_cast<size_t>(out.p - buf)};
 }
 
 std::string_view Lexer::cook_identifier(uint32_t start, uint32_t end, TextArena& arena) {
-  std::string out;
-  cook(std::string_view(src_, len_), start, end, false, &out);
-  return arena.copy(out);
+  return cook_string(start, end, arena);
 }
 
 std::string_view Lexer::cook_jsx(uint32_t start, uint32_t end, TextArena& arena) {

@@ -71,6 +71,8 @@ void Parser::ts_only(uint32_t start, uint32_t end) {
 
 NodeId Parser::name_node(NodeKind kind, const Token& token) {
   NodeId id = mk(kind, token.start, token.end);
+  if (kind == NodeKind::kIdentifierReference) ++reference_count_;
+  else if (kind == NodeKind::kBindingIdentifier) ++binding_count_;
   if (token.escaped) {
     uint32_t from = kind == NodeKind::kPrivateIdentifier ? token.start : token.start;
     std::string_view cooked = lx_.cook_identifier(from, token.end, ast_.text_arena());
@@ -134,6 +136,7 @@ void Parser::parse_program() {
   parse_statement_list(&body, Tok::kEof, true);
   NodeId program = mk(NodeKind::kProgram, 0, static_cast<uint32_t>(src_.size()), body.head);
   ast_.set_root(program);
+  ast_.set_counts(reference_count_, binding_count_);
   out_->comments = std::move(lx_.comments);
   out_->hashbang_end = lx_.hashbang_end;
   out_->fatal = diags_.fatal;

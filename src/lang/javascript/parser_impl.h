@@ -57,7 +57,7 @@ class Parser {
   // ---- nodes ----
   NodeId mk(NodeKind kind, uint32_t start, uint32_t end, NodeId a = 0, NodeId b = 0, NodeId c = 0, NodeId d = 0,
             NodeId e = 0) {
-    Node n;
+    Node n{};
     n.kind = kind;
     n.start = start;
     n.end = end;
@@ -200,6 +200,8 @@ class Parser {
   std::unordered_set<uint32_t> not_arrow_;  // '(' positions proven not to start an arrow
   uint32_t prev_end_ = 0;
   uint32_t depth_ = 0;
+  uint32_t reference_count_ = 0;  // identifier nodes made, for sizing the scope tables
+  uint32_t binding_count_ = 0;
 
   // Context.
   bool strict_ = false;

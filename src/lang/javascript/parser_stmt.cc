@@ -270,22 +270,24 @@ NodeId Parser::parse_statement() {
 
 NodeId Parser::parse_labeled_or_expression() {
   uint32_t start = tok().start;
-  if ((is_plain_identifier(t()) || at(Tok::kYield) || at(Tok::kLet) || is_strict_reserved(t())) &&
-      peek().kind == Tok::kColon) {
-    NodeId label = ident(NodeKind::kLabelIdentifier);
-    next();  // ':'
-    NodeId body;
-    if (at(Tok::kFunction)) body = parse_function(tok().start, NodeKind::kFunctionDeclaration, 0, false);
-    else body = parse_statement();
-    return mk(NodeKind::kLabeledStatement, start, prev_end_, label, body);
-  }
   if (is_reserved_word(t()) && !at(Tok::kThis) && !at(Tok::kNull) && !at(Tok::kTrue) && !at(Tok::kFalse) &&
       !at(Tok::kFunction) && !at(Tok::kClass) && !at(Tok::kNew) && !at(Tok::kSuper) && !at(Tok::kImport) &&
       !at(Tok::kTypeof) && !at(Tok::kVoid) && !at(Tok::kDelete)) {
     unexpected();
     return 0;
   }
+  Token first = tok();
   NodeId expr = parse_expression();
+  if (at(Tok::kColon) && nd(expr).kind == NodeKind::kIdentifierReference && prev_end_ == first.end) {
+    // `name:` can only be a label here.
+    Node& label = nd(expr);
+    label.kind = NodeKind::kLabelIdentifier;
+    next();  // ':'
+    NodeId body;
+    if (at(Tok::kFunction)) body = parse_function(tok().start, NodeKind::kFunctionDeclaration, 0, false);
+    else body = parse_statement();
+    return mk(NodeKind::kLabeledStatement, start, prev_end_, expr, body);
+  }
   semicolon();
   return mk(NodeKind::kExpressionStatement, start, prev_end_, expr);
 }

@@ -296,12 +296,22 @@ NodeId Parser::parse_primary_type() {
   uint32_t start = tok().start;
   Tok k = t();
   if (is_keyword_type(k)) {
-    if (peek().kind != Tok::kDot) {
-      next();
+    Token word = tok();
+    next();
+    if (!at(Tok::kDot)) {
       NodeId n = mk(NodeKind::kTSKeywordType, start, prev_end_);
       nd(n).op = static_cast<uint8_t>(k);
       return n;
     }
+    // A namespace that happens to be named like a keyword type: `undefined.X`.
+    NodeId name = name_node(NodeKind::kIdentifierReference, word);
+    nd(name).flags |= kFlagTypeRef;
+    while (eat(Tok::kDot) && !failed()) {
+      NodeId right = ident(NodeKind::kIdentifierName);
+      name = mk(NodeKind::kTSQualifiedName, start, prev_end_, name, right);
+    }
+    NodeId targs = (at(Tok::kLt) && !tok().nl_before) ? parse_type_arguments() : 0;
+    return mk(NodeKind::kTSTypeReference, start, prev_end_, name, targs);
   }
   switch (k) {
     case Tok::kThis:

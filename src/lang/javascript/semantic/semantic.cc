@@ -8,8 +8,8 @@ namespace vrn::js {
 
 namespace {
 
-uint64_t hash_name(std::string_view s, uint32_t scope) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(scope) * 0xC2B2AE3D27D4EB4Full);
+uint64_t name_hash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
   size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     uint64_t w;
@@ -20,14 +20,23 @@ uint64_t hash_name(std::string_view s, uint32_t scope) {
   uint64_t tail = 0;
   std::memcpy(&tail, s.data() + i, s.size() - i);
   h = (h ^ tail ^ s.size()) * 0xFF51AFD7ED558CCDull;
-  h ^= h >> 29;
-  return h;
+  return h ^ (h >> 29);
+}
+
+// The table key: a name in a scope.
+uint64_t scoped_hash(uint64_t name_hash, uint32_t scope) {
+  uint64_t h = name_hash ^ (static_cast<uint64_t>(scope) * 0xC2B2AE3D27D4EB4Full);
+  return h ^ (h >> 31);
 }
 
 // Open addressing from (scope, name) to a symbol id.
 class SymbolTable {
  public:
-  explicit SymbolTable(const std::vector<Symbol>* symbols) : symbols_(symbols) { slots_.resize(64); }
+  SymbolTable(const std::vector<Symbol>* symbols, size_t expected) : symbols_(symbols) {
+    size_t size = 64;
+    while (size < expected) size *= 2;
+    slots_.resize(size);
+  }
 
   SymbolId find(uint32_t scope, std::string_view name, uint64_t h) const {
     size_t mask = slots_.size() - 1;
@@ -102,7 +111,7 @@ bool conflicts(uint32_t a, uint32_t b, bool typescript) {
 class Binder {
  public:
   Binder(const Ast& ast, SourceType type, Semantic* out)
-      : ast_(ast), type_(type), out_(out), table_(&out->symbols) {}
+      : ast_(ast), type_(type), out_(out), table_(&out->symbols, ast.binding_count()) {}
 
   bool enter(NodeId id, const Node& n, NodeId parent) {
     switch (n.kind) {
@@ -227,11 +236,12 @@ class Binder {
     }
     for (Reference& r : out_->references) {
       std::string_view name = ast_.name(r.node);
+      uint64_t nh = name_hash(name);
       uint32_t want = 0;
       if (r.flags & kRefValue) want |= kMeaningValue;
       if (r.flags & kRefType) want |= kMeaningType | kMeaningNamespace;
       for (ScopeId s = nearest[r.scope]; s != kNoId;) {
-        SymbolId found = table_.find(s, name, hash_name(name, s));
+        SymbolId found = table_.find(s, name, scoped_hash(nh, s));
         if (found != kNoId && (out_->symbols[found].flags & want)) {
           r.symbol = found;
           break;
@@ -289,7 +299,7 @@ class Binder {
     if (!id_node || scope == kNoId) return;
     std::string_view name = ast_.name(id_node);
     if (name.empty()) return;
-    uint64_t h = hash_name(name, scope);
+    uint64_t h = scoped_hash(name_hash(name), scope);
     SymbolId existing = table_.find(scope, name, h);
     if (existing != kNoId) {
       Symbol& sym = out_->symbols[existing];
@@ -341,6 +351,10 @@ Semantic analyze_scopes(const Ast& ast, SourceType type) {
     out.ref_begin_.assign(1, 0);
     return out;
   }
+  out.references.reserve(ast.reference_count());
+  // Bindings are over-counted (speculative parses count twice): a quarter
+  // is a fair first size.
+  out.symbols.reserve(ast.binding_count() / 4);
   Binder binder(ast, type, &out);
   walk(ast, ast.root(), binder);
   binder.resolve();
