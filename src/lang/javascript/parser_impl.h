@@ -197,7 +197,11 @@ class Parser {
   Lexer lx_;
   Ast& ast_;
   std::vector<NodeId> dynamic_imports_;
-  std::unordered_set<uint32_t> not_arrow_;  // '(' positions proven not to start an arrow
+  // Positions where a speculative parse failed once: it would fail again, and
+  // retrying nested speculations at every level would take exponential time.
+  std::unordered_set<uint32_t> not_arrow_;      // '(' or '<' that starts no arrow function
+  std::unordered_set<uint32_t> not_type_args_;  // '<' that starts no type arguments
+  std::unordered_set<uint32_t> not_fn_type_;    // '(' that starts no function type
   uint32_t prev_end_ = 0;
   uint32_t depth_ = 0;
   uint32_t reference_count_ = 0;  // identifier nodes made, for sizing the scope tables

@@ -274,5 +274,18 @@ TEST(Parser, DeepNestingEndsAsFatal) {
   EXPECT_FALSE(r.fatal) << r.fatal_error.message;
 }
 
+TEST(Parser, FailedSpeculationsAreNotRetried) {
+  // Type arguments, arrow heads and function types nest inside one another
+  // here; retrying every failed reading at every level would never finish.
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "x<A<((e = B<(";
+  ParseResult r = parse(text, kTsx);
+  EXPECT_TRUE(r.fatal);
+  std::string arrows;
+  for (int i = 0; i < 200; ++i) arrows += "(a = (b, ";
+  r = parse(arrows, kTs);
+  EXPECT_TRUE(r.fatal);
+}
+
 }  // namespace
 }  // namespace vrn::js

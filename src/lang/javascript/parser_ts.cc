@@ -135,6 +135,8 @@ NodeId Parser::parse_type_no_conditional() {
 bool Parser::function_type_ahead() {
   if (at(Tok::kLt)) return true;
   if (!at(Tok::kLParen)) return false;
+  if (not_fn_type_.count(tok().start)) return false;
+  uint32_t head = tok().start;
   Checkpoint c = save();
   next();
   bool result = false;
@@ -160,6 +162,7 @@ bool Parser::function_type_ahead() {
     }
   }
   restore(c);
+  if (!result) not_fn_type_.insert(head);
   return result;
 }
 
@@ -686,6 +689,8 @@ NodeId Parser::parse_type_arguments_impl(bool in_expression) {
 
 NodeId Parser::try_parse_type_arguments_in_expression() {
   if (!at(Tok::kLt)) return 0;
+  uint32_t head = tok().start;
+  if (not_type_args_.count(head)) return 0;
   Checkpoint c = save();
   NodeId targs = parse_type_arguments_impl(true);
   if (!failed()) {
@@ -708,7 +713,10 @@ NodeId Parser::try_parse_type_arguments_in_expression() {
     }
     if (!ok) unexpected();
   }
-  if (rewind_if_failed(c)) return 0;
+  if (rewind_if_failed(c)) {
+    not_type_args_.insert(head);
+    return 0;
+  }
   return targs;
 }
 
