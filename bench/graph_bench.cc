@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -234,10 +236,47 @@ double ms_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall time, and the CPU time of the process (user and system), which a
+// busy machine inflates less.
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Wall time, the CPU time of the process (user and system), and the page
+// faults taken: memory-bound steps cost what fresh pages cost on the machine.
+struct Span {
+  double wall = 0, cpu = 0;
+  long faults = 0;
+};
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(cpu_ms()), faults_(minor_faults()) {}
+  Span elapsed() const { return {ms_since(wall_), cpu_ms() - cpu_, minor_faults() - faults_}; }
+
+ private:
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+  long faults_;
+};
+
 struct Timings {
-  double index = 0, graph = 0, reach = 0;
+  Span index, graph, reach;  // the best run is the one with the least wall time
   void keep_min(const Timings& t, bool first) {
-    auto keep = [&](double* mine, double theirs) { *mine = first ? theirs : std::min(*mine, theirs); };
+    auto keep = [&](Span* mine, const Span& theirs) {
+      if (first) {
+        *mine = theirs;
+      } else if (theirs.wall < mine->wall) {
+        *mine = theirs;
+      }
+    };
     keep(&index, t.index);
     keep(&graph, t.graph);
     keep(&reach, t.reach);
@@ -251,13 +290,13 @@ struct Counts {
 
 // Memory-bound steps depend on what fresh pages cost; measured here so the
 // figures can be read against the machine.
-double first_touch_ms_per_100mb() {
+Span first_touch_100mb() {
   constexpr size_t kBytes = 100u << 20;
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   std::unique_ptr<char[]> block(new char[kBytes]);
   volatile char* bytes = block.get();
   for (size_t i = 0; i < kBytes; i += 4096) bytes[i] = 1;
-  return ms_since(start);
+  return watch.elapsed();
 }
 
 Timings time_steps(Generated gen, const fs::path& real_root, Counts* counts) {
@@ -268,7 +307,7 @@ Timings time_steps(Generated gen, const fs::path& real_root, Counts* counts) {
 
   // The project index, as the pipeline fills it; the alias stands for what
   // the tsconfig.json reader contributes.
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   ProjectIndex index;
   index.roots = {real_root};
   for (const GraphFile& f : graph_files) index.add_file(f.real_path, f.id);
@@ -277,20 +316,20 @@ Timings time_steps(Generated gen, const fs::path& real_root, Counts* counts) {
   index.aliases.push_back(PathAlias{real_root, "@", {real_root / "src"}, false});
   sort_aliases(&index.aliases);
   index.finish();
-  t.index = ms_since(start);
+  t.index = watch.elapsed();
 
-  start = std::chrono::steady_clock::now();
+  watch = Stopwatch();
   ModuleGraph graph = ModuleGraph::build(std::move(gen.files), index);
-  t.graph = ms_since(start);
+  t.graph = watch.elapsed();
 
   // Reachability again on the finished graph, to show its share.
-  start = std::chrono::steady_clock::now();
+  watch = Stopwatch();
   ReachIndex reach = build_reach_index(graph);
   auto files_all = reach_files(graph, ReachMode::All, reach);
   auto files_prod = reach_files(graph, ReachMode::Production, reach);
   auto symbols_all = reach_symbols(graph, ReachMode::All, reach);
   auto symbols_prod = reach_symbols(graph, ReachMode::Production, reach);
-  t.reach = ms_since(start);
+  t.reach = watch.elapsed();
 
   counts->imports = gen.imports;
   counts->symbols = gen.symbols;
@@ -356,11 +395,24 @@ int main(int argc, char** argv) {
   std::printf("  (FileAnalysis records built in memory by the generator: the JavaScript analysis is not used)\n");
   std::printf("  reachable: files %zu all / %zu prod, symbols %zu all / %zu prod\n", counts.files_all,
               counts.files_prod, counts.symbols_all, counts.symbols_prod);
+  auto row = [](const char* what, const Span& span) {
+    std::printf("  %-32s %8.1f ms wall %8.1f ms cpu %8ld page faults\n", what, span.wall, span.cpu, span.faults);
+  };
   std::printf("  best of %u runs:\n", o.runs);
-  std::printf("  project index                      %8.1f ms\n", best.index);
-  std::printf("  module graph (resolve, reach)      %8.1f ms\n", best.graph);
-  std::printf("    reachability alone (re-run)      %8.1f ms\n", best.reach);
-  std::printf("  index + graph + reachability       %8.1f ms\n", best.index + best.graph);
-  std::printf("  (this machine: first touch of fresh memory %.0f ms per 100 MB)\n", first_touch_ms_per_100mb());
+  row("project index", best.index);
+  row("module graph (resolve, reach)", best.graph);
+  row("  reachability alone (re-run)", best.reach);
+  row("index + graph + reachability", Span{best.index.wall + best.graph.wall, best.index.cpu + best.graph.cpu,
+                                           best.index.faults + best.graph.faults});
+  const Span touch = first_touch_100mb();
+  std::printf("  (this machine: touching 100 MB of fresh memory took %.0f ms, %ld page faults)\n", touch.wall,
+              touch.faults);
+  if (touch.faults > 0) {
+    const double per_fault = touch.wall / double(touch.faults);
+    const double total = best.index.wall + best.graph.wall;
+    const long faults = best.index.faults + best.graph.faults;
+    std::printf("  index + graph + reachability less its page faults at that rate: about %.0f ms\n",
+                std::max(0.0, total - per_fault * double(faults)));
+  }
   return 0;
 }
