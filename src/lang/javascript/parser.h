@@ -32,6 +32,13 @@
 // script (a TypeScript script may hold them: it compiles them to require),
 // and a template escape that has no value outside a tagged template. Redeclarations are found by the
 // scope analysis and listed there.
+//
+// Not supported yet: import phase modifiers (`import defer`, `import source`),
+// validation of regular-expression bodies (only the flags are checked), the
+// full table of HTML entities in JSX (text is kept raw; attribute strings
+// decode numeric entities and &amp; &lt; &gt; &quot; &apos; &nbsp;), and a few
+// early errors (duplicate labels, misplaced `super` and `new.target`,
+// `arguments` in class fields, duplicate parameters, mixing `??` with `||`).
 #pragma once
 
 #include <cstdint>

@@ -242,8 +242,10 @@ NodeId Parser::parse_type_operator() {
       no_conditional_type_ = saved_cond;
       // Outside the extends clause of a conditional type, `infer U extends B`
       // followed by '?' is itself the head of a conditional type.
-      if (failed() || (!saved_cond && at(Tok::kQuestion))) {
-        if (!rewind_if_failed(c)) restore(c);
+      if (failed()) {
+        if (!rewind_if_failed(c)) return type;  // a depth stop is final
+      } else if (!saved_cond && at(Tok::kQuestion)) {
+        restore(c);
       } else {
         constraint = type;
       }
