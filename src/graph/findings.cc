@@ -8,19 +8,12 @@
 #include "cli/settings.h"
 #include "graph/confidence.h"
 #include "graph/module_graph.h"
+#include "graph/reachability.h"
 #include "support/fatal.h"
 
 namespace vrn {
 
 namespace {
-
-// Reached only from tests: alive in All, dead in Production.
-bool tests_only_file(const ModuleGraph& graph, uint32_t file) {
-  return graph.files_reachable_all.count(file) != 0 && graph.files_reachable_prod.count(file) == 0;
-}
-bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol) {
-  return graph.symbols_reachable_all.count(symbol) != 0 && graph.symbols_reachable_prod.count(symbol) == 0;
-}
 
 // Replaces each "{}" of `pattern` with the next argument.
 std::string format_message(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -75,12 +68,14 @@ struct Collector {
   // alive. The rules are tried in order; the first that applies decides.
   std::optional<Category> classify(const GraphFile& file, const Symbol& s) const {
     if (s.kind == SymbolKind::Import && !s.export_name) {
-      if (graph.used_imports.count(s.id) || graph.imported_all.count(FileName{file.id, s.name})) return std::nullopt;
+      if (graph.used_imports.count(s.id) || graph.imported_all.count(FileNameView{file.id, s.name})) return std::nullopt;
       return Category::UnusedImport;
     }
     if (s.has(SymbolFlags::FRAMEWORK_GLOBAL)) return std::nullopt;
     if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
       if (has_member_name(s.name)) return std::nullopt;
+      // The runtime calls these itself (constructor, toString, then...).
+      if (s.has(SymbolFlags::IMPLICIT_USE)) return std::nullopt;
       if (s.parent && !graph.symbols_reachable_prod.count(*s.parent)) return std::nullopt;
       return Category::UnusedMember;
     }
@@ -90,7 +85,7 @@ struct Collector {
       return Category::UnusedSymbol;
     }
     const std::string& export_name = *s.export_name;
-    if (graph.imported_prod.count(FileName{file.id, export_name})) return std::nullopt;
+    if (graph.imported_prod.count(FileNameView{file.id, export_name})) return std::nullopt;
     // Read as a member of a namespace import of the file.
     if (graph.namespace_targets.count(file.id) && has_member_name(export_name)) return std::nullopt;
     if (file.is_entry) {

@@ -138,6 +138,7 @@ TEST(Findings, DeclarationCategoriesAndMessages) {
   uint32_t klass = t.symbol("Klass", SymbolKind::Class);
   t.symbol("method", SymbolKind::Method, SymbolFlags::CLASS_MEMBER, {}, klass);
   t.symbol("read", SymbolKind::Property, SymbolFlags::CLASS_MEMBER, {}, klass);
+  t.symbol("constructor", SymbolKind::Method, SymbolFlags::CLASS_MEMBER | SymbolFlags::IMPLICIT_USE, {}, klass);
   uint32_t dead_class = t.symbol("DeadClass", SymbolKind::Class);
   t.symbol("deadMethod", SymbolKind::Method, SymbolFlags::CLASS_MEMBER, {}, dead_class);
   t.symbol("Loose", SymbolKind::EnumMember, 0);
