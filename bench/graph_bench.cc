@@ -380,6 +380,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Measured before anything else, while the allocator still has to take
+  // fresh pages from the system.
+  const Span touch = first_touch_100mb();
+
   // Best of the runs for each step; the records are generated anew (not
   // timed) before each run.
   Timings best;
@@ -404,15 +408,7 @@ int main(int argc, char** argv) {
   row("  reachability alone (re-run)", best.reach);
   row("index + graph + reachability", Span{best.index.wall + best.graph.wall, best.index.cpu + best.graph.cpu,
                                            best.index.faults + best.graph.faults});
-  const Span touch = first_touch_100mb();
   std::printf("  (this machine: touching 100 MB of fresh memory took %.0f ms, %ld page faults)\n", touch.wall,
               touch.faults);
-  if (touch.faults > 0) {
-    const double per_fault = touch.wall / double(touch.faults);
-    const double total = best.index.wall + best.graph.wall;
-    const long faults = best.index.faults + best.graph.faults;
-    std::printf("  index + graph + reachability less its page faults at that rate: about %.0f ms\n",
-                std::max(0.0, total - per_fault * double(faults)));
-  }
   return 0;
 }

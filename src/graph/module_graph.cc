@@ -174,12 +174,6 @@ void index_importers(ModuleGraph* g) {
   }
 }
 
-std::vector<uint8_t> file_bitmap(const std::unordered_set<uint32_t>& files, size_t count) {
-  std::vector<uint8_t> bits(count, 0);
-  for (uint32_t f : files) bits[f] = 1;
-  return bits;
-}
-
 }  // namespace
 
 std::optional<std::string_view> import_name(const Import& import) {
@@ -208,14 +202,14 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // 7. Files.
   g.files_reachable_all = reach_files(g, ReachMode::All, reach);
   g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
-  const std::vector<uint8_t> in_all = file_bitmap(g.files_reachable_all, g.files.size());
-  const std::vector<uint8_t> in_prod = file_bitmap(g.files_reachable_prod, g.files.size());
+  const IdSet& in_all = g.files_reachable_all;
+  const IdSet& in_prod = g.files_reachable_prod;
 
   // 8. Files imported whole by a file reachable in All.
   for (size_t i = 0; i < g.imports.size(); ++i) {
     const Import& imp = g.imports[i];
     if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
-        in_all[imp.file]) {
+        in_all.contains(imp.file)) {
       g.namespace_targets.insert(*g.resolutions[i]);
     }
   }
@@ -232,12 +226,12 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // 11. Names imported by reachable files.
   for (size_t i = 0; i < g.imports.size(); ++i) {
     const Import& imp = g.imports[i];
-    if (!g.resolutions[i] || !in_all[imp.file]) continue;
+    if (!g.resolutions[i] || !in_all.contains(imp.file)) continue;
     auto name = import_name(imp);
     if (!name) continue;
     const FileNameView key{*g.resolutions[i], *name};
     if (!g.imported_all.contains(key)) g.imported_all.emplace(FileName{key.file, std::string(key.name)});
-    if (in_prod[imp.file] && !g.imported_prod.contains(key)) {
+    if (in_prod.contains(imp.file) && !g.imported_prod.contains(key)) {
       g.imported_prod.emplace(FileName{key.file, std::string(key.name)});
     }
   }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/id_set.h"
 #include "lang/records.h"
 #include "pipeline/graph_file.h"
 
@@ -66,10 +67,10 @@ struct ModuleGraph {
   std::vector<NameUse> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
   std::vector<std::optional<uint32_t>> resolutions;         // one per import
-  std::unordered_set<uint32_t> files_reachable_all;
-  std::unordered_set<uint32_t> files_reachable_prod;
-  std::unordered_set<uint32_t> symbols_reachable_all;
-  std::unordered_set<uint32_t> symbols_reachable_prod;
+  IdSet files_reachable_all;
+  IdSet files_reachable_prod;
+  IdSet symbols_reachable_all;
+  IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
   std::unordered_set<FileName, FileNameHash, FileNameEq> imported_all;
   std::unordered_set<FileName, FileNameHash, FileNameEq> imported_prod;
@@ -77,8 +78,8 @@ struct ModuleGraph {
   // order, with repeats.
   std::unordered_map<FileName, std::vector<uint32_t>, FileNameHash, FileNameEq> importers_by_name;
   // Files imported whole by a file reachable in All.
-  std::unordered_set<uint32_t> namespace_targets;
-  std::unordered_set<uint32_t> used_imports;  // import bindings their file references
+  IdSet namespace_targets;
+  IdSet used_imports;  // import bindings their file references
   std::unordered_set<std::string> member_names;
   std::unordered_set<std::string> string_names;
   // Names of top-level declarations made in more than one file.

@@ -79,7 +79,7 @@ TEST(ModuleGraph, GlobImportsBecomeNamespaceRecords) {
   }
   EXPECT_EQ(g.resolutions[2], 1u);
   EXPECT_EQ(g.resolutions[3], 2u);
-  EXPECT_EQ(g.namespace_targets, (std::unordered_set<uint32_t>{1, 2}));
+  EXPECT_EQ(g.namespace_targets, (IdSet{1, 2}));
   // Every export of a file imported whole is alive.
   EXPECT_TRUE(g.symbols_reachable_prod.count(1));
   EXPECT_TRUE(g.symbols_reachable_prod.count(2));
@@ -133,7 +133,7 @@ TEST(ModuleGraph, NamesAndBindings) {
   EXPECT_EQ(g.ambiguous_names, (std::unordered_set<std::string>{"shared"}));
   EXPECT_EQ(g.member_names, (std::unordered_set<std::string>{"prop"}));
   EXPECT_EQ(g.string_names, (std::unordered_set<std::string>{"text"}));
-  EXPECT_EQ(g.used_imports, (std::unordered_set<uint32_t>{4}));
+  EXPECT_EQ(g.used_imports, (IdSet{4}));
 }
 
 TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {

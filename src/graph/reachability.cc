@@ -30,16 +30,8 @@ Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
   return a;
 }
 
-const std::unordered_set<uint32_t>& file_set(const ModuleGraph& graph, ReachMode mode) {
+const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
   return mode == ReachMode::All ? graph.files_reachable_all : graph.files_reachable_prod;
-}
-
-std::vector<uint8_t> as_bitmap(const std::unordered_set<uint32_t>& set, size_t size) {
-  std::vector<uint8_t> bits(size, 0);
-  for (uint32_t id : set) {
-    if (id < size) bits[id] = 1;
-  }
-  return bits;
 }
 
 // A first-in first-out walk over node ids; each node enters at most once.
@@ -61,9 +53,9 @@ class Walk {
     return true;
   }
   // The reached nodes below `limit`.
-  std::unordered_set<uint32_t> result(uint32_t limit) const {
-    std::unordered_set<uint32_t> out;
-    out.reserve(queue_.size());
+  IdSet result(uint32_t limit) const {
+    IdSet out;
+    out.reserve(limit);
     for (uint32_t n : queue_) {
       if (n < limit) out.insert(n);
     }
@@ -196,7 +188,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   return index;
 }
 
-std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
+IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
   const uint32_t file_count = static_cast<uint32_t>(graph.files.size());
   Walk walk(file_count);
   for (uint32_t f = 0; f < file_count; ++f) {
@@ -207,19 +199,18 @@ std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mod
   return walk.result(file_count);
 }
 
-std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
+IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
   const size_t file_count = graph.files.size();
   const uint32_t symbol_count = index.symbol_count;
-  const std::unordered_set<uint32_t>& files = file_set(graph, mode);
-  if (file_count == 0 || files.empty()) return {};
-  const std::vector<uint8_t> in_set = as_bitmap(files, file_count);
+  const IdSet& in_set = file_set(graph, mode);
+  if (file_count == 0 || in_set.empty()) return {};
 
   // The mode's namespace targets.
   std::vector<uint8_t> namespace_target(file_count, 0);
   for (size_t i = 0; i < graph.imports.size(); ++i) {
     const Import& imp = graph.imports[i];
     const std::optional<uint32_t>& to = graph.resolutions[i];
-    if (to && in_set[imp.file] && (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport)) {
+    if (to && in_set.contains(imp.file) && (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport)) {
       namespace_target[*to] = 1;
     }
   }
@@ -227,12 +218,12 @@ std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode m
   Walk walk(symbol_count + index.members_of_name.start.size() - 1);
   NameSet imported;  // names the mode's files import from the current file
   for (uint32_t f = 0; f < file_count; ++f) {
-    if (!in_set[f]) continue;
+    if (!in_set.contains(f)) continue;
     walk.reach_all(index.file_edges.of(f));
     imported.clear();
     for (uint32_t i : index.named_imports.of(f)) {
       const Import& imp = graph.imports[i];
-      if (!in_set[imp.file]) continue;
+      if (!in_set.contains(imp.file)) continue;
       if (mode == ReachMode::Production && graph.files[imp.file].is_test) continue;
       imported.add(*import_name(imp));
     }
@@ -259,18 +250,18 @@ std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode m
   return walk.result(symbol_count);
 }
 
-std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode) {
+IdSet reach_files(const ModuleGraph& graph, ReachMode mode) {
   return reach_files(graph, mode, build_reach_index(graph));
 }
 
-std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode) {
+IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode) {
   return reach_symbols(graph, mode, build_reach_index(graph));
 }
 
 bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view name, ReachMode mode) {
   auto it = graph.importers_by_name.find(FileNameView{file, name});
   if (it == graph.importers_by_name.end()) return false;
-  const std::unordered_set<uint32_t>& files = file_set(graph, mode);
+  const IdSet& files = file_set(graph, mode);
   for (uint32_t importer : it->second) {
     if (!files.count(importer)) continue;
     if (mode == ReachMode::Production && graph.files[importer].is_test) continue;

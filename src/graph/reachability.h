@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "graph/module_graph.h"
@@ -19,11 +18,11 @@ namespace vrn {
 bool is_root(const GraphFile& file, ReachMode mode);
 
 // The files reachable from the mode's roots along resolved imports.
-std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode);
+IdSet reach_files(const ModuleGraph& graph, ReachMode mode);
 
 // The symbols reachable in the mode. Reads the mode's file set, so
 // reach_files of the mode must have filled it.
-std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode);
+IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode);
 
 // Some file in the mode's file set imports `name` from `file`; in
 // Production that importer must not be a test file.
@@ -63,7 +62,7 @@ struct ReachIndex {
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
-std::unordered_set<uint32_t> reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
-std::unordered_set<uint32_t> reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
+IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
+IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 
 }  // namespace vrn

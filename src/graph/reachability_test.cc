@@ -123,7 +123,7 @@ TEST(Reachability, NamespaceAndStarImportsKeepEveryExport) {
   EXPECT_TRUE(alive(g, 1, "b"));
   EXPECT_FALSE(alive(g, 1, "local"));
   EXPECT_TRUE(alive(g, 2, "c"));
-  EXPECT_EQ(g.namespace_targets, (std::unordered_set<uint32_t>{1, 2}));  // unreached importers do not count
+  EXPECT_EQ(g.namespace_targets, (IdSet{1, 2}));  // unreached importers do not count
   EXPECT_FALSE(alive(g, 4, "d", ReachMode::All));
 }
 
@@ -185,7 +185,7 @@ TEST(Reachability, CyclesAndTypeOnlyImports) {
   TestFile c{"c.ts"};
   c.import("./c", ImportKind::Bare);  // imports itself, unreached
   ModuleGraph g = build_graph({a, b, c});
-  EXPECT_EQ(g.files_reachable_prod, (std::unordered_set<uint32_t>{0, 1}));
+  EXPECT_EQ(g.files_reachable_prod, (IdSet{0, 1}));
   EXPECT_TRUE(alive(g, 1, "b"));
   EXPECT_FALSE(g.files_reachable_all.count(2));
 }

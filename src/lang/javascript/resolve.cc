@@ -1,7 +1,7 @@
 // JavaScriptLanguage::resolve, rewrite_import and expand_glob, and the
-// lookups they share. Candidate paths are built as text in reused buffers:
-// resolution runs once per import of the project, and most candidates are
-// rejected by one or two hash lookups.
+// lookups they share. Candidate paths are built as text in a few buffers
+// per call, never as fs::path: resolution runs once per import of the
+// project, and most candidates are settled by one to three hash lookups.
 #include "lang/javascript/resolve.h"
 
 #include <string>
@@ -45,8 +45,8 @@ std::optional<size_t> name_end(std::string_view path) {
   size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;
   size_t slash = end == 0 ? std::string_view::npos : path.rfind('/', end - 1);
-  std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1,
-                                      end - (slash == std::string_view::npos ? 0 : slash + 1));
+  size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string_view name = path.substr(start, end - start);
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return end;
 }
