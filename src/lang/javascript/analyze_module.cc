@@ -8,6 +8,7 @@
 #include "lang/javascript/javascript_language.h"
 #include "lang/javascript/jsdoc.h"
 #include "lang/javascript/offset_map.h"
+#include "lang/javascript/position_cursor.h"
 #include "lang/javascript/semantic/semantic.h"
 #include "lang/javascript/walker.h"
 #include "lang/sfc/scan_template.h"
@@ -162,6 +163,7 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   export_specifier_offsets.seal();
 
   // Declarations of the scope analysis, in symbol-id order.
+  PositionCursor cursor(lines);
   std::vector<uint32_t> by_id(scopes.symbols.size(), kNotRecorded);
   symbols.reserve(scopes.symbols.size() + 16);
   for (uint32_t sid = 0; sid < scopes.symbols.size(); ++sid) {
@@ -172,8 +174,8 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
     out.name.assign(s.name);
     out.id = static_cast<uint32_t>(symbols.size() - 1);
     out.file = input.file_id;
-    out.start = lines.position(std::min(s.start, text_length));
-    out.end = lines.position(std::min(ke->end, text_length));
+    out.start = cursor.position(std::min(s.start, text_length));
+    out.end = cursor.position(std::min(ke->end, text_length));
     out.lines = line_count(out.start, out.end);
     out.kind = ke->kind;
     if (scopes.is_root(sid)) out.flags |= SymbolFlags::TOP_LEVEL;

@@ -55,24 +55,19 @@ bool is_path_segment(std::string_view s) {
   return true;
 }
 
-bool is_class(NodeKind k) { return k == NodeKind::kClassDeclaration || k == NodeKind::kClassExpression; }
-
-// The kinds whose node may push a declaration.
-bool is_declaration(NodeKind k) {
-  switch (k) {
-    case NodeKind::kVariableDeclarator:
-    case NodeKind::kFunctionDeclaration:
-    case NodeKind::kFunctionExpression:
-    case NodeKind::kClassDeclaration:
-    case NodeKind::kClassExpression:
-    case NodeKind::kTSEnumDeclaration:
-    case NodeKind::kTSTypeAliasDeclaration:
-    case NodeKind::kTSInterfaceDeclaration:
-      return true;
-    default:
-      return false;
+// is_identifier, without decoding when the text is ASCII.
+bool identifier_like(std::string_view v) {
+  if (v.empty() || v.size() > 100) return false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    unsigned char c = v[i];
+    if (c >= 0x80) return is_identifier(v);
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || (i > 0 && c >= '0' && c <= '9');
+    if (!ok) return false;
   }
+  return true;
 }
+
+bool is_class(NodeKind k) { return k == NodeKind::kClassDeclaration || k == NodeKind::kClassExpression; }
 
 bool is_implicit_member(std::string_view name) {
   return name.starts_with("[Symbol.") ||
@@ -121,8 +116,21 @@ std::string number_key_name(std::string_view raw) {
 
 Collector::Collector(const js::Ast& ast, CollectorOutput output, const OffsetMap& symbol_by_offset,
                      const OffsetSet& export_specifier_offsets)
-    : ast_(ast), out_(output), symbol_by_offset_(symbol_by_offset), export_specifier_offsets_(export_specifier_offsets) {
+    : ast_(ast),
+      out_(output),
+      cursor_(*output.lines),
+      symbol_by_offset_(symbol_by_offset),
+      export_specifier_offsets_(export_specifier_offsets) {
   decl_stack_.reserve(32);
+  // Files have about one use for every four or five nodes.
+  out_.uses->reserve(out_.uses->size() + ast.size() / 3);
+}
+
+void Collector::push_decl(uint32_t symbol, bool is_owner) {
+  std::optional<uint32_t> owner = is_owner ? std::optional<uint32_t>(symbol)
+                                  : decl_stack_.empty() ? std::nullopt
+                                                        : decl_stack_.back().owner;
+  decl_stack_.push_back({symbol, owner});
 }
 
 std::string_view Collector::keep(std::string text) { return owned_.emplace_back(std::move(text)); }
@@ -132,18 +140,8 @@ bool Collector::is_identifier_named(NodeId id, std::string_view name) const {
 }
 
 void Collector::add_use(std::string_view name, uint32_t offset, UseKind kind) {
-  NameUse use;
-  use.name.assign(name);
-  for (auto it = decl_stack_.rbegin(); it != decl_stack_.rend(); ++it) {
-    if (it->is_owner) {
-      use.enclosing = it->symbol;
-      break;
-    }
-  }
-  use.file = out_.file_id;
-  use.position = out_.lines->position(std::min(offset, out_.text_length));
-  use.kind = kind;
-  out_.uses->push_back(std::move(use));
+  out_.uses->push_back(NameUse{std::string(name), decl_stack_.empty() ? std::nullopt : decl_stack_.back().owner,
+                               out_.file_id, cursor_.position(std::min(offset, out_.text_length)), kind});
 }
 
 void Collector::add_string_name(std::string_view name) {
@@ -152,7 +150,7 @@ void Collector::add_string_name(std::string_view name) {
   string_names.push_back(name);
 }
 
-bool Collector::enter(NodeId id, const Node& n, NodeId) {
+bool Collector::enter_node(NodeId id, const Node& n) {
   switch (n.kind) {
     case NodeKind::kIdentifierReference:
       if (export_specifier_offsets_.contains(n.start)) break;
@@ -216,14 +214,14 @@ bool Collector::enter(NodeId id, const Node& n, NodeId) {
       // The opening tag already counted the element's name.
       return false;
     default:
-      if (is_declaration(n.kind)) push_declaration(n);
+      if (kDeclarationKinds[static_cast<size_t>(n.kind)]) push_declaration(n);
       break;
   }
   return true;
 }
 
-void Collector::leave(NodeId, const Node& n, NodeId) {
-  if (is_declaration(n.kind)) {
+void Collector::leave_node(const Node& n) {
+  if (kDeclarationKinds[static_cast<size_t>(n.kind)]) {
     if (symbol_by_offset_.find(declaration_key(n))) {
       decl_stack_.pop_back();
       if (is_class(n.kind)) class_stack_.pop_back();
@@ -239,7 +237,7 @@ void Collector::leave(NodeId, const Node& n, NodeId) {
 void Collector::push_declaration(const Node& n) {
   std::optional<uint32_t> symbol = symbol_by_offset_.find(declaration_key(n));
   if (!symbol) return;
-  decl_stack_.push_back({*symbol, (*out_.symbols)[*symbol].has(SymbolFlags::TOP_LEVEL)});
+  push_decl(*symbol, (*out_.symbols)[*symbol].has(SymbolFlags::TOP_LEVEL));
   if (is_class(n.kind)) class_stack_.push_back(*symbol);
 }
 
@@ -414,7 +412,7 @@ void Collector::import_expression(const Node& n) {
 
 void Collector::string_literal(NodeId id, const Node& n) {
   std::string_view value = ast_.name(id);
-  if (is_identifier(value)) {
+  if (identifier_like(value)) {
     add_string_name(value);
     return;
   }
@@ -491,12 +489,12 @@ void Collector::add_class_member(const Node& member, SymbolKind kind, uint16_t f
   if (is_implicit_member(name)) s.flags |= SymbolFlags::IMPLICIT_USE;
   s.id = static_cast<uint32_t>(out_.symbols->size());
   s.file = out_.file_id;
-  s.start = out_.lines->position(std::min(member.start, out_.text_length));
-  s.end = out_.lines->position(std::min(member.end, out_.text_length));
+  s.start = cursor_.position(std::min(member.start, out_.text_length));
+  s.end = cursor_.position(std::min(member.end, out_.text_length));
   s.lines = s.end.line >= s.start.line ? s.end.line - s.start.line + 1 : 1;
   s.kind = kind;
   out_.symbols->push_back(std::move(s));
-  decl_stack_.push_back({out_.symbols->back().id, true});
+  push_decl(out_.symbols->back().id, true);
 }
 
 }  // namespace vrn

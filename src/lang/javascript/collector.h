@@ -11,8 +11,10 @@
 // walking; only the final records own strings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 #include "finder/line_index.h"
 #include "lang/javascript/ast.h"
 #include "lang/javascript/offset_map.h"
+#include "lang/javascript/position_cursor.h"
 #include "lang/records.h"
 
 namespace vrn {
@@ -50,6 +53,14 @@ struct CollectorOutput {
   uint32_t file_id = 0;
 };
 
+// A set of node kinds as a table indexed by kind.
+using KindTable = std::array<bool, static_cast<size_t>(js::NodeKind::kCount)>;
+constexpr KindTable kind_table(std::initializer_list<js::NodeKind> kinds) {
+  KindTable t{};
+  for (js::NodeKind k : kinds) t[static_cast<size_t>(k)] = true;
+  return t;
+}
+
 class Collector {
  public:
   // `symbol_by_offset` maps the start of each recorded scope-analysis
@@ -58,9 +69,14 @@ class Collector {
   Collector(const js::Ast& ast, CollectorOutput output, const OffsetMap& symbol_by_offset,
             const OffsetSet& export_specifier_offsets);
 
-  // Walker hooks.
-  bool enter(js::NodeId id, const js::Node& node, js::NodeId parent);
-  void leave(js::NodeId id, const js::Node& node, js::NodeId parent);
+  // Walker hooks. Most nodes need nothing; only the kinds of the tables
+  // below pay for a call.
+  bool enter(js::NodeId id, const js::Node& node, js::NodeId) {
+    return !kEnterKinds[static_cast<size_t>(node.kind)] || enter_node(id, node);
+  }
+  void leave(js::NodeId, const js::Node& node, js::NodeId) {
+    if (kLeaveKinds[static_cast<size_t>(node.kind)]) leave_node(node);
+  }
 
   // Results, read after the walk.
   std::vector<PendingImport> imports;
@@ -70,10 +86,44 @@ class Collector {
   bool dynamic = false;
 
  private:
+  // Declarations that may own uses; they are pushed on enter, popped on leave.
+#define VRN_COLLECTOR_DECLARATIONS                                                                       \
+  js::NodeKind::kVariableDeclarator, js::NodeKind::kFunctionDeclaration, js::NodeKind::kFunctionExpression, \
+      js::NodeKind::kClassDeclaration, js::NodeKind::kClassExpression, js::NodeKind::kTSEnumDeclaration,    \
+      js::NodeKind::kTSTypeAliasDeclaration, js::NodeKind::kTSInterfaceDeclaration
+#define VRN_COLLECTOR_MEMBERS \
+  js::NodeKind::kMethodDefinition, js::NodeKind::kPropertyDefinition, js::NodeKind::kAccessorProperty
+  static constexpr KindTable kDeclarationKinds = kind_table({VRN_COLLECTOR_DECLARATIONS});
+  static constexpr KindTable kLeaveKinds = kind_table({VRN_COLLECTOR_DECLARATIONS, VRN_COLLECTOR_MEMBERS});
+  static constexpr KindTable kEnterKinds = kind_table({
+      VRN_COLLECTOR_DECLARATIONS,
+      VRN_COLLECTOR_MEMBERS,
+      js::NodeKind::kIdentifierReference,
+      js::NodeKind::kStaticMemberExpression,
+      js::NodeKind::kPrivateMemberExpression,
+      js::NodeKind::kComputedMemberExpression,
+      js::NodeKind::kCallExpression,
+      js::NodeKind::kAssignmentExpression,
+      js::NodeKind::kTSExportAssignment,
+      js::NodeKind::kImportExpression,
+      js::NodeKind::kStringLiteral,
+      js::NodeKind::kJsxIdentifier,
+      js::NodeKind::kJsxClosingElement,
+  });
+#undef VRN_COLLECTOR_DECLARATIONS
+#undef VRN_COLLECTOR_MEMBERS
+
+  bool enter_node(js::NodeId id, const js::Node& node);
+  void leave_node(const js::Node& node);
+
+  // One declaration being walked, with the owner of what is read inside
+  // it: itself when it owns uses, else the owner around it.
   struct Decl {
     uint32_t symbol;
-    bool is_owner;
+    std::optional<uint32_t> owner;
   };
+
+  void push_decl(uint32_t symbol, bool is_owner);
 
   void add_use(std::string_view name, uint32_t offset, UseKind kind);
   void add_string_name(std::string_view name);
@@ -95,6 +145,7 @@ class Collector {
 
   const js::Ast& ast_;
   CollectorOutput out_;
+  PositionCursor cursor_;
   const OffsetMap& symbol_by_offset_;
   const OffsetSet& export_specifier_offsets_;
   std::vector<Decl> decl_stack_;

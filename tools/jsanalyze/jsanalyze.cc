@@ -1,0 +1,156 @@
+// velko-jsanalyze [--bench [--analysis-only]] [--list FILE] [FILE...]
+//
+// Runs JavaScriptLanguage::analyze, the analysis of one file as the run does
+// it (parse, scope analysis, collector walk, imports, exports, JSDoc), on
+// every file named on the command line or, one path a line, in the --list
+// file. The format comes from the extension.
+//
+// Without --bench it prints one line per file that did not parse
+// ("<path>\tunparsed"), per file that is not UTF-8 or cannot be read
+// ("<path>\tskipped\t<why>"), then the totals: files, bytes, unparsed,
+// dynamic files, symbols, imports and uses.
+//
+// With --bench it prints the throughput of the whole analysis on one thread
+// in MB/s, next to the parse and parse + scope figures of the same files
+// (left out with --analysis-only, for profiling).
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/javascript/analyze_module.h"
+#include "lang/javascript/javascript_language.h"
+#include "lang/javascript/semantic/semantic.h"
+#include "support/file.h"
+#include "support/utf8.h"
+
+namespace {
+
+using vrn::AnalyzeInput;
+using vrn::FileAnalysis;
+
+// The format of a path by its extension, as the built-in format table has it.
+std::string_view format_of(std::string_view path) {
+  size_t dot = path.rfind('.');
+  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : path.substr(dot + 1);
+  if (ext == "ts" || ext == "mts" || ext == "cts") return "typescript";
+  if (ext == "tsx") return "tsx";
+  if (ext == "jsx") return "jsx";
+  if (ext == "vue" || ext == "svelte" || ext == "astro") return ext;
+  return "javascript";
+}
+
+struct File {
+  std::string path;
+  std::string text;
+  std::string_view format;
+};
+
+int check(const std::vector<File>& files) {
+  vrn::JavaScriptLanguage js;
+  size_t bytes = 0, unparsed = 0, dynamic = 0, symbols = 0, imports = 0, uses = 0;
+  for (uint32_t i = 0; i < files.size(); ++i) {
+    const File& f = files[i];
+    bytes += f.text.size();
+    FileAnalysis a = js.analyze(AnalyzeInput{f.format, f.path, f.text, i});
+    if (a.unparsed) {
+      ++unparsed;
+      std::printf("%s\tunparsed\n", f.path.c_str());
+    }
+    dynamic += a.dynamic;
+    symbols += a.symbols.size();
+    imports += a.imports.size();
+    uses += a.uses.size();
+  }
+  std::printf("files     %zu\nbytes     %zu\nunparsed  %zu\ndynamic   %zu\nsymbols   %zu\nimports   %zu\nuses      %zu\n",
+              files.size(), bytes, unparsed, dynamic, symbols, imports, uses);
+  return 0;
+}
+
+int bench(const std::vector<File>& files, bool analysis_only) {
+  using Clock = std::chrono::steady_clock;
+  size_t bytes = 0;
+  for (const File& f : files) bytes += f.text.size();
+  if (bytes == 0) {
+    std::printf("no input\n");
+    return 1;
+  }
+  vrn::JavaScriptLanguage js;
+  size_t sink = 0;
+  auto run = [&](const char* label, auto fn) {
+    // Repeats until a second has passed, at least once.
+    int rounds = 0;
+    auto start = Clock::now();
+    double secs = 0;
+    do {
+      for (uint32_t i = 0; i < files.size(); ++i) fn(files[i], i);
+      ++rounds;
+      secs = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (secs < 1.0);
+    std::printf("%-12s %8.1f MB/s\n", label, static_cast<double>(bytes) * rounds / secs / 1e6);
+  };
+  std::printf("files        %zu\nbytes        %zu\n", files.size(), bytes);
+  auto parse = [](const File& f) {
+    vrn::js::SourceType type = vrn::source_type_for(f.format, f.path);
+    vrn::js::ParseResult r = vrn::js::parse(f.text, type);
+    if (r.fatal && !type.typescript && type.module) {
+      type.module = false;
+      r = vrn::js::parse(f.text, type);
+    }
+    return std::make_pair(std::move(r), type);
+  };
+  if (!analysis_only) {
+    run("parse", [&](const File& f, uint32_t) { sink += parse(f).first.ast.size(); });
+    run("parse+scope", [&](const File& f, uint32_t) {
+      auto [r, type] = parse(f);
+      if (!r.fatal) sink += vrn::js::analyze_scopes(r.ast, type).symbols.size();
+    });
+  }
+  run("analysis", [&](const File& f, uint32_t i) {
+    sink += js.analyze(AnalyzeInput{f.format, f.path, f.text, i}).uses.size();
+  });
+  return sink == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool do_bench = false, analysis_only = false;
+  std::vector<std::string> paths;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    if (a == "--bench") {
+      do_bench = true;
+    } else if (a == "--analysis-only") {
+      analysis_only = true;
+    } else if (a == "--list" && i + 1 < argc) {
+      std::ifstream list(argv[++i]);
+      for (std::string line; std::getline(list, line);)
+        if (!line.empty()) paths.push_back(line);
+    } else {
+      paths.emplace_back(a);
+    }
+  }
+  if (paths.empty()) {
+    std::fprintf(stderr, "usage: velko-jsanalyze [--bench [--analysis-only]] [--list FILE] [FILE...]\n");
+    return 2;
+  }
+  std::vector<File> files;
+  files.reserve(paths.size());
+  for (std::string& p : paths) {
+    File f;
+    vrn::ReadResult rr = vrn::read_text_file(p, &f.text);
+    if (!rr.ok()) {
+      if (!do_bench)
+        std::printf("%s\tskipped\t%s\n", p.c_str(),
+                    rr.status == vrn::ReadStatus::NotUtf8 ? "not UTF-8" : rr.error.c_str());
+      continue;
+    }
+    f.format = format_of(p);
+    f.path = std::move(p);
+    files.push_back(std::move(f));
+  }
+  return do_bench ? bench(files, analysis_only) : check(files);
+}
