@@ -144,7 +144,7 @@ int bench(const std::vector<std::pair<std::string, std::string>>& files, bool) {
       peak_ratio_file = i;
     }
   }
-  std::printf("memory       %.1fx file size over all files\n", total_memory / static_cast<double>(bytes));
+  std::printf("overall      %.1fx file size in memory, all files together\n", total_memory / static_cast<double>(bytes));
   if (peak_ratio > 0)
     std::printf("memory       %.1fx file size at most, files >= 64 KiB (%s)\n", peak_ratio,
                 files[peak_ratio_file].first.c_str());

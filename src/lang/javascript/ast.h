@@ -335,7 +335,8 @@ struct Comment {
 
 class Ast {
  public:
-  explicit Ast(std::string_view source = {}) : source_(source) { nodes_.push(Node{}); }
+  // Dense code has about one node per three bytes: that sizes the chunks.
+  explicit Ast(std::string_view source = {}) : source_(source), nodes_(source.size() / 3) { nodes_.push(Node{}); }
   Ast(Ast&&) = default;
   Ast& operator=(Ast&&) = default;
 

@@ -40,10 +40,11 @@ class SymbolTable {
 
   SymbolId find(uint32_t scope, std::string_view name, uint64_t h) const {
     size_t mask = slots_.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (s.symbol == kNoId) return kNoId;
-      if (s.hash == h) {
+      if (s.tag == tag) {
         const Symbol& sym = (*symbols_)[s.symbol];
         if (sym.scope == scope && sym.name == name) return s.symbol;
       }
@@ -57,21 +58,26 @@ class SymbolTable {
   }
 
  private:
+  // The high half of the hash as a tag; the low half picks the slot and is
+  // recomputed from the symbol when the table grows.
   struct Slot {
-    uint64_t hash = 0;
+    uint32_t tag = 0;
     SymbolId symbol = kNoId;
   };
   void place(uint64_t h, SymbolId id) {
     size_t mask = slots_.size() - 1;
     size_t i = h & mask;
     while (slots_[i].symbol != kNoId) i = (i + 1) & mask;
-    slots_[i] = {h, id};
+    slots_[i] = {static_cast<uint32_t>(h >> 32), id};
   }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.size() * 2, Slot{});
-    for (const Slot& s : old)
-      if (s.symbol != kNoId) place(s.hash, s.symbol);
+    for (const Slot& s : old) {
+      if (s.symbol == kNoId) continue;
+      const Symbol& sym = (*symbols_)[s.symbol];
+      place(scoped_hash(name_hash(sym.name), sym.scope), s.symbol);
+    }
   }
 
   const std::vector<Symbol>* symbols_;
