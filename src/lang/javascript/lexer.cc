@@ -443,6 +443,10 @@ void Lexer::scan_number() {
       }
     }
   } else {
+    if (c0 == '0' && at(p + 1) == '_') {
+      fail(tok.start, p + 2, "invalid number");
+      return;
+    }
     if (c0 != '.' && !digits(kDigit, false, false)) {
       fail(tok.start, p + 1, "invalid number");
       return;
