@@ -105,6 +105,7 @@ std::string number_key_name(std::string_view raw) {
   } else {
     value = std::strtod(digits.c_str(), nullptr);
   }
+  if (std::isinf(value)) return "Infinity";
   char buf[64];
   if (value == std::floor(value) && std::fabs(value) < 1e21) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);

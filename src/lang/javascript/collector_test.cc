@@ -181,6 +181,7 @@ TEST(Collector, NumberKeyNames) {
   } cases[] = {
       {"2", "2"},       {"0x10", "16"},  {"1_000", "1000"}, {"1.50", "1.5"}, {"1e3", "1000"},
       {"0b101", "5"},   {"0o17", "15"},  {"017", "15"},     {"08", "8"},     {"10n", "10"},
+      {"1e400", "Infinity"},
   };
   for (const Case& c : cases) EXPECT_EQ(number_key_name(c.raw), c.name) << c.raw;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "finder/glob.h"
 #include "lang/javascript/javascript_language.h"
 
 namespace vrn {
@@ -33,6 +34,57 @@ TEST(JavaScriptLanguageData, IsScript) {
   EXPECT_FALSE(js.is_script("\xEF\xBB\xBF#!/usr/bin/env node\n"));
   EXPECT_EQ(js.entry_globs().size(), 23u);
   EXPECT_EQ(js.config_file_names().size(), 19u);
+}
+
+// The globs as the entry scan compiles them: every one compiles, and each
+// sample path is matched by exactly the globs listed (1-based positions).
+TEST(JavaScriptLanguageData, EntryAndTestGlobsMatch) {
+  JavaScriptLanguage js;
+  auto compile = [](std::span<const std::string_view> patterns) {
+    std::vector<Glob> globs;
+    for (std::string_view p : patterns) {
+      std::string err;
+      std::optional<Glob> g = Glob::compile(p, GlobOptions{}, &err);
+      EXPECT_TRUE(g) << p << ": " << err;
+      if (g) globs.push_back(std::move(*g));
+    }
+    return globs;
+  };
+  std::vector<Glob> entries = compile(js.entry_globs());
+  std::vector<Glob> tests = compile(js.test_globs());
+  ASSERT_EQ(entries.size(), 23u);
+  ASSERT_EQ(tests.size(), 2u);
+  auto matching = [](const std::vector<Glob>& globs, std::string_view path) {
+    std::string out;
+    for (size_t i = 0; i < globs.size(); ++i) {
+      if (!globs[i].matches(path)) continue;
+      if (!out.empty()) out += ',';
+      out += std::to_string(i + 1);
+    }
+    return out;
+  };
+  struct Case {
+    const char* path;
+    const char* entry;
+    const char* test;
+  } cases[] = {
+      {"src/components/Button.stories.tsx", "23", "2"},
+      {"index.ts", "1", ""},
+      {"src/main.mts", "4", ""},
+      {"src/cli.tsx", "", ""},
+      {"types/global.d.ts", "9", ""},
+      {"vite.config.ts", "10,12", ""},
+      {"webpack.prod.js", "12", ""},
+      {".eslintrc.cjs", "11", ""},
+      {"app/dashboard/page.tsx", "14", ""},
+      {"web/src/routes/+page.svelte", "15", ""},
+      {"src/lib/util.test.ts", "", "1"},
+      {"src/lib/util.ts", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(matching(entries, c.path), c.entry) << c.path;
+    EXPECT_EQ(matching(tests, c.path), c.test) << c.path;
+  }
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ class OffsetMap {
   void add(uint32_t offset, uint32_t value) { entries_.push_back({offset, value}); }
   // Call once after the last add.
   void seal() {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto by_offset = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // Declarations mostly come in source order already.
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_offset))
+      std::stable_sort(entries_.begin(), entries_.end(), by_offset);
   }
   void clear() { entries_.clear(); }
   std::optional<uint32_t> find(uint32_t offset) const {
