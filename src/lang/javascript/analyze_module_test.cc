@@ -201,6 +201,7 @@ TEST(AnalyzeModule, ExportMarking) {
       {"a.js", "function f() {} exports.a = f; exports.b = f;", "f>a"},
       {"a.js", "function f() { exports.x = y; } const y = 1;", ""},
       {"a.ts", "const x = 1; export = x;", "x>default*"},
+      {"a.ts", "const x = 1; declare module 'm' { export = x; }", ""},
   };
   for (const Case& c : cases) {
     FileAnalysis a = run(c.text, c.path);

@@ -151,7 +151,7 @@ void Collector::add_string_name(std::string_view name) {
   string_names.push_back(name);
 }
 
-bool Collector::enter_node(NodeId id, const Node& n) {
+bool Collector::enter_node(NodeId id, const Node& n, NodeId parent) {
   switch (n.kind) {
     case NodeKind::kIdentifierReference:
       if (export_specifier_offsets_.contains(n.start)) break;
@@ -176,7 +176,9 @@ bool Collector::enter_node(NodeId id, const Node& n) {
       assignment(n);
       break;
     case NodeKind::kTSExportAssignment:
-      export_assignment(n);
+      // «export = x» is TypeScript's «module.exports = x»; inside a
+      // «declare module» block it describes another module.
+      if (ast_[parent].kind == NodeKind::kProgram) add_commonjs_export("default", n.a);
       break;
     case NodeKind::kVariableDeclarator:
       require_declarator(n);
@@ -392,11 +394,6 @@ void Collector::assignment(const Node& n) {
     if (prop.kind != NodeKind::kProperty || (prop.flags & js::kFlagComputed)) continue;
     if (std::optional<std::string_view> key = static_name(prop.a)) add_commonjs_export(*key, prop.b);
   }
-}
-
-// «export = x» is TypeScript's spelling of «module.exports = x».
-void Collector::export_assignment(const Node& n) {
-  if (decl_stack_.empty()) add_commonjs_export("default", n.a);
 }
 
 void Collector::import_expression(const Node& n) {

@@ -71,8 +71,8 @@ class Collector {
 
   // Walker hooks. Most nodes need nothing; only the kinds of the tables
   // below pay for a call.
-  bool enter(js::NodeId id, const js::Node& node, js::NodeId) {
-    return !kEnterKinds[static_cast<size_t>(node.kind)] || enter_node(id, node);
+  bool enter(js::NodeId id, const js::Node& node, js::NodeId parent) {
+    return !kEnterKinds[static_cast<size_t>(node.kind)] || enter_node(id, node, parent);
   }
   void leave(js::NodeId, const js::Node& node, js::NodeId) {
     if (kLeaveKinds[static_cast<size_t>(node.kind)]) leave_node(node);
@@ -113,7 +113,7 @@ class Collector {
 #undef VRN_COLLECTOR_DECLARATIONS
 #undef VRN_COLLECTOR_MEMBERS
 
-  bool enter_node(js::NodeId id, const js::Node& node);
+  bool enter_node(js::NodeId id, const js::Node& node, js::NodeId parent);
   void leave_node(const js::Node& node);
 
   // One declaration being walked, with the owner of what is read inside
@@ -129,7 +129,6 @@ class Collector {
   void add_string_name(std::string_view name);
   void call(const js::Node& call);
   void assignment(const js::Node& node);
-  void export_assignment(const js::Node& node);
   void add_commonjs_export(std::string_view name, js::NodeId value);
   void require_declarator(const js::Node& declarator);
   void import_expression(const js::Node& node);
