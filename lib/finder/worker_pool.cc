@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "support/fatal.h"
@@ -82,7 +83,15 @@ void WorkerPool::work() {
     while (true) {
       size_t i = next_.fetch_add(1, std::memory_order_relaxed);
       if (i >= count) break;
-      (*job)(i);
+      // An exception cannot cross back to the caller's thread; ending here
+      // keeps the exit code of an internal failure.
+      try {
+        (*job)(i);
+      } catch (const std::exception& e) {
+        fatal(std::string("a worker task failed: ") + e.what());
+      } catch (...) {
+        fatal("a worker task failed");
+      }
     }
     {
       std::lock_guard<std::mutex> lock(mu_);

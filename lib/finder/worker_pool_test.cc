@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,20 @@ TEST(WorkerPool, CreateReportsFailure) {
   // No machine maps a stack this large.
   EXPECT_EQ(WorkerPool::create(2, size_t{1} << 62, &err), nullptr);
   EXPECT_FALSE(err.empty());
+}
+
+// An exception escaping a task (memory exhausted, say) is an internal
+// failure: the program ends with 101 and a message, not with an abort.
+TEST(WorkerPoolDeathTest, ThrowingTaskIsFatal) {
+  EXPECT_EXIT(
+      {
+        std::string err;
+        auto pool = WorkerPool::create(2, kWorkerStackSize, &err);
+        pool->for_each_index(4, [](size_t i) {
+          if (i == 2) throw std::length_error("too long");
+        });
+      },
+      testing::ExitedWithCode(101), "fatal internal error: .*too long");
 }
 
 }  // namespace

@@ -33,19 +33,27 @@ bool read_all(int fd, std::string* out, size_t hint) {
   return true;
 }
 
+// Opens the path for reading and reads its metadata; on failure nothing
+// stays open.
+ReadResult open_for_reading(const fs::path& path, int flags, int* fd, struct stat* st) {
+  *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (*fd < 0) return {ReadStatus::NotRegular, os_error(errno)};
+  if (::fstat(*fd, st) != 0) {
+    int err = errno;
+    ::close(*fd);
+    return {ReadStatus::IoError, os_error(err)};
+  }
+  return {};
+}
+
 }  // namespace
 
 ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes) {
   // O_NONBLOCK keeps open() of a FIFO from waiting for a writer; the
   // regular-file check below then rejects it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {ReadStatus::NotRegular, os_error(errno)};
+  int fd = -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return {ReadStatus::IoError, os_error(err)};
-  }
+  if (ReadResult r = open_for_reading(path, O_NONBLOCK, &fd, &st); !r.ok()) return r;
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return {ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? os_error(EISDIR) : "not a regular file"};
@@ -70,6 +78,23 @@ ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_b
   if (!r.ok()) return r;
   if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
   return r;
+}
+
+ReadResult read_named_text_file(const fs::path& path, std::string* out) {
+  int fd = -1;
+  struct stat st;
+  if (ReadResult r = open_for_reading(path, 0, &fd, &st); !r.ok()) return r;
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return {ReadStatus::NotRegular, os_error(EISDIR)};
+  }
+  size_t hint = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 0;
+  bool ok = read_all(fd, out, hint);
+  int err = errno;
+  ::close(fd);
+  if (!ok) return {ReadStatus::IoError, os_error(err)};
+  if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
+  return {};
 }
 
 ReadResult read_stdin(std::string* out) {

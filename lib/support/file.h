@@ -39,6 +39,12 @@ ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes 
 // the bytes in `out`.
 ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
 
+// Reads a file the user named on the command line whole, whatever its kind:
+// a pipe (the shell's <(...)) or a device is read to its end, waiting for
+// its writer as any reader would. A directory fails with the system's "Is a
+// directory" error; invalid bytes fail with NotUtf8.
+ReadResult read_named_text_file(const fs::path& path, std::string* out);
+
 // Reads all of standard input.
 ReadResult read_stdin(std::string* out);
 

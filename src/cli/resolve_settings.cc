@@ -157,7 +157,7 @@ struct Resolver {
       settings.rust_diagnostics = RustDiagnosticsInput{std::move(text), std::nullopt};
       return;
     }
-    ReadResult r = read_text_file(*path, &text);
+    ReadResult r = read_named_text_file(*path, &text);
     if (!r.ok()) {
       error("--rust-diagnostics: " + path_to_text(*path) + ": " + r.error);
       return;

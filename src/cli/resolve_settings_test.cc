@@ -196,6 +196,21 @@ TEST_F(Resolve, RustDiagnostics) {
   fs::remove(bare);
   ASSERT_TRUE(local.settings.rust_diagnostics);
   EXPECT_EQ(local.settings.rust_diagnostics->base_dir, ".");
+
+  // A pipe, as the shell's <(cargo check ...) names it, is read to its end.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "piped\n", 6), 6);
+  ::close(fds[1]);
+  ResolvedSettings piped = resolve({"--rust-diagnostics", "/dev/fd/" + std::to_string(fds[0])});
+  ::close(fds[0]);
+  EXPECT_TRUE(piped.issues.empty());
+  ASSERT_TRUE(piped.settings.rust_diagnostics);
+  EXPECT_EQ(piped.settings.rust_diagnostics->text, "piped\n");
+  EXPECT_EQ(piped.settings.rust_diagnostics->base_dir, "/dev/fd");
+
+  EXPECT_EQ(issues({"--rust-diagnostics", dir_.string()}),
+            Lines{"Error: --rust-diagnostics: " + dir_.string() + ": Is a directory (os error 21)"});
 }
 
 TEST(ParseSize, Table) {

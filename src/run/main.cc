@@ -1,5 +1,6 @@
 // velko: finds code nothing runs.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "cli/command_line.h"
@@ -7,6 +8,7 @@
 #include "cli/resolve_settings.h"
 #include "lang/language.h"
 #include "run/run_and_report.h"
+#include "support/fatal.h"
 #include "support/log.h"
 
 namespace {
@@ -48,7 +50,16 @@ int velko_main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int code = velko_main(argc, argv);
+  int code = 0;
+  // An exception that reaches here (memory exhausted, say) is an internal
+  // failure: exit code 101 with its message, like every other.
+  try {
+    code = velko_main(argc, argv);
+  } catch (const std::exception& e) {
+    vrn::fatal(e.what());
+  } catch (...) {
+    vrn::fatal("unexpected exception");
+  }
   std::fflush(stdout);
   std::fflush(stderr);
   return code;

@@ -33,6 +33,15 @@ void print_err(const std::string& line) {
   std::fflush(stderr);
 }
 
+// A number with one digit after the point, however many before it: a
+// threshold of -1e300 prints all 301 of its digits.
+std::string one_decimal(double value) {
+  int n = std::snprintf(nullptr, 0, "%.1f", value);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.1f", value);
+  return out;
+}
+
 std::string_view alias_target(std::string_view name) {
   if (name == "full" || name == "consoleFull") return "console-full";
   if (name == "gitlab") return "codeclimate";
@@ -51,10 +60,8 @@ void run_reporters(const std::vector<std::string>& names, RunContext* run) {
     std::fflush(stdout);
     if (!result) continue;
     if (result->kind == ReporterError::Kind::Threshold) {
-      char buf[160];
-      std::snprintf(buf, sizeof buf, "ERROR: velko found too much dead code (%.1f%%) over threshold (%.1f%%)",
-                    result->actual, result->limit);
-      print_err(buf);
+      print_err("ERROR: velko found too much dead code (" + one_decimal(result->actual) + "%) over threshold (" +
+                one_decimal(result->limit) + "%)");
       run->tripped = true;
     } else {
       print_err("Reporter '" + name + "' error: " + result->display());
