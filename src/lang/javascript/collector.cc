@@ -76,14 +76,64 @@ bool is_implicit_member(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The decimal digits of an integer written in `base`, exactly: BigInt keys
+// keep every digit.
+std::string exact_integer_text(std::string_view digits, int base) {
+  std::vector<uint8_t> decimal{0};  // least significant digit first
+  for (char c : digits) {
+    int carry = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    for (uint8_t& d : decimal) {
+      int v = d * base + carry;
+      d = static_cast<uint8_t>(v % 10);
+      carry = v / 10;
+    }
+    for (; carry; carry /= 10) decimal.push_back(static_cast<uint8_t>(carry % 10));
+  }
+  std::string out;
+  for (auto it = decimal.rbegin(); it != decimal.rend(); ++it) out += static_cast<char>('0' + *it);
+  return out;
+}
+
+// A finite, non-negative value as JavaScript prints it: the shortest digits
+// that read back to the value, in fixed notation from 1e-6 up to 1e21 and
+// as d.ddde+n or d.ddde-n outside.
+std::string js_number_text(double value) {
+  if (value == 0) return "0";
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view text(buf, ec == std::errc() ? end - buf : 0);
+  size_t e = text.find('e');
+  if (e == std::string_view::npos) return std::string(text);
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  std::string_view exponent = text.substr(e + 1);
+  if (exponent.starts_with('+')) exponent.remove_prefix(1);
+  int exp = 0;
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), exp);
+  const int n = exp + 1;  // the decimal point sits after n digits
+  const int k = static_cast<int>(digits.size());
+  if (k <= n && n <= 21) return digits + std::string(n - k, '0');
+  if (0 < n && n <= 21) return digits.substr(0, n) + "." + digits.substr(n);
+  if (-6 < n && n <= 0) return "0." + std::string(-n, '0') + digits;
+  std::string out = digits.substr(0, 1);
+  if (k > 1) out.append(".").append(digits, 1);
+  out += n - 1 < 0 ? "e-" : "e+";
+  out += std::to_string(std::abs(n - 1));
+  return out;
+}
+
+}  // namespace
+
 std::string number_key_name(std::string_view raw) {
   std::string digits;
   digits.reserve(raw.size());
   for (char c : raw)
     if (c != '_') digits += c;
-  if (!digits.empty() && digits.back() == 'n') {  // BigInt: an integer, written in any base
-    digits.pop_back();
-  }
+  bool bigint = !digits.empty() && digits.back() == 'n';
+  if (bigint) digits.pop_back();
   double value = 0;
   int base = 0;
   if (digits.size() > 2 && digits[0] == '0') {
@@ -96,6 +146,10 @@ std::string number_key_name(std::string_view raw) {
     base = 8;  // legacy octal
     first_digit = 1;
   }
+  if (bigint) {
+    return base == 0 ? exact_integer_text(digits, 10)
+                     : exact_integer_text(std::string_view(digits).substr(first_digit), base);
+  }
   if (base != 0) {
     for (size_t i = first_digit; i < digits.size(); ++i) {
       char c = digits[i];
@@ -106,13 +160,7 @@ std::string number_key_name(std::string_view raw) {
     value = std::strtod(digits.c_str(), nullptr);
   }
   if (std::isinf(value)) return "Infinity";
-  char buf[64];
-  if (value == std::floor(value) && std::fabs(value) < 1e21) {
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0);
-    return std::string(buf, ec == std::errc() ? end : buf);
-  }
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, ec == std::errc() ? end : buf);
+  return js_number_text(value);
 }
 
 Collector::Collector(const js::Ast& ast, CollectorOutput output, const OffsetMap& symbol_by_offset,

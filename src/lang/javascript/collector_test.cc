@@ -182,6 +182,10 @@ TEST(Collector, NumberKeyNames) {
       {"2", "2"},       {"0x10", "16"},  {"1_000", "1000"}, {"1.50", "1.5"}, {"1e3", "1000"},
       {"0b101", "5"},   {"0o17", "15"},  {"017", "15"},     {"08", "8"},     {"10n", "10"},
       {"1e400", "Infinity"},
+      // Fixed notation from 1e-6 up to 1e21, exponent notation with a bare
+      // exponent outside; a BigInt keeps every digit.
+      {"0.000001", "0.000001"}, {"1.5e-7", "1.5e-7"}, {"1e21", "1e+21"}, {"2.5e25", "2.5e+25"},
+      {"123456789012345678901234567890n", "123456789012345678901234567890"}, {"0n", "0"}, {"0x1_0000_0000_0000_0000n", "18446744073709551616"},
   };
   for (const Case& c : cases) EXPECT_EQ(number_key_name(c.raw), c.name) << c.raw;
 }
