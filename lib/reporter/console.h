@@ -28,6 +28,10 @@ std::string console_text(std::span<const Finding> findings, const ReportContext&
 // "console" with an excerpt of the source under every declaration finding.
 std::string console_full_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors);
 
+// Excerpt lines longer than this many bytes are cut (at a character
+// boundary) and end in "...".
+inline constexpr size_t kExcerptLineLimit = 300;
+
 // The file an excerpt is read from: the path itself when it names a regular
 // file, else the first root joined with it that does.
 std::optional<fs::path> resolve_source_path(std::string_view path, std::span<const fs::path> roots);

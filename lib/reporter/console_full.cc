@@ -37,32 +37,48 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
+// The longest prefix of `line` of at most `limit` bytes that ends at a
+// character boundary.
+std::string_view cut_line(std::string_view line, size_t limit) {
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
+  return line.substr(0, end);
+}
+
 class SourceExcerpts final : public ExcerptWriter {
  public:
   SourceExcerpts(std::span<const fs::path> roots, bool no_colors) : roots_(roots), no_colors_(no_colors) {}
 
   void write(std::string* out, const Finding& finding) override {
-    const std::string* text = source_text(finding.path);
-    if (!text) return;
+    const std::vector<std::string_view>* lines = source_lines(finding.path);
+    if (!lines) return;
     uint32_t start = finding.start.line;
     uint64_t last = std::min<uint64_t>(static_cast<uint64_t>(start) + kExcerptLines - 1, finding.end.line);
-    std::vector<std::string_view> lines = split_lines(*text);
     // Lines are numbered from 1.
     uint64_t first = start == 0 ? 1 : start;
-    std::string taken;
-    for (uint64_t n = first; n <= last && n <= lines.size(); ++n) {
-      if (n != first) taken.push_back('\n');
-      taken.append(lines[n - 1]);
+    std::vector<std::string_view> shown;
+    for (uint64_t n = first; n <= last && n <= lines->size(); ++n) shown.push_back((*lines)[n - 1]);
+    // As if the taken lines were joined with line feeds and split again: a
+    // carriage return left at the end of a line before another goes, and an
+    // empty last line is not shown.
+    for (size_t i = 0; i + 1 < shown.size(); ++i) {
+      if (shown[i].ends_with('\r')) shown[i].remove_suffix(1);
     }
-    // Splitting the joined text again leaves out an empty last line.
-    std::vector<std::string_view> shown = split_lines(taken);
+    if (!shown.empty() && shown.back().empty()) shown.pop_back();
     for (size_t i = 0; i < shown.size(); ++i) {
       char number[32];
       std::snprintf(number, sizeof number, "%5llu", static_cast<unsigned long long>(start + i));
       out->append("     ");
       paint(out, Style::Grey, number, no_colors_);
       out->push_back(' ');
-      out->append(shown[i]);
+      // A minified line would otherwise be printed whole under every
+      // finding it holds.
+      if (shown[i].size() > kExcerptLineLimit) {
+        out->append(cut_line(shown[i], kExcerptLineLimit));
+        out->append("...");
+      } else {
+        out->append(shown[i]);
+      }
       out->push_back('\n');
     }
     if (static_cast<uint64_t>(start) + kExcerptLines - 1 < finding.end.line) {
@@ -73,21 +89,30 @@ class SourceExcerpts final : public ExcerptWriter {
   }
 
  private:
-  // The file's text, read once per path; nothing is kept for a file that
-  // is missing or not UTF-8, so a later finding tries again.
-  const std::string* source_text(const std::string& path) {
+  struct Source {
+    std::string text;
+    std::vector<std::string_view> lines;  // views into `text`
+  };
+
+  // The file's lines, read and split once per path; nothing is kept for a
+  // file that is missing or not UTF-8, so a later finding tries again.
+  const std::vector<std::string_view>* source_lines(const std::string& path) {
     auto it = cache_.find(path);
-    if (it != cache_.end()) return &it->second;
+    if (it != cache_.end()) return &it->second.lines;
     std::optional<fs::path> file = resolve_source_path(path, roots_);
     if (!file) return nullptr;
     std::string text;
     if (!read_text_file(*file, &text).ok()) return nullptr;
-    return &cache_.emplace(path, std::move(text)).first->second;
+    // Nodes never move, so the views stay valid once the text is in place.
+    Source& source = cache_[path];
+    source.text = std::move(text);
+    source.lines = split_lines(source.text);
+    return &source.lines;
   }
 
   std::span<const fs::path> roots_;
   bool no_colors_;
-  std::unordered_map<std::string, std::string> cache_;
+  std::unordered_map<std::string, Source> cache_;
 };
 
 class ConsoleFullReporter final : public Reporter {

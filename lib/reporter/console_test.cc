@@ -125,6 +125,20 @@ TEST_F(ExcerptTest, LinesAndEllipsis) {
   EXPECT_EQ(excerpt("bad.ts", 1, 1), "");
 }
 
+// A minified line is cut, so a one-line file with thousands of findings
+// is not printed whole under every one of them. The cut never splits a
+// character.
+TEST_F(ExcerptTest, LongLineIsCut) {
+  std::string long_line = "a";
+  for (int i = 0; i < 400; ++i) long_line += "\xc3\xa9";  // two bytes each
+  std::string limit_line(kExcerptLineLimit, 'b');
+  std::string err;
+  ASSERT_TRUE(write_file(dir_ / "long.js", long_line + "\n" + limit_line + "\n", &err));
+  std::string cut = "a";
+  while (cut.size() + 2 <= kExcerptLineLimit) cut += "\xc3\xa9";
+  EXPECT_EQ(excerpt("long.js", 1, 2), "         1 " + cut + "...\n         2 " + limit_line + "\n");
+}
+
 TEST(ResolveSourcePath, OwnPathThenRoots) {
   std::vector<fs::path> roots{testing::testdata_dir() / "nope", testing::testdata_dir() / "project"};
   EXPECT_EQ(resolve_source_path("src/util.ts", roots), roots[1] / "src/util.ts");
