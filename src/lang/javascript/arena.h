@@ -32,7 +32,7 @@ class ChunkCache {
   }
 
  private:
-  static constexpr size_t kMaxCachedBytes = size_t{4} << 20;  // per size
+  static constexpr size_t kMaxCachedBytes = size_t{2} << 20;  // per size, per thread
   using Slots = std::vector<std::unique_ptr<T[]>>[kMaxShift - kMinShift + 1];
   static Slots& slots() {
     thread_local Slots cache;
