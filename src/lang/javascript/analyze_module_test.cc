@@ -165,6 +165,7 @@ TEST(AnalyzeModule, ImportGroupsInOrder) {
        "Namespace:./x@7 Glob:./locale/*.json@22 Dynamic:@52 Dynamic:@70 Dynamic:@91"},
       {"a.ts", "import('./\\x61');", "Dynamic:@7"},
       {"a.ts", "import x = require('./m'); x;", "Namespace:./m=x@19"},
+      {"a.ts", "export import x = require('./m');", "Namespace:./m=x@26"},
       {"a.js", "const x = require('./m'); import('./y');", "Namespace:./y@33 Namespace:./m=x@10"},
       {"a.js", "const { a, ...rest } = require('./m');", "Named:./m:a=a@23 Namespace:./m@23"},
       {"a.js", "const x = (require('./m'));", "Bare:./m@11"},
@@ -202,6 +203,7 @@ TEST(AnalyzeModule, ExportMarking) {
       {"a.js", "function f() { exports.x = y; } const y = 1;", ""},
       {"a.ts", "const x = 1; export = x;", "x>default*"},
       {"a.ts", "const x = 1; declare module 'm' { export = x; }", ""},
+      {"a.ts", "export import fs = require('fs'); import path = require('path');", "fs>fs"},
   };
   for (const Case& c : cases) {
     FileAnalysis a = run(c.text, c.path);
@@ -232,6 +234,11 @@ TEST(AnalyzeModule, ReferenceCounts) {
       {"a.ts", "var u; var u; u;", "u=1"},
       // The closing tag is no use, but it stays a reference of the binding.
       {"a.tsx", "import { Foo } from 'm'; <Foo></Foo>;", "Foo=2"},
+      // Type positions: `implements`, and the namespace left of a qualified name.
+      {"a.ts", "interface P {} type Q = {}; export class C implements P, Q {}", "P=1 Q=1 C=0"},
+      {"a.ts", "import type * as NS from 'x'; export type T<NS> = NS.Foo;", "NS=1 T=0"},
+      // A block function of a sloppy script is used after its block.
+      {"a.cjs", "if (x) { function f() {} } f();", "f=1"},
   };
   for (const Case& c : cases) {
     FileAnalysis a = run(c.text, c.path);

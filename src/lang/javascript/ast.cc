@@ -10,17 +10,9 @@ constexpr std::string_view kNames[] = {
 #undef VRN_JS_NAME
 };
 
-constexpr uint8_t kSlots[] = {
-#define VRN_JS_SLOTS(name, slots) static_cast<uint8_t>(slots),
-    VRN_JS_NODE_KINDS(VRN_JS_SLOTS)
-#undef VRN_JS_SLOTS
-};
-
 }  // namespace
 
 std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(kind)]; }
-
-uint8_t child_slots(NodeKind kind) { return kSlots[static_cast<size_t>(kind)]; }
 
 std::string_view Ast::name(NodeId id) const {
   const Node& n = nodes_[id];

@@ -29,7 +29,9 @@
 //   (or kThisExpression); other JSX names are kJsxIdentifier.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -318,8 +320,17 @@ static_assert(sizeof(Node) == 36);
 static_assert(std::is_trivially_default_constructible_v<Node>);
 
 std::string_view kind_name(NodeKind kind);
+
+// The child slots of each kind, indexed by kind; read on every node of a walk.
+inline constexpr uint8_t kChildSlots[] = {
+#define VRN_JS_SLOTS(name, slots) static_cast<uint8_t>(slots),
+    VRN_JS_NODE_KINDS(VRN_JS_SLOTS)
+#undef VRN_JS_SLOTS
+};
+static_assert(std::size(kChildSlots) == static_cast<size_t>(NodeKind::kCount));
+
 // The child slots of a kind (kA | kB ...).
-uint8_t child_slots(NodeKind kind);
+constexpr uint8_t child_slots(NodeKind kind) { return kChildSlots[static_cast<size_t>(kind)]; }
 
 class Ast;
 // The kBindingIdentifier nodes declared by a pattern (a binding identifier,

@@ -202,7 +202,13 @@ ModuleRecord build_module_record(const Ast& ast, const std::vector<NodeId>& dyna
           b.export_all(n);
           break;
         case NodeKind::kTSImportEqualsDeclaration:
-          b.import_equals(n);
+          // `export import a = ...` also exports its local name.
+          if (n.flags & kFlagExport) {
+            rec.has_module_syntax = true;
+            b.exported_declaration(s);
+          } else {
+            b.import_equals(n);
+          }
           break;
         case NodeKind::kTSExportAssignment:
           rec.has_module_syntax = true;

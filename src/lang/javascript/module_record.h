@@ -41,7 +41,7 @@ enum class ExportImportName : uint8_t {
 };
 
 enum class ExportName : uint8_t {
-  kName,     // export { x }, export { x as y }, export const x
+  kName,     // export { x }, export { x as y }, export const x, export import x = ...
   kDefault,  // export default ...
   kNone,     // export * from "m"
 };

@@ -70,6 +70,7 @@ TEST(ModuleRecord, ImportForms) {
       {"import { type T, U } from 'm'", "m:T:T@14:type m:U:U@17"},
       {"import type D from 'm'", "m:default:D@12:type"},
       {"import x = require('m')", "m:namespace:x@7"},
+      {"export import x = require('m')", "m:namespace:x@14"},
       {"import 'side'", ""},
       {"import {} from 'm'", ""},
   };
@@ -101,6 +102,11 @@ TEST(ModuleRecord, ExportForms) {
       {"export interface I {} export type T = 1; export enum E {}", "I=I@17:type T=T@34:type E=E@53", "", ""},
       {"type T = 1; export { type T }", "T=T@26:type", "", ""},
       {"export {} from 'm'", "", "", ""},
+      // `export import` exports its local name.
+      {"export import a = require('m')", "a=a@14", "", ""},
+      {"export import A = N.B", "A=A@14", "", ""},
+      {"export import type T = require('m')", "T=T@19:type", "", ""},
+      {"import a = require('m'); namespace X { export import B = N.B }", "", "", ""},
   };
   for (const Case& c : cases) {
     ParseResult r = parse(c.source, kTs);
@@ -131,6 +137,12 @@ TEST(ModuleRecord, RequestedModulesAndDynamicImports) {
   EXPECT_EQ(text.substr(m.dynamic_imports[1].start, m.dynamic_imports[1].end - m.dynamic_imports[1].start),
             "`./p/${n}.js`");
   EXPECT_TRUE(m.has_module_syntax);
+
+  for (const char* source : {"export import a = require('m')", "export import A = N.B"}) {
+    ParseResult e = parse(source, kTs);
+    ASSERT_FALSE(e.fatal) << source;
+    EXPECT_TRUE(e.module_record.has_module_syntax) << source;
+  }
 
   ParseResult script = parse("const x = require('y'); import('z')", {.typescript = false, .module = false});
   ASSERT_FALSE(script.fatal);

@@ -848,7 +848,7 @@ NodeId Parser::parse_class(uint32_t start, NodeKind kind, NodeId decorators, uin
       uint32_t istart = tok().start;
       bool saved = in_type_;
       in_type_ = true;
-      NodeId name = parse_type_name(false);
+      NodeId name = parse_type_name(true);
       NodeId targs = at(Tok::kLt) ? parse_type_arguments() : 0;
       in_type_ = saved;
       heritage.add(ast_, mk(NodeKind::kClassImplements, istart, prev_end_, name, targs));

@@ -11,6 +11,7 @@
 // The walk keeps its own stack, so no input depth can exhaust the call stack.
 #pragma once
 
+#include <bit>
 #include <vector>
 
 #include "lang/javascript/ast.h"
@@ -38,10 +39,10 @@ void walk(const Ast& ast, NodeId root, Visitor& visitor) {
     const Node& n = ast[f.node];
     NodeId child = f.cursor;
     if (!child) {
-      uint8_t slots = child_slots(n.kind);
-      while (f.slot < 5) {
-        uint8_t s = f.slot++;
-        if (!(slots & (1u << s))) continue;
+      // Open the used slots not opened yet, in order, until one holds a node.
+      for (unsigned rest = child_slots(n.kind) >> f.slot; rest; rest = child_slots(n.kind) >> f.slot) {
+        unsigned s = f.slot + std::countr_zero(rest);
+        f.slot = static_cast<uint8_t>(s + 1);
         NodeId c = s == 0 ? n.a : s == 1 ? n.b : s == 2 ? n.c : s == 3 ? n.d : n.e;
         if (c) {
           child = c;

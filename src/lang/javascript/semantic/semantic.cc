@@ -1,6 +1,7 @@
 #include "lang/javascript/semantic/semantic.h"
 
 #include <cstring>
+#include <optional>
 
 #include "lang/javascript/walker.h"
 
@@ -114,10 +115,23 @@ bool conflicts(uint32_t a, uint32_t b, bool typescript) {
   return true;
 }
 
+// A string directive "use strict" (written without escapes) heads the list.
+bool has_use_strict(const Ast& ast, NodeId list) {
+  for (NodeId s = list; s && ast[s].kind == NodeKind::kDirective; s = ast[s].next) {
+    std::string_view raw = ast.raw(ast[s].a);
+    if (raw.size() == 12 && raw.substr(1, 10) == "use strict") return true;
+  }
+  return false;
+}
+
 class Binder {
  public:
   Binder(const Ast& ast, SourceType type, Semantic* out)
-      : ast_(ast), type_(type), out_(out), table_(&out->symbols, ast.binding_count()) {}
+      : ast_(ast),
+        type_(type),
+        out_(out),
+        table_(&out->symbols, ast.binding_count()),
+        sloppy_blocks_(!type.module && !type.typescript) {}
 
   bool enter(NodeId id, const Node& n, NodeId parent) {
     switch (n.kind) {
@@ -130,11 +144,18 @@ class Binder {
         if (pk == NodeKind::kExportSpecifier || pk == NodeKind::kExportDefaultDeclaration ||
             pk == NodeKind::kTSExportAssignment)
           flags = kRefType | kRefValue;
+        else if (pk == NodeKind::kTSQualifiedName && (flags & kRefType))
+          flags = kRefNamespace;
         out_->references.push_back({id, n.start, scope_, kNoId, flags});
         break;
       }
       case NodeKind::kFunctionDeclaration:
-        if (n.a) declare(scope_, n.a, kSymFunction | ambient(n), id, NodeKind::kInvalid);
+        if (n.a) {
+          SymbolId sym = declare(scope_, n.a, kSymFunction | ambient(n), id, NodeKind::kInvalid);
+          if (sloppy_blocks_ && sym != kNoId && !(n.flags & (kFlagAsync | kFlagGenerator)) &&
+              out_->scopes[scope_].kind == ScopeKind::kBlock && !strict_[scope_])
+            block_functions_.push_back(sym);
+        }
         push_scope(ScopeKind::kFunction, id);
         break;
       case NodeKind::kFunctionExpression:
@@ -234,11 +255,20 @@ class Binder {
 
   void resolve() {
     std::vector<Scope>& scopes = out_->scopes;
+    std::vector<uint8_t> has_hoisted;
+    if (!block_functions_.empty()) {
+      hoist_block_functions();
+      if (!hoisted_.empty()) {
+        has_hoisted.assign(scopes.size(), 0);
+        for (const Symbol& h : hoisted_) has_hoisted[h.scope] = 1;
+      }
+    }
     // Lookups skip scopes without symbols.
     std::vector<ScopeId> nearest(scopes.size(), kNoId);
     for (ScopeId s = 0; s < scopes.size(); ++s) {
       ScopeId p = scopes[s].parent;
-      nearest[s] = scopes[s].symbol_count ? s : (p == kNoId ? kNoId : nearest[p]);
+      bool any = scopes[s].symbol_count || (!has_hoisted.empty() && has_hoisted[s]);
+      nearest[s] = any ? s : (p == kNoId ? kNoId : nearest[p]);
     }
     for (Reference& r : out_->references) {
       std::string_view name = ast_.name(r.node);
@@ -246,8 +276,14 @@ class Binder {
       uint32_t want = 0;
       if (r.flags & kRefValue) want |= kMeaningValue;
       if (r.flags & kRefType) want |= kMeaningType | kMeaningNamespace;
+      if (r.flags & kRefNamespace) want = kMeaningNamespace;
       for (ScopeId s = nearest[r.scope]; s != kNoId;) {
-        SymbolId found = table_.find(s, name, scoped_hash(nh, s));
+        uint64_t h = scoped_hash(nh, s);
+        SymbolId found = table_.find(s, name, h);
+        if (found == kNoId && !has_hoisted.empty() && has_hoisted[s]) {
+          SymbolId alias = hoisted_table_->find(s, name, h);
+          if (alias != kNoId) found = hoisted_[alias].declaration;
+        }
         if (found != kNoId && (out_->symbols[found].flags & want)) {
           r.symbol = found;
           break;
@@ -274,17 +310,70 @@ class Binder {
   uint32_t ambient(const Node& n) const { return (n.flags & kFlagDeclare) ? static_cast<uint32_t>(kSymAmbient) : 0u; }
 
   void push_scope(ScopeKind kind, NodeId node) {
+    if (sloppy_blocks_) strict_.push_back(scope_strict(kind, node));
     out_->scopes.push_back({scope_, node, kind, 0});
     scope_ = static_cast<ScopeId>(out_->scopes.size() - 1);
+  }
+
+  // Whether code in a new scope is strict: inherited, or set by a class body
+  // or a "use strict" directive of the program or function.
+  bool scope_strict(ScopeKind kind, NodeId node) const {
+    if (scope_ != kNoId && strict_[scope_]) return true;
+    const Node& n = ast_[node];
+    switch (kind) {
+      case ScopeKind::kClass:
+        return true;
+      case ScopeKind::kRoot:
+        return has_use_strict(ast_, n.a);
+      case ScopeKind::kFunction:
+        if (n.kind == NodeKind::kArrowFunction && (n.flags & kFlagExprBody)) return false;
+        return n.e && has_use_strict(ast_, ast_[n.e].a);
+      default:
+        return false;
+    }
+  }
+
+  // Sloppy code binds a plain function declared in a block also as a var of
+  // the enclosing function or script, unless that var would clash with a
+  // declaration of the name in an enclosing block or in the function scope
+  // (let, const, class, parameter, another block's function). A var or
+  // function of the name already there keeps its references. The function
+  // keeps one symbol, in its block; the var scope gets an alias to it, and
+  // the first block function of a name wins.
+  void hoist_block_functions() {
+    const std::vector<Scope>& scopes = out_->scopes;
+    hoisted_table_.emplace(&hoisted_, block_functions_.size() * 2);
+    constexpr uint32_t kMeanings = kMeaningValue | kMeaningType | kMeaningNamespace;
+    for (SymbolId id : block_functions_) {
+      const Symbol& sym = out_->symbols[id];
+      if ((sym.flags & ~kMeanings) != kSymFunction) continue;
+      uint64_t nh = name_hash(sym.name);
+      bool clash = false;
+      ScopeId s = sym.scope;
+      do {
+        s = scopes[s].parent;
+        if (table_.find(s, sym.name, scoped_hash(nh, s)) != kNoId) clash = true;
+      } while (!clash && !is_var_scope(scopes[s].kind));
+      uint64_t h = scoped_hash(nh, s);
+      if (clash || hoisted_table_->find(s, sym.name, h) != kNoId) continue;
+      Symbol alias;
+      alias.name = sym.name;
+      alias.scope = s;
+      alias.declaration = id;  // the aliased symbol
+      hoisted_.push_back(alias);
+      hoisted_table_->insert(h, static_cast<SymbolId>(hoisted_.size() - 1));
+    }
+  }
+
+  static bool is_var_scope(ScopeKind k) {
+    return k == ScopeKind::kRoot || k == ScopeKind::kFunction || k == ScopeKind::kStaticBlock ||
+           k == ScopeKind::kModuleBlock;
   }
 
   ScopeId var_scope() const {
     ScopeId s = scope_;
     while (s != kNoId) {
-      ScopeKind k = out_->scopes[s].kind;
-      if (k == ScopeKind::kRoot || k == ScopeKind::kFunction || k == ScopeKind::kStaticBlock ||
-          k == ScopeKind::kModuleBlock)
-        return s;
+      if (is_var_scope(out_->scopes[s].kind)) return s;
       s = out_->scopes[s].parent;
     }
     return 0;
@@ -301,10 +390,11 @@ class Binder {
     for (NodeId id : names_) declare(scope, id, flags, decl, init_kind);
   }
 
-  void declare(ScopeId scope, NodeId id_node, uint32_t flags, NodeId decl, NodeKind init_kind) {
-    if (!id_node || scope == kNoId) return;
+  // The symbol the name now has in the scope (kNoId when nothing was declared).
+  SymbolId declare(ScopeId scope, NodeId id_node, uint32_t flags, NodeId decl, NodeKind init_kind) {
+    if (!id_node || scope == kNoId) return kNoId;
     std::string_view name = ast_.name(id_node);
-    if (name.empty()) return;
+    if (name.empty()) return kNoId;
     uint64_t h = scoped_hash(name_hash(name), scope);
     SymbolId existing = table_.find(scope, name, h);
     if (existing != kNoId) {
@@ -314,7 +404,7 @@ class Binder {
         out_->errors.push_back({n.start, n.end, "identifier has already been declared"});
       }
       sym.flags |= flags | meanings_of(flags);
-      return;
+      return existing;
     }
     const Node& n = ast_[id_node];
     const Node& d = ast_[decl];
@@ -333,6 +423,7 @@ class Binder {
     out_->symbols.push_back(sym);
     ++out_->scopes[scope].symbol_count;
     table_.insert(h, sid);
+    return sid;
   }
 
   const Ast& ast_;
@@ -341,6 +432,12 @@ class Binder {
   SymbolTable table_;
   ScopeId scope_ = kNoId;
   std::vector<NodeId> names_;
+  // Sloppy-mode block functions (JavaScript scripts only).
+  bool sloppy_blocks_;
+  std::vector<uint8_t> strict_;            // per scope
+  std::vector<SymbolId> block_functions_;  // candidates, in declaration order
+  std::vector<Symbol> hoisted_;            // aliases: scope = the var scope, declaration = the symbol
+  std::optional<SymbolTable> hoisted_table_;
 };
 
 }  // namespace

@@ -18,8 +18,13 @@
 // with `type X`, interface with class, namespace with function...) and add
 // their meanings. A reference looks for the nearest symbol with a matching
 // meaning: a type position (a type reference, `implements`, interface
-// `extends`) wants a type or namespace, everything else a value (typeof
-// queries included); `export { x }` and `export default x` accept either.
+// `extends`) wants a type or namespace, except that the left of a qualified
+// type name (`A` of `A.B`) wants a namespace only (a namespace, an enum or an
+// import); everything else wants a value (typeof queries included);
+// `export { x }` and `export default x` accept either.
+// In sloppy JavaScript scripts, a plain function declared in a block is also
+// visible in the enclosing function or script (the symbol stays in its
+// block; references from outside the block resolve to it).
 // References are kIdentifierReference nodes, which include JSX tag names that
 // start with an upper-case letter or hold a "." (see ast.h).
 #pragma once
@@ -107,8 +112,9 @@ struct Scope {
 };
 
 enum : uint8_t {
-  kRefType = 1,   // in a type position
-  kRefValue = 2,  // read as a value
+  kRefType = 1,       // in a type position
+  kRefValue = 2,      // read as a value
+  kRefNamespace = 4,  // the left of a qualified type name (`A` of `A.B`): namespaces only
 };
 
 struct Reference {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace vrn::js {
@@ -10,6 +11,8 @@ namespace {
 constexpr SourceType kJs{.typescript = false, .module = true, .jsx = true};
 constexpr SourceType kTs{.typescript = true, .module = true, .jsx = false};
 constexpr SourceType kTsx{.typescript = true, .module = true, .jsx = true};
+constexpr SourceType kScript{.typescript = false, .module = false, .jsx = false};
+constexpr SourceType kTsScript{.typescript = true, .module = false, .jsx = false};
 
 struct Analysis {
   std::string text;
@@ -43,6 +46,13 @@ struct Case {
   const char* expect;
 };
 
+void expect_resolutions(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    auto a = analyze(c.source, c.type);
+    EXPECT_EQ(resolutions(*a), c.expect) << c.source;
+  }
+}
+
 TEST(Semantic, Resolution) {
   const Case cases[] = {
       // Hoisting: uses before declarations resolve.
@@ -72,13 +82,59 @@ TEST(Semantic, Resolution) {
       {"enum E { A = 1, B = A } E.A;", kTs, "A@20->9 E@24->5"},
       {"let x = 1; export { x };", kTs, "x@20->4"},
       {"interface I {} export default I;", kTs, "I@30->10"},
+      // `implements` and interface `extends` name types; a class's `extends` is a value.
+      {"interface P {} class C implements P {}", kTs, "P@34->10"},
+      {"type P = {}; function f() { const P = 1; class C implements P {} }", kTs, "P@60->5"},
+      {"namespace N { export interface I {} } class C implements N.I {}", kTs, "N@57->10"},
+      {"type Q = {}; interface I extends Q {}", kTs, "Q@33->5"},
+      {"interface B {} class C extends B {}", kTs, "B@31->global"},
+      // The left of a qualified type name is a namespace: never a type
+      // parameter, class, interface or alias of the same name.
+      {"import type * as NS from 'x'; type T<NS> = NS.Foo;", kTs, "NS@43->17"},
+      {"import * as NS from 'x'; function f<NS>(a: NS.Foo, b: NS) {}", kTs, "NS@43->12 NS@54->36"},
+      {"class A {} type T = A.B;", kTs, "A@20->global"},
+      {"interface A {} namespace A { export type B = 1; } type T = A.B;", kTs, "A@59->10"},
+      {"enum E { X } function f<E>(e: E.X) {}", kTs, "E@30->5"},
+      {"const v = { a: 1 }; function f<v>(x: typeof v.a) {}", kTs, "v@44->6"},
       // JSX: upper-case or dotted tags are references, lower-case ones are not.
       {"const Foo = 1; <Foo.Bar><div/><Foo/></Foo.Bar>;", kTsx, "Foo@16->6 Foo@31->6 Foo@38->6"},
   };
-  for (const Case& c : cases) {
-    auto a = analyze(c.source, c.type);
-    EXPECT_EQ(resolutions(*a), c.expect) << c.source;
-  }
+  expect_resolutions(cases);
+}
+
+// A function declared in a block of sloppy script code is also a var of
+// the enclosing function or script, unless a lexical declaration of the
+// name stands in between.
+TEST(Semantic, SloppyBlockFunctions) {
+  const Case cases[] = {
+      {"{ function f() {} } f();", kScript, "f@20->11"},
+      {"f(); if (x) { function f() {} }", kScript, "f@0->23 x@9->global"},
+      {"function g() { if (x) { function f() {} } f(); } f();", kScript, "x@19->global f@42->33 f@49->global"},
+      {"switch (x) { case 1: function f() {} } f;", kScript, "x@8->global f@39->30"},
+      {"{ { function f() {} } } f;", kScript, "f@24->13"},
+      {"{ function f() {} } { function f() {} } f;", kScript, "f@40->11"},
+      // Declarations that keep the function in its block.
+      {"{ function f() {} } f();", kJs, "f@20->global"},
+      {"{ function f() {} } f();", kTsScript, "f@20->global"},
+      {"'use strict'; { function f() {} } f;", kScript, "f@34->global"},
+      {"function g() { 'use strict'; { function f() {} } f; }", kScript, "f@49->global"},
+      {"class K { m() { { function f() {} } f; } }", kScript, "f@36->global"},
+      {"{ async function f() {} } { function* g() {} } f; g;", kScript, "f@47->global g@50->global"},
+      {"{ let f; { function f() {} } } f;", kScript, "f@31->global"},
+      {"for (let f of a) { function f() {} } f;", kScript, "a@14->global f@37->global"},
+      // An existing var, function or parameter of the name keeps its references.
+      {"var f; { function f() {} } f;", kScript, "f@27->4"},
+      {"let f; { function f() {} } f;", kScript, "f@27->4"},
+      {"function g(f) { { function f() {} } f; }", kScript, "f@36->11"},
+      // Inside the block the block's own function wins.
+      {"let f; { f; function f() {} }", kScript, "f@9->21"},
+  };
+  expect_resolutions(cases);
+  // The symbol list is unchanged: one symbol, in its block.
+  auto a = analyze("{ function f() {} } f();", kScript);
+  ASSERT_EQ(a->sem.symbols.size(), 1u);
+  EXPECT_FALSE(a->sem.is_root(0));
+  ASSERT_EQ(a->sem.references_of(0).size(), 1u);
 }
 
 TEST(Semantic, MergedDeclarations) {
