@@ -147,6 +147,22 @@ void normalize_path_into(std::string_view path, std::string* out) {
   }
 }
 
+std::optional<std::string_view> path_parent(std::string_view path) {
+  PathComponents it(path);
+  PathComponent c, last;
+  bool any = false;
+  while (it.next(&c)) {
+    last = c;
+    any = true;
+  }
+  if (!any || last.kind == ComponentKind::Root) return std::nullopt;
+  // A lone "." is the one component whose text does not point into `path`.
+  if (last.kind == ComponentKind::CurDir) return std::string_view();
+  std::string_view dir = path.substr(0, static_cast<size_t>(last.text.data() - path.data()));
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  return dir;
+}
+
 fs::path normalize_path(const fs::path& path) {
   std::string text;
   normalize_path_into(path.native(), &text);

@@ -86,6 +86,11 @@ struct PathLess {
   bool operator()(const fs::path& a, const fs::path& b) const { return path_compare(a, b) < 0; }
 };
 
+// The directory of a path: the text before its last component, without
+// trailing separators. Nothing when the path is empty or ends in a root;
+// empty for a one-name path (and for "." alone).
+std::optional<std::string_view> path_parent(std::string_view path);
+
 // Lexical normalisation: "." dropped, ".." removes the name before it and
 // stays when there is none; the root is kept. "./src/../lib/./x" gives
 // "lib/x"; "a/../../x" gives "../x"; "." gives the empty path.

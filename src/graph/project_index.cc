@@ -10,22 +10,6 @@
 
 namespace vrn {
 
-std::optional<std::string_view> path_parent(std::string_view path) {
-  PathComponents it(path);
-  PathComponent c, last;
-  bool any = false;
-  while (it.next(&c)) {
-    last = c;
-    any = true;
-  }
-  if (!any || last.kind == ComponentKind::Root) return std::nullopt;
-  // A lone "." is the one component whose text does not point into `path`.
-  if (last.kind == ComponentKind::CurDir) return std::string_view();
-  std::string_view dir = path.substr(0, static_cast<size_t>(last.text.data() - path.data()));
-  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
-  return dir;
-}
-
 std::optional<std::string_view> path_without_extension(std::string_view path) {
   size_t end = path.size();
   while (end > 0 && path[end - 1] == '/') --end;

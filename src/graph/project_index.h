@@ -76,11 +76,6 @@ struct ProjectIndex {
   std::vector<size_t> alias_key_lengths_;
 };
 
-// The directory of a path: the text before its last component, without
-// trailing separators. Nothing when the path is empty or ends in a root;
-// empty for a one-name path.
-std::optional<std::string_view> path_parent(std::string_view path);
-
 // The path without the extension of its file name ("a/b.d.ts" gives
 // "a/b.d"), or nothing when the name has none: no '.', or only a leading
 // one (".env"); "." and ".." have none either.

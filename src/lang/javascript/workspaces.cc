@@ -27,24 +27,6 @@ bool is_workspace_root(const fs::path& dir, const ConfigFiles& files) {
   return json && json->is_object() && json->contains("workspaces");
 }
 
-// The path without its last component, read component-wise so a trailing
-// '/' does not count as one; none for an empty path or a bare root.
-std::optional<fs::path> lexical_parent(const fs::path& path) {
-  const std::string& s = path.native();
-  PathComponents it(s);
-  PathComponent c, last;
-  bool any = false;
-  while (it.next(&c)) {
-    last = c;
-    any = true;
-  }
-  if (!any || last.kind == ComponentKind::Root) return std::nullopt;
-  if (last.kind == ComponentKind::CurDir) return fs::path();  // "." alone
-  size_t end = static_cast<size_t>(last.text.data() - s.data());
-  while (end > 1 && s[end - 1] == '/') --end;  // keeps a root
-  return fs::path(s.substr(0, end));
-}
-
 PathAlias single(const fs::path& dir, std::string key, fs::path target, bool prefix) {
   return PathAlias{dir, std::move(key), {std::move(target)}, prefix};
 }
@@ -121,9 +103,9 @@ std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, st
     size_t star = subpath.find('*');
     if (star != std::string::npos) {
       // "./utils/*": "./dist/utils/*.js" maps my-lib/utils/ onto dist/utils.
-      std::optional<fs::path> parent = lexical_parent(p);
+      std::optional<std::string_view> parent = path_parent(p.native());
       out.push_back(single(root, export_key(name, std::string_view(subpath).substr(0, star), true),
-                           normalize_path(parent ? *parent : p), true));
+                           normalize_path(parent ? fs::path(*parent) : p), true));
     } else {
       out.push_back(single(root, export_key(name, subpath, false), normalize_path(p), false));
     }
