@@ -1,7 +1,7 @@
 #include "support/path.h"
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "support/utf8.h"
 
@@ -86,17 +86,63 @@ bool path_starts_with(std::string_view path, std::string_view prefix) {
   return true;
 }
 
+namespace {
+
+// path_hash is FNV-1a over the components, each preceded by a byte for its
+// kind; a name's bytes follow its kind byte.
+constexpr uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+inline uint64_t fnv_byte(uint64_t h, unsigned char c) { return (h ^ c) * kFnvPrime; }
+
+inline uint64_t fnv_bytes(uint64_t h, std::string_view bytes) {
+  for (char c : bytes) h = fnv_byte(h, static_cast<unsigned char>(c));
+  return h;
+}
+
+inline unsigned char kind_byte(ComponentKind kind) { return static_cast<unsigned char>(0xF0 + static_cast<int>(kind)); }
+
+}  // namespace
+
+std::optional<size_t> canonical_path_hash(std::string_view path) {
+  uint64_t h = kFnvOffset;
+  const size_t n = path.size();
+  if (n == 0) return static_cast<size_t>(h);
+  size_t i = 0;
+  if (path[0] == '/') {
+    h = fnv_byte(h, kind_byte(ComponentKind::Root));
+    if (n == 1) return static_cast<size_t>(h);
+    i = 1;
+  }
+  while (true) {
+    const void* slash = std::memchr(path.data() + i, '/', n - i);
+    const size_t end = slash ? static_cast<size_t>(static_cast<const char*>(slash) - path.data()) : n;
+    const std::string_view part = path.substr(i, end - i);
+    if (part.empty() || part == ".") return std::nullopt;
+    if (part == "..") {
+      h = fnv_byte(h, kind_byte(ComponentKind::ParentDir));
+    } else {
+      h = fnv_bytes(fnv_byte(h, kind_byte(ComponentKind::Name)), part);
+    }
+    if (end == n) return static_cast<size_t>(h);
+    i = end + 1;
+  }
+}
+
+size_t path_hash_extend(size_t hash, std::string_view more) { return static_cast<size_t>(fnv_bytes(hash, more)); }
+
+size_t path_hash_push(size_t hash, std::string_view name) {
+  return static_cast<size_t>(fnv_bytes(fnv_byte(hash, kind_byte(ComponentKind::Name)), name));
+}
+
 size_t path_hash(std::string_view path) {
-  // FNV-1a over the components, with a separator byte per component kind.
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](unsigned char c) {
-    h ^= c;
-    h *= 1099511628211ull;
-  };
+  if (auto h = canonical_path_hash(path)) return *h;
+  uint64_t h = kFnvOffset;
+  auto mix = [&h](unsigned char c) { h = fnv_byte(h, c); };
   PathComponents it(path);
   PathComponent c;
   while (it.next(&c)) {
-    mix(static_cast<unsigned char>(0xF0 + static_cast<int>(c.kind)));
+    mix(kind_byte(c.kind));
     if (c.kind == ComponentKind::Name) {
       for (char ch : c.text) mix(static_cast<unsigned char>(ch));
     }
@@ -113,41 +159,50 @@ size_t path_depth(std::string_view path) {
 }
 
 void normalize_path_into(std::string_view path, std::string* out) {
-  std::vector<PathComponent> kept;  // views into `path`; root and ".." as literals
-  kept.reserve(16);
-  PathComponents it(path);
-  PathComponent c;
-  while (it.next(&c)) {
-    switch (c.kind) {
-      case ComponentKind::Root:
-        kept.push_back(c);
-        break;
-      case ComponentKind::CurDir:
-        break;
-      case ComponentKind::ParentDir:
-        if (!kept.empty() && kept.back().kind == ComponentKind::Name) {
-          kept.pop_back();
-        } else {
-          kept.push_back(c);
-        }
-        break;
-      case ComponentKind::Name:
-        kept.push_back(c);
-        break;
-    }
-  }
-  out->clear();
-  for (const PathComponent& part : kept) {
-    if (part.kind == ComponentKind::Root) {
-      *out += '/';
+  // The result is the root, then ".." components, then names; a ".." takes
+  // off the last name when there is one. It is never longer than `path`,
+  // so it is written in place into a buffer of that size.
+  const size_t n = path.size();
+  out->resize(n);
+  char* const buf = out->data();
+  size_t len = 0;
+  size_t names = 0;
+  size_t i = 0;
+  if (n > 0 && path[0] == '/') buf[len++] = '/';
+  while (i < n) {
+    while (i < n && path[i] == '/') ++i;
+    if (i == n) break;
+    const void* slash = std::memchr(path.data() + i, '/', n - i);
+    const size_t end = slash ? static_cast<size_t>(static_cast<const char*>(slash) - path.data()) : n;
+    const std::string_view part = path.substr(i, end - i);
+    i = end;
+    if (part == ".") continue;
+    if (part == ".." && names > 0) {
+      --names;
+      while (len > 0 && buf[len - 1] != '/') --len;  // the name
+      if (len > 1) --len;                            // its separator; the root stays
       continue;
     }
-    if (!out->empty() && out->back() != '/') *out += '/';
-    *out += part.text;
+    if (len > 0 && buf[len - 1] != '/') buf[len++] = '/';
+    std::memcpy(buf + len, part.data(), part.size());
+    len += part.size();
+    if (part != "..") ++names;
   }
+  out->resize(len);
 }
 
 std::optional<std::string_view> path_parent(std::string_view path) {
+  // Most paths end in a name: the parent is the text before its last "/".
+  if (!path.empty() && path.back() != '/') {
+    const size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (last != ".") {
+      if (slash == std::string_view::npos) return path.substr(0, 0);
+      std::string_view dir = path.substr(0, slash + 1);
+      while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+      return dir;
+    }
+  }
   PathComponents it(path);
   PathComponent c, last;
   bool any = false;

@@ -62,6 +62,25 @@ inline int path_compare(const fs::path& a, const fs::path& b) {
 
 size_t path_hash(std::string_view path);
 
+// A path text in canonical form: an optional leading "/", then names joined
+// by single "/", with no "." component and no trailing "/" ("/a/../b" and
+// "" are canonical; "a//b", "./a" and "a/" are not). Two canonical texts
+// are the same path exactly when their bytes are equal.
+//
+// path_hash of a canonical text, computed in one pass over its bytes;
+// nothing for any other text (path_hash then takes its components one by
+// one).
+std::optional<size_t> canonical_path_hash(std::string_view path);
+
+// path_hash of `path` followed by `more`, from hash = path_hash(path), for a
+// canonical `path` that ends in a name other than ".." and a `more` without
+// "/": the last name grows ("a/b" + ".ts").
+size_t path_hash_extend(size_t hash, std::string_view more);
+// path_hash of `path` + "/" + `name`, from hash = path_hash(path), for a
+// canonical `path` that is the root or ends in a name, and a `name` that
+// is a whole name: not empty, no "/", neither "." nor "..".
+size_t path_hash_push(size_t hash, std::string_view name);
+
 // Number of components ("/a/b" has three: the root, a and b).
 size_t path_depth(std::string_view path);
 

@@ -23,6 +23,33 @@ TEST(PathEquals, ComponentWise) {
   }
 }
 
+TEST(CanonicalPathHash, AgreesWithTheComponentHash) {
+  // Canonical texts hash in one pass; their noisy spellings ("//", "/./",
+  // a trailing "/") go through the components and must land on the same
+  // value. Other texts have no canonical hash.
+  struct Case {
+    const char* canonical;
+    const char* noisy;
+  } cases[] = {
+      {"/p/src/a.ts", "/p//src/./a.ts/"}, {"a/b", "a/./b"},   {"/", "//"},
+      {"/a/../b", "/a/.././b"},           {"../x", ".././x"}, {"a/..b/c..", "a//..b/c../"},
+  };
+  for (const Case& c : cases) {
+    std::optional<size_t> h = canonical_path_hash(c.canonical);
+    ASSERT_TRUE(h.has_value()) << c.canonical;
+    EXPECT_EQ(*h, path_hash(c.noisy)) << c.canonical;
+    EXPECT_FALSE(canonical_path_hash(c.noisy).has_value()) << c.noisy;
+  }
+  for (const char* other : {"./a", "a/", "a//b", "/a/./b", "/a/.", "//a"}) {
+    EXPECT_FALSE(canonical_path_hash(other).has_value()) << other;
+  }
+  // Extending a canonical hash gives the hash of the longer text.
+  size_t base = *canonical_path_hash("/p/src/m1");
+  EXPECT_EQ(path_hash_extend(path_hash_extend(base, "."), "d.ts"), path_hash("/p/src/m1.d.ts"));
+  EXPECT_EQ(path_hash_extend(path_hash_push(base, "index."), "tsx"), path_hash("/p/src/m1/index.tsx"));
+  EXPECT_EQ(path_hash_push(*canonical_path_hash("/"), "index.ts"), path_hash("/index.ts"));
+}
+
 TEST(PathStartsWith, WholeComponentsOnly) {
   EXPECT_TRUE(path_starts_with(std::string_view("/p/src/a.ts"), std::string_view("/p/src")));
   EXPECT_TRUE(path_starts_with(std::string_view("/p/src/a.ts"), std::string_view("/p/src/")));

@@ -14,13 +14,14 @@ constexpr size_t kBlockBytes = 64 * 1024;
 uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
 // The path hash with its bits mixed, since the table indexes by low bits.
-uint64_t hash_of(std::string_view path) {
-  uint64_t h = path_hash(path);
+uint64_t mixed(uint64_t h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
   return h;
 }
+
+uint64_t hash_of(std::string_view path) { return mixed(path_hash(path)); }
 
 }  // namespace
 
@@ -93,7 +94,12 @@ void PathTable::insert_or_assign(std::string_view path, uint32_t value) {
 
 std::optional<uint32_t> PathTable::find(std::string_view path) const {
   if (size_ == 0) return std::nullopt;
-  const Slot& slot = slots_[probe(path, hash_of(path))];
+  return find(path, path_hash(path));
+}
+
+std::optional<uint32_t> PathTable::find(std::string_view path, size_t path_hash) const {
+  if (size_ == 0) return std::nullopt;
+  const Slot& slot = slots_[probe(path, mixed(path_hash))];
   if (!slot.key) return std::nullopt;
   return slot.value;
 }

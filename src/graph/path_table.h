@@ -7,6 +7,7 @@
 // that never move, so the views handed out stay valid for the table's life.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ class PathTable {
 
   std::optional<uint32_t> find(std::string_view path) const;
   bool contains(std::string_view path) const { return find(path).has_value(); }
+  // The same, for a caller that has path_hash(path) at hand already.
+  std::optional<uint32_t> find(std::string_view path, size_t path_hash) const;
+  bool contains(std::string_view path, size_t path_hash) const { return find(path, path_hash).has_value(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 

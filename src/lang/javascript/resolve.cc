@@ -78,7 +78,7 @@ bool in_scope(const PathAlias& alias, std::string_view importer) {
 
 std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const std::vector<uint32_t>& matches,
                                              std::string_view specifier, std::string_view importer) {
-  Scratch scratch;
+  thread_local Scratch scratch;
   for (uint32_t i : matches) {
     const PathAlias& alias = index.aliases[i];
     if (!in_scope(alias, importer)) continue;
@@ -104,30 +104,56 @@ bool any_alias_in_scope(const ProjectIndex& index, const std::vector<uint32_t>& 
 }  // namespace
 
 std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
-  if (auto id = index.file_id(candidate)) return id;
+  // Candidates are nearly always in canonical form: then every probe is
+  // hashed from the candidate's own hash by adding the probe's last bytes.
+  const std::optional<size_t> canonical = canonical_path_hash(candidate);
+  const size_t hash = canonical ? *canonical : path_hash(candidate);
+  if (auto id = index.file_ids.find(candidate, hash)) return id;
   // Spares the probes for candidates that cannot name a project file.
-  const bool known = index.is_known(candidate);
+  const bool known = index.known_paths.contains(candidate, hash);
   auto stem_known = [&] {
     auto stem = path_without_extension(candidate);
     return stem && index.is_known(*stem);
   };
   if (!known && !stem_known()) return std::nullopt;
 
-  std::string probe;
-  probe.reserve(candidate.size() + 16);
+  thread_local std::string probe;
   // Every file named candidate.ext or candidate/index.ext put the candidate
   // itself into the known paths, so an unknown candidate skips these probes.
   if (known) {
-    for (std::string_view ext : JS_EXTENSIONS) {
-      with_extension(candidate, ext, &probe);
-      if (auto id = index.file_id(probe)) return id;
-    }
-    std::string name;
-    for (std::string_view ext : JS_EXTENSIONS) {
-      name.assign("index.");
-      name.append(ext);
-      join_into(candidate, name, &probe);
-      if (auto id = index.file_id(probe)) return id;
+    const std::optional<size_t> end = name_end(candidate);
+    const bool extendable = canonical && end && *end == candidate.size();
+    if (extendable) {
+      // The name ends the candidate: candidate + "." + ext, then
+      // candidate + "/index." + ext. `probe` holds the text up to the
+      // extension, whose hash is `head_hash`.
+      auto first_with_extension = [&](size_t head_hash) -> std::optional<uint32_t> {
+        const size_t head = probe.size();
+        for (std::string_view ext : JS_EXTENSIONS) {
+          probe.resize(head);
+          probe.append(ext);
+          if (auto id = index.file_ids.find(probe, path_hash_extend(head_hash, ext))) return id;
+        }
+        return std::nullopt;
+      };
+      probe.assign(candidate);
+      probe.push_back('.');
+      if (auto id = first_with_extension(path_hash_extend(hash, "."))) return id;
+      probe.resize(candidate.size());
+      probe.append("/index.");
+      if (auto id = first_with_extension(path_hash_push(hash, "index."))) return id;
+    } else {
+      for (std::string_view ext : JS_EXTENSIONS) {
+        with_extension(candidate, ext, &probe);
+        if (auto id = index.file_id(probe)) return id;
+      }
+      std::string name;
+      for (std::string_view ext : JS_EXTENSIONS) {
+        name.assign("index.");
+        name.append(ext);
+        join_into(candidate, name, &probe);
+        if (auto id = index.file_id(probe)) return id;
+      }
     }
   }
   // Likewise a sibling foo.ts made the stem foo known.
@@ -148,7 +174,7 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
 }
 
 std::optional<uint32_t> resolve_under_roots(const ProjectIndex& index, std::string_view text) {
-  Scratch scratch;
+  thread_local Scratch scratch;
   for (const fs::path& root : index.roots) {
     if (auto id = resolve_candidate(index, scratch.join_normal(root.native(), text))) return id;
   }
@@ -184,12 +210,13 @@ std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, 
   if (!dir) return std::nullopt;
 
   if (is_relative(spec)) {
-    Scratch scratch;
+    thread_local Scratch scratch;
     return resolve_candidate(index, scratch.join_normal(*dir, spec));
   }
   if (spec.front() == '/') return resolve_under_roots(index, spec.substr(1));
 
-  std::vector<uint32_t> matches;
+  thread_local std::vector<uint32_t> matches;
+  matches.clear();
   index.matching_aliases(spec, &matches);
   if (auto id = resolve_with_aliases(index, matches, spec, importer_path)) return id;
   // A rule that claims the specifier and fails is not overridden by roots.
@@ -207,7 +234,7 @@ void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer
   // importer or, failing that, one at a scan root.
   if (import.kind != ImportKind::Bare || import.specifier.size() <= 1 || !import.specifier.starts_with("./")) return;
   if (auto dir = path_parent(importer.native())) {
-    Scratch scratch;
+    thread_local Scratch scratch;
     if (resolve_candidate(index, scratch.join_normal(*dir, import.specifier))) return;
   }
   std::string_view rest = std::string_view(import.specifier).substr(2);
@@ -224,7 +251,7 @@ std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, 
   auto dir = path_parent(importer.native());
   auto base = glob_base(pattern);
   if (!dir || !base) return {};
-  Scratch scratch;
+  thread_local Scratch scratch;
   std::string_view base_dir = scratch.join_normal(*dir, base->first);
   // A glob over a whole scan root expands to nothing.
   for (const fs::path& root : index.roots) {
