@@ -17,17 +17,75 @@ namespace {
 
 // Replaces each "{}" of `pattern` with the next argument.
 std::string format_message(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  size_t size = pattern.size();
+  for (std::string_view arg : args) size += arg.size();
   std::string out;
+  out.reserve(size);
   auto arg = args.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && arg != args.end()) {
-      out += *arg++;
-      ++i;
-    } else {
-      out += pattern[i];
-    }
+  size_t from = 0;
+  for (size_t i = 0; i + 1 < pattern.size() && arg != args.end(); ++i) {
+    if (pattern[i] != '{' || pattern[i + 1] != '}') continue;
+    out.append(pattern.substr(from, i - from));
+    out.append(*arg++);
+    from = i + 2;
+    ++i;
   }
+  out.append(pattern.substr(from));
   return out;
+}
+
+constexpr uint32_t kNoSymbol = UINT32_MAX;
+
+// A finding that passed the filters, not built yet: report order reads only
+// its file, line and name, so findings are sorted as these small records
+// and each Finding is built once, in place.
+struct Pending {
+  uint32_t file = 0;
+  uint32_t symbol = kNoSymbol;  // kNoSymbol for a file finding
+  Category category = Category::UnusedFile;
+  bool tests_only = false;
+  ConfidenceResult conf;
+};
+
+// Stable order of `count` items by (file finding first, path, start line,
+// name): `key` gives each item's file-first bit, path rank and line packed
+// into 64 bits, `name` its name for the last tie.
+template <typename Key, typename Name>
+std::vector<uint32_t> report_order(size_t count, Key key, Name name) {
+  struct Item {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Item> items(count);
+  for (size_t i = 0; i < count; ++i) items[i] = {key(i), static_cast<uint32_t>(i)};
+  auto less = [&](const Item& a, const Item& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return name(a.index) < name(b.index);
+  };
+  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = items[i].index;
+  return order;
+}
+
+uint64_t order_key(bool file_finding, uint32_t path_rank, uint32_t line) {
+  return (file_finding ? 0 : uint64_t{1} << 63) | uint64_t{path_rank} << 32 | line;
+}
+
+// Ranks of paths in string order, equal paths sharing a rank; `paths` are
+// already in order when files come from the pipeline.
+std::vector<uint32_t> path_ranks(const std::vector<std::string_view>& paths) {
+  std::vector<uint32_t> by_path(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) by_path[i] = static_cast<uint32_t>(i);
+  auto less = [&](uint32_t a, uint32_t b) { return paths[a] < paths[b]; };
+  if (!std::is_sorted(by_path.begin(), by_path.end(), less)) std::stable_sort(by_path.begin(), by_path.end(), less);
+  std::vector<uint32_t> rank(paths.size());
+  uint32_t r = 0;
+  for (size_t i = 0; i < by_path.size(); ++i) {
+    if (i > 0 && paths[by_path[i]] != paths[by_path[i - 1]]) ++r;
+    rank[by_path[i]] = r;
+  }
+  return rank;
 }
 
 struct Collector {
@@ -35,7 +93,11 @@ struct Collector {
   const Settings& settings;
   std::array<bool, kCategoryCount> selected{};
   bool any_unparsed = false;
-  std::vector<Finding> out;
+  std::vector<Pending> out;
+
+  bool kept(const ConfidenceResult& conf, uint32_t lines) const {
+    return conf.confidence >= settings.min_confidence && lines >= settings.min_lines;
+  }
 
   bool has_member_name(const std::string& name) const { return graph.member_names.count(name) != 0; }
 
@@ -47,8 +109,11 @@ struct Collector {
     flags.unparsed = any_unparsed;
     flags.path_in_string = path_in_string(file.rel_path, graph.string_names);
     ConfidenceResult conf = confidence(Category::UnusedFile, flags);
+    if (!kept(conf, file.lines)) return;
+    out.push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
+  }
 
-    Finding f;
+  void build_file_finding(const GraphFile& file, bool tests_only, ConfidenceResult conf, Finding& f) const {
     f.path = file.rel_path;
     f.language = file.language;
     f.reasons = std::move(conf.reasons);
@@ -61,7 +126,6 @@ struct Collector {
     f.category = Category::UnusedFile;
     f.symbol_kind = SymbolKind::None;
     f.confidence = conf.confidence;
-    out.push_back(std::move(f));
   }
 
   // The category a declaration is reported under, or nothing when it is
@@ -157,29 +221,30 @@ struct Collector {
       std::optional<Category> c = classify(file, s);
       if (!c || !selected[static_cast<size_t>(*c)] || s.name.starts_with('<')) continue;
       bool tests_only = (*c == Category::UnusedExport || *c == Category::UnusedSymbol) && tests_only_symbol(graph, id);
-      std::string_view parent;
-      if (s.parent) {
-        if (*s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
-        parent = graph.symbols[*s.parent].name;
-      }
+      if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
-
-      Finding f;
-      f.path = file.rel_path;
-      f.name = s.name;
-      f.language = file.language;
-      f.reasons = std::move(conf.reasons);
-      f.message = message(*c, file, s, parent, tests_only);
-      if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
-      if (!parent.empty()) f.parent = std::string(parent);
-      f.start = s.start;
-      f.end = s.end;
-      f.lines = s.lines;
-      f.category = *c;
-      f.symbol_kind = s.kind;
-      f.confidence = conf.confidence;
-      out.push_back(std::move(f));
+      if (!kept(conf, s.lines)) continue;
+      out.push_back({file.id, id, *c, tests_only, std::move(conf)});
     }
+  }
+
+  void build_declaration(const GraphFile& file, const Symbol& s, Category c, bool tests_only, ConfidenceResult conf,
+                         Finding& f) const {
+    std::string_view parent;
+    if (s.parent) parent = graph.symbols[*s.parent].name;
+    f.path = file.rel_path;
+    f.name = s.name;
+    f.language = file.language;
+    f.reasons = std::move(conf.reasons);
+    f.message = message(c, file, s, parent, tests_only);
+    if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
+    if (!parent.empty()) f.parent = std::string(parent);
+    f.start = s.start;
+    f.end = s.end;
+    f.lines = s.lines;
+    f.category = c;
+    f.symbol_kind = s.kind;
+    f.confidence = conf.confidence;
   }
 
   void run() {
@@ -210,24 +275,59 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
   c.any_unparsed = std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
   c.run();
 
-  std::vector<Finding> kept;
-  kept.reserve(c.out.size());
-  for (Finding& f : c.out) {
-    if (f.confidence >= settings.min_confidence && f.lines >= settings.min_lines) kept.push_back(std::move(f));
+  std::vector<std::string_view> paths(graph.files.size());
+  for (size_t i = 0; i < paths.size(); ++i) paths[i] = graph.files[i].rel_path;
+  const std::vector<uint32_t> rank = path_ranks(paths);
+  std::vector<Pending>& pending = c.out;
+  auto key = [&](size_t i) {
+    const Pending& p = pending[i];
+    const bool file_finding = p.symbol == kNoSymbol;
+    return order_key(file_finding, rank[p.file], file_finding ? 1 : graph.symbols[p.symbol].start.line);
+  };
+  auto name = [&](uint32_t i) {
+    const Pending& p = pending[i];
+    return p.symbol == kNoSymbol ? std::string_view() : std::string_view(graph.symbols[p.symbol].name);
+  };
+  std::vector<Finding> findings;
+  findings.reserve(pending.size());
+  for (uint32_t i : report_order(pending.size(), key, name)) {
+    Pending& p = pending[i];
+    const GraphFile& file = graph.files[p.file];
+    Finding& f = findings.emplace_back();
+    if (p.symbol == kNoSymbol) {
+      c.build_file_finding(file, p.tests_only, std::move(p.conf), f);
+    } else {
+      c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), f);
+    }
   }
-  sort_findings(&kept);
-  return kept;
+  return findings;
 }
 
 void sort_findings(std::vector<Finding>* findings) {
-  std::stable_sort(findings->begin(), findings->end(), [](const Finding& a, const Finding& b) {
-    bool af = a.category == Category::UnusedFile;
-    bool bf = b.category == Category::UnusedFile;
-    if (af != bf) return af;
-    if (a.path != b.path) return a.path < b.path;
-    if (a.start.line != b.start.line) return a.start.line < b.start.line;
-    return a.name < b.name;
-  });
+  std::vector<Finding>& all = *findings;
+  std::vector<std::string_view> paths(all.size());
+  for (size_t i = 0; i < all.size(); ++i) paths[i] = all[i].path;
+  const std::vector<uint32_t> rank = path_ranks(paths);
+  auto key = [&](size_t i) {
+    return order_key(all[i].category == Category::UnusedFile, rank[i], all[i].start.line);
+  };
+  auto name = [&](uint32_t i) { return std::string_view(all[i].name); };
+  std::vector<uint32_t> order = report_order(all.size(), key, name);
+  // Position i takes the finding at order[i]: each cycle of the permutation
+  // is followed once, so every finding moves at most twice.
+  for (size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    Finding held = std::move(all[start]);
+    size_t at = start;
+    while (order[at] != start) {
+      const size_t from = order[at];
+      all[at] = std::move(all[from]);
+      order[at] = static_cast<uint32_t>(at);
+      at = from;
+    }
+    all[at] = std::move(held);
+    order[at] = static_cast<uint32_t>(at);
+  }
 }
 
 }  // namespace vrn

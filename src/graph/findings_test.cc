@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/settings.h"
 #include "graph/module_graph.h"
 
@@ -328,6 +330,40 @@ TEST(Findings, FiltersAndOrder) {
   order.clear();
   for (const Finding& f : collect_findings(t.g, s)) order.push_back(f.path + ":" + f.name);
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
+}
+
+TEST(Findings, SortKeepsReportOrderAndTies) {
+  // Random findings with many equal keys: the order must be the stable
+  // order of (file finding first, path, start line, name).
+  std::vector<Finding> findings;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (uint32_t i = 0; i < 2000; ++i) {
+    Finding f;
+    f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
+    f.path = std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts");
+    f.start.line = next(6);
+    f.name = next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string();
+    f.message = std::to_string(i);  // tells equal findings apart
+    findings.push_back(std::move(f));
+  }
+  std::vector<Finding> expected = findings;
+  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
+    bool af = a.category == Category::UnusedFile;
+    bool bf = b.category == Category::UnusedFile;
+    if (af != bf) return af;
+    if (a.path != b.path) return a.path < b.path;
+    if (a.start.line != b.start.line) return a.start.line < b.start.line;
+    return a.name < b.name;
+  });
+  sort_findings(&findings);
+  ASSERT_EQ(findings.size(), expected.size());
+  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+  sort_findings(&findings);  // already in order
+  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
 }
 
 }  // namespace
