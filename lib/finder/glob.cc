@@ -4,6 +4,7 @@
 // over the candidate keeping a bit set of live states.
 #include "finder/glob.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -99,6 +100,17 @@ struct Glob::Program {
   Strategy strategy = Strategy::Automaton;
   std::string text;        // the literal of the direct tests
   std::string slash_text;  // "/" + text, for ComponentSuffix and Infix
+
+  // For glob sets: the glob as the union of direct tests its alternatives
+  // spell out (`expanded`; none when a group keeps no alternative), or else
+  // the longest literal every match holds outside groups.
+  struct Direct {
+    Strategy strategy;
+    std::string text;
+  };
+  bool expanded = false;
+  std::vector<Direct> direct;
+  std::string required;
 
   // The automaton: atoms are the states that consume a character.
   std::vector<Atom> atoms;
@@ -454,6 +466,106 @@ void build_automaton(const std::vector<Token>& toks, const GlobOptions& options,
   }
 }
 
+// Alternatives spelling out more patterns than this are left to the
+// automaton.
+constexpr size_t kMaxExpansions = 64;
+
+using TokenSeq = std::vector<Token>;
+
+// Appends a token, collapsing runs of one star kind as the tokenizer does.
+void push_collapsed(TokenSeq* seq, const Token& t) {
+  if (!seq->empty() && seq->back().kind == t.kind &&
+      (t.kind == Tok::Star || t.kind == Tok::StarButSep || t.kind == Tok::RecDirs)) {
+    return;
+  }
+  seq->push_back(t);
+}
+
+// The group-free token lists that the tokens from *i up to the end of the
+// current alternative spell out; false past kMaxExpansions. Nesting is
+// bounded by the tokenizer's group depth.
+bool expand_alternative(const std::vector<Token>& toks, size_t* i, const GlobOptions& options,
+                        std::vector<TokenSeq>* out) {
+  std::vector<TokenSeq> acc(1);
+  while (*i < toks.size()) {
+    const Token& t = toks[*i];
+    if (t.kind == Tok::Or || t.kind == Tok::Close) break;
+    ++*i;
+    if (t.kind != Tok::Open) {
+      for (TokenSeq& seq : acc) push_collapsed(&seq, t);
+      continue;
+    }
+    // A group: the union of its alternatives, an empty one dropped unless
+    // empty alternatives are on (as the automaton builds it).
+    std::vector<TokenSeq> alternatives;
+    while (true) {
+      const size_t start = *i;
+      std::vector<TokenSeq> one;
+      if (!expand_alternative(toks, i, options, &one)) return false;
+      if (*i != start || options.empty_alternates) {
+        for (TokenSeq& seq : one) alternatives.push_back(std::move(seq));
+      }
+      if (alternatives.size() > kMaxExpansions) return false;
+      const Tok end = toks[(*i)++].kind;  // Or or Close
+      if (end == Tok::Close) break;
+    }
+    if (acc.size() * alternatives.size() > kMaxExpansions) return false;
+    std::vector<TokenSeq> product;
+    product.reserve(acc.size() * alternatives.size());
+    for (const TokenSeq& head : acc) {
+      for (const TokenSeq& tail : alternatives) {
+        TokenSeq seq = head;
+        for (const Token& tt : tail) push_collapsed(&seq, tt);
+        product.push_back(std::move(seq));
+      }
+    }
+    acc = std::move(product);
+  }
+  *out = std::move(acc);
+  return true;
+}
+
+// Fills `direct` when every pattern the alternatives spell out has a
+// direct test; otherwise `required`.
+void plan_for_sets(const std::vector<Token>& toks, const GlobOptions& options, Glob::Program* prog) {
+  size_t i = 0;
+  std::vector<TokenSeq> expansions;
+  if (expand_alternative(toks, &i, options, &expansions)) {
+    std::vector<Glob::Program::Direct> direct;
+    bool all = true;
+    for (const TokenSeq& seq : expansions) {
+      Glob::Program one;
+      if (!choose_strategy(seq, &one)) {
+        all = false;
+        break;
+      }
+      direct.push_back({one.strategy, std::move(one.text)});
+    }
+    if (all) {
+      prog->expanded = true;
+      prog->direct = std::move(direct);
+      return;
+    }
+  }
+  // Characters outside groups follow each other in every match.
+  size_t depth = 0;
+  std::string run;
+  auto flush = [&] {
+    if (run.size() > prog->required.size()) prog->required = run;
+    run.clear();
+  };
+  for (const Token& t : toks) {
+    if (t.kind == Tok::Char && depth == 0) {
+      append_cp(&run, t.cp);
+      continue;
+    }
+    flush();
+    if (t.kind == Tok::Open) ++depth;
+    if (t.kind == Tok::Close) --depth;
+  }
+  flush();
+}
+
 bool ends_with(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -533,6 +645,7 @@ std::optional<Glob> Glob::compile(std::string_view pattern, const GlobOptions& o
   Tokenizer tokenizer(pattern, options, &prog->classes);
   if (!tokenizer.run(&toks, err)) return std::nullopt;
   if (!choose_strategy(toks, prog.get())) build_automaton(toks, options, prog.get());
+  plan_for_sets(toks, options, prog.get());
   Glob g;
   g.pattern_ = std::string(pattern);
   g.program_ = std::move(prog);
@@ -541,9 +654,66 @@ std::optional<Glob> Glob::compile(std::string_view pattern, const GlobOptions& o
 
 bool Glob::matches(std::string_view path) const { return program_->matches(path); }
 
+void GlobSet::ByLength::add(std::string text) {
+  auto at = std::lower_bound(lengths.begin(), lengths.end(), text.size());
+  if (at == lengths.end() || *at != text.size()) lengths.insert(at, text.size());
+  texts.insert(std::move(text));
+}
+
+void GlobSet::add(Glob glob) {
+  const Glob::Program& prog = *glob.program_;
+  if (!prog.expanded) automata_.push_back(globs_.size());
+  for (const Glob::Program::Direct& d : prog.direct) {
+    switch (d.strategy) {
+      case Strategy::Exact: exact_.insert(d.text); break;
+      case Strategy::ComponentSuffix:
+        exact_.insert(d.text);
+        suffixes_.add("/" + d.text);
+        break;
+      case Strategy::Suffix: suffixes_.add(d.text); break;
+      case Strategy::Prefix: prefixes_.add(d.text); break;
+      case Strategy::Infix:
+        // "dir/": starts with it or holds "/dir/", so some directory of the
+        // path is named dir.
+        if (d.text.size() > 1 && d.text.back() == '/' && d.text.find('/') == d.text.size() - 1) {
+          directories_.insert(d.text.substr(0, d.text.size() - 1));
+        } else {
+          prefixes_.add(d.text);
+          infixes_.push_back("/" + d.text);
+        }
+        break;
+      case Strategy::Contains: infixes_.push_back(d.text); break;
+      case Strategy::Everything: everything_ = true; break;
+      case Strategy::Automaton: break;  // never a direct test
+    }
+  }
+  globs_.push_back(std::move(glob));
+}
+
 bool GlobSet::matches(std::string_view path) const {
-  for (const Glob& g : globs_) {
-    if (g.matches(path)) return true;
+  if (everything_) return true;
+  if (!exact_.empty() && exact_.contains(path)) return true;
+  const size_t n = path.size();
+  for (size_t len : suffixes_.lengths) {
+    if (len > n) break;
+    if (suffixes_.texts.contains(path.substr(n - len))) return true;
+  }
+  for (size_t len : prefixes_.lengths) {
+    if (len > n) break;
+    if (prefixes_.texts.contains(path.substr(0, len))) return true;
+  }
+  if (!directories_.empty()) {
+    for (size_t start = 0, slash; (slash = path.find('/', start)) != std::string_view::npos; start = slash + 1) {
+      if (directories_.contains(path.substr(start, slash - start))) return true;
+    }
+  }
+  for (const std::string& infix : infixes_) {
+    if (path.find(infix) != std::string_view::npos) return true;
+  }
+  for (size_t i : automata_) {
+    const Glob::Program& prog = *globs_[i].program_;
+    if (!prog.required.empty() && path.find(prog.required) == std::string_view::npos) continue;
+    if (prog.matches(path)) return true;
   }
   return false;
 }

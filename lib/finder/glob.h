@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vrn {
@@ -54,6 +55,7 @@ class Glob {
   struct Program;  // the compiled form, shared by copies
 
  private:
+  friend class GlobSet;
   Glob() = default;
   std::string pattern_;
   std::shared_ptr<const Program> program_;
@@ -61,15 +63,42 @@ class Glob {
 
 // Several globs; a path matches the set when it matches any of them. Safe to
 // share between threads once built.
+//
+// A path is tested against all the globs at once: a glob whose
+// alternatives ("{a,b}") spell out a few patterns of the direct shapes
+// (a literal path, "**/name", "**/*.ext", "prefix/**", "**/dir/**"...) is
+// filed as those literals in hash sets, so matching costs a lookup per
+// distinct literal length rather than a run per glob. Only the other globs
+// run their automata, and only on paths that hold the longest literal
+// such a glob requires.
 class GlobSet {
  public:
-  void add(Glob glob) { globs_.push_back(std::move(glob)); }
+  void add(Glob glob);
   bool matches(std::string_view path) const;
   bool empty() const { return globs_.empty(); }
   size_t size() const { return globs_.size(); }
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+  // Literals looked up by the path's tail or head of each length present.
+  struct ByLength {
+    TextSet texts;
+    std::vector<size_t> lengths;  // ascending, distinct
+    void add(std::string text);
+  };
+
   std::vector<Glob> globs_;
+  bool everything_ = false;
+  TextSet exact_;             // the whole path
+  ByLength suffixes_;         // the path ends with one
+  ByLength prefixes_;         // the path starts with one
+  TextSet directories_;       // a component other than the last equals one
+  std::vector<std::string> infixes_;  // the path contains one
+  std::vector<size_t> automata_;      // positions in globs_ of the others
 };
 
 // Literal text made safe for insertion into a glob: each of "?", "*", "[",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vrn {
 namespace {
@@ -155,6 +156,67 @@ TEST(GlobSet, MatchesAny) {
   EXPECT_TRUE(set.matches("src/test/a.js"));
   EXPECT_FALSE(set.matches("src/a.js"));
   EXPECT_EQ(set.size(), 2u);
+}
+
+// A set answers as its globs do one by one, whichever way it files them:
+// random patterns (alternatives, stars, classes) against random paths.
+TEST(GlobSet, AgreesWithItsGlobs) {
+  const char* pieces[] = {"a", "b", ".", "/", "*", "**/", "**", "?", "{", ",", "}", "[ab]", "\\", "ab", ".ts"};
+  const char* path_pieces[] = {"a", "b", ".", "/", "ab", ".ts", "ba"};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<std::string> paths;
+  for (int i = 0; i < 300; ++i) {
+    std::string p;
+    for (uint32_t k = next(8); k > 0; --k) p += path_pieces[next(7)];
+    paths.push_back(p);
+  }
+  for (int options = 0; options < 4; ++options) {
+    GlobOptions o;
+    o.literal_separator = options & 1;
+    o.empty_alternates = options & 2;
+    std::vector<Glob> globs;
+    while (globs.size() < 1500) {
+      std::string pattern;
+      for (uint32_t k = 1 + next(7); k > 0; --k) pattern += pieces[next(15)];
+      if (auto g = Glob::compile(pattern, o, nullptr)) globs.push_back(std::move(*g));
+    }
+    for (const Glob& g : globs) {
+      GlobSet one;
+      one.add(g);
+      for (const std::string& p : paths) {
+        ASSERT_EQ(one.matches(p), g.matches(p)) << "pattern " << g.pattern() << " path " << p << " options " << options;
+      }
+    }
+    for (size_t start = 0; start + 5 <= globs.size(); start += 5) {
+      GlobSet five;
+      for (size_t k = start; k < start + 5; ++k) five.add(globs[k]);
+      for (const std::string& p : paths) {
+        bool any = false;
+        for (size_t k = start; k < start + 5; ++k) any = any || globs[k].matches(p);
+        ASSERT_EQ(five.matches(p), any) << "patterns from " << globs[start].pattern() << " path " << p;
+      }
+    }
+  }
+}
+
+TEST(GlobSet, EntryShapes) {
+  // Alternatives over extensions, directory names, anchored names.
+  GlobSet set;
+  for (const char* p : {"index.{js,ts}", "**/index.{js,ts}", "**/*.d.{ts,mts}", "**/test/**", "**/pages/**/*.{vue,ts}",
+                        "src/*.gen.ts", "{,lib/}x.ts"}) {
+    set.add(*Glob::compile(p, {}, nullptr));
+  }
+  for (const char* yes : {"index.ts", "a/b/index.js", "types/a.d.mts", "test/x", "a/test/b.js", "x/pages/a/b.vue",
+                          "src/a/b.gen.ts", "lib/x.ts"}) {
+    EXPECT_TRUE(set.matches(yes)) << yes;
+  }
+  for (const char* no : {"index.tsx", "a/xindex.js", "a.d.tsx", "test", "a/tests/b.js", "x/pages.vue", "x.ts"}) {
+    EXPECT_FALSE(set.matches(no)) << no;
+  }
 }
 
 }  // namespace
