@@ -8,6 +8,7 @@
 #include "lang/language.h"
 #include "pipeline/analysis.h"
 #include "support/fatal.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -40,9 +41,9 @@ void flatten(std::vector<AnalyzedFile>& input, ModuleGraph* g) {
   if (symbols > kMaxId) fatal("more symbols than symbol ids");
   g->files.reserve(input.size());
   g->file_symbols.reserve(input.size());
-  g->symbols.reserve(symbols);
-  g->imports.reserve(imports);
-  g->uses.reserve(uses);
+  reserve_huge(&g->symbols, symbols);
+  reserve_huge(&g->imports, imports);
+  reserve_huge(&g->uses, uses);
 
   for (size_t fi = 0; fi < input.size(); ++fi) {
     const uint32_t f = static_cast<uint32_t>(fi);
@@ -166,12 +167,9 @@ void index_importers(ModuleGraph* g) {
     if (!to) continue;
     auto name = import_name(g->imports[i]);
     if (!name) continue;
-    auto it = g->importers_by_name.find(FileNameView{*to, *name});
-    if (it == g->importers_by_name.end()) {
-      it = g->importers_by_name.emplace(FileName{*to, std::string(*name)}, std::vector<uint32_t>()).first;
-    }
-    it->second.push_back(g->imports[i].file);
+    g->importers_by_name.append(FileNameView{*to, *name}, g->imports[i].file);
   }
+  g->importers_by_name.seal();
 }
 
 }  // namespace
@@ -230,10 +228,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
     auto name = import_name(imp);
     if (!name) continue;
     const FileNameView key{*g.resolutions[i], *name};
-    if (!g.imported_all.contains(key)) g.imported_all.emplace(FileName{key.file, std::string(key.name)});
-    if (in_prod.contains(imp.file) && !g.imported_prod.contains(key)) {
-      g.imported_prod.emplace(FileName{key.file, std::string(key.name)});
-    }
+    g.imported_all.insert(key);
+    if (in_prod.contains(imp.file)) g.imported_prod.insert(key);
   }
   return g;
 }

@@ -9,15 +9,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "graph/file_name_set.h"
 #include "graph/id_set.h"
 #include "lang/records.h"
 #include "pipeline/graph_file.h"
@@ -26,35 +25,6 @@ namespace vrn {
 
 struct AnalyzedFile;
 struct ProjectIndex;
-
-// (file id, name): a name imported from a file.
-struct FileName {
-  uint32_t file = 0;
-  std::string name;
-  friend bool operator==(const FileName&, const FileName&) = default;
-};
-// The same key borrowed, for lookups that should not copy the name.
-struct FileNameView {
-  uint32_t file = 0;
-  std::string_view name;
-  friend bool operator==(const FileNameView&, const FileNameView&) = default;
-};
-struct FileNameHash {
-  using is_transparent = void;
-  size_t operator()(const FileNameView& k) const {
-    return std::hash<std::string_view>()(k.name) ^ (size_t{k.file} * 0x9E3779B97F4A7C15ull);
-  }
-  size_t operator()(const FileName& k) const { return (*this)(FileNameView{k.file, k.name}); }
-};
-struct FileNameEq {
-  using is_transparent = void;
-  static FileNameView view(const FileName& k) { return {k.file, k.name}; }
-  static FileNameView view(const FileNameView& k) { return k; }
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const {
-    return view(a) == view(b);
-  }
-};
 
 enum class ReachMode : uint8_t { All = 0, Production = 1 };
 
@@ -72,11 +42,11 @@ struct ModuleGraph {
   IdSet symbols_reachable_all;
   IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
-  std::unordered_set<FileName, FileNameHash, FileNameEq> imported_all;
-  std::unordered_set<FileName, FileNameHash, FileNameEq> imported_prod;
+  FileNameSet imported_all;
+  FileNameSet imported_prod;
   // Every importer of a name from a file, reachable or not, in import
   // order, with repeats.
-  std::unordered_map<FileName, std::vector<uint32_t>, FileNameHash, FileNameEq> importers_by_name;
+  FileNameLists importers_by_name;
   // Files imported whole by a file reachable in All.
   IdSet namespace_targets;
   IdSet used_imports;  // import bindings their file references

@@ -13,8 +13,8 @@ using testing_project::build_graph;
 using testing_project::TestFile;
 
 std::vector<uint32_t> importers(const ModuleGraph& g, uint32_t file, const char* name) {
-  auto it = g.importers_by_name.find(FileNameView{file, name});
-  return it == g.importers_by_name.end() ? std::vector<uint32_t>{} : it->second;
+  std::span<const uint32_t> list = g.importers_by_name.find(FileNameView{file, name});
+  return {list.begin(), list.end()};
 }
 
 TEST(ModuleGraph, FlattenRebasesIdsPerFile) {

@@ -259,10 +259,8 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode) {
 }
 
 bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view name, ReachMode mode) {
-  auto it = graph.importers_by_name.find(FileNameView{file, name});
-  if (it == graph.importers_by_name.end()) return false;
   const IdSet& files = file_set(graph, mode);
-  for (uint32_t importer : it->second) {
+  for (uint32_t importer : graph.importers_by_name.find(FileNameView{file, name})) {
     if (!files.count(importer)) continue;
     if (mode == ReachMode::Production && graph.files[importer].is_test) continue;
     return true;

@@ -1,0 +1,120 @@
+#include "graph/file_name_set.h"
+
+#include <functional>
+
+#include "support/fatal.h"
+
+namespace vrn {
+
+namespace {
+
+uint64_t hash_of(FileNameView key) {
+  uint64_t h = std::hash<std::string_view>()(key.name) ^ (uint64_t{key.file} * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+}  // namespace
+
+FileNameView FileNameKeys::key(uint32_t number) const {
+  const Entry& e = entries_[number];
+  return {e.file, std::string_view(names_).substr(e.offset, e.length)};
+}
+
+size_t FileNameKeys::probe(FileNameView key, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  const uint32_t tag = tag_of(hash);
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.number == kEmpty) return i;
+    if (slot.tag == tag && this->key(slot.number) == key) return i;
+  }
+}
+
+void FileNameKeys::grow() {
+  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, Slot{});
+  for (uint32_t n = 0; n < entries_.size(); ++n) {
+    const FileNameView k = key(n);
+    const uint64_t hash = hash_of(k);
+    slots_[probe(k, hash)] = {n, tag_of(hash)};
+  }
+}
+
+std::pair<uint32_t, bool> FileNameKeys::intern(FileNameView key) {
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+  const uint64_t hash = hash_of(key);
+  Slot& slot = slots_[probe(key, hash)];
+  if (slot.number != kEmpty) return {slot.number, false};
+  if (entries_.size() >= kEmpty || key.name.size() > UINT32_MAX) fatal("too many imported names");
+  const uint32_t number = static_cast<uint32_t>(entries_.size());
+  entries_.push_back({key.file, static_cast<uint32_t>(key.name.size()), names_.size()});
+  names_.append(key.name);
+  slot = {number, tag_of(hash)};
+  return {number, true};
+}
+
+std::optional<uint32_t> FileNameKeys::find(FileNameView key) const {
+  if (entries_.empty()) return std::nullopt;
+  const Slot& slot = slots_[probe(key, hash_of(key))];
+  if (slot.number == kEmpty) return std::nullopt;
+  return slot.number;
+}
+
+void FileNameKeys::clear() {
+  slots_.clear();
+  entries_.clear();
+  names_.clear();
+}
+
+FileNameSet& FileNameSet::operator=(std::initializer_list<FileName> keys) {
+  keys_.clear();
+  for (const FileName& k : keys) insert(k);
+  return *this;
+}
+
+bool operator==(const FileNameSet& a, const FileNameSet& b) {
+  if (a.size() != b.size()) return false;
+  for (uint32_t n = 0; n < a.keys_.size(); ++n) {
+    if (!b.contains(a.keys_.key(n))) return false;
+  }
+  return true;
+}
+
+void FileNameLists::append(FileNameView key, uint32_t value) {
+  if (sealed_) {
+    // Sealed lists: take them back, each in order, before adding.
+    for (uint32_t n = 0; n + 1 < start_.size(); ++n) {
+      for (uint32_t i = start_[n]; i < start_[n + 1]; ++i) appended_.emplace_back(n, items_[i]);
+    }
+    items_.clear();
+    start_.clear();
+    sealed_ = false;
+  }
+  appended_.emplace_back(keys_.intern(key).first, value);
+}
+
+void FileNameLists::seal() {
+  // A counting sort by key number keeps each key's values in order.
+  start_.assign(keys_.size() + 1, 0);
+  for (const auto& [number, value] : appended_) ++start_[number + 1];
+  for (size_t n = 0; n < keys_.size(); ++n) start_[n + 1] += start_[n];
+  items_.resize(appended_.size());
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  for (const auto& [number, value] : appended_) items_[next[number]++] = value;
+  appended_.clear();
+  appended_.shrink_to_fit();
+  sealed_ = true;
+}
+
+std::span<const uint32_t> FileNameLists::find(FileNameView key) const {
+  if (!sealed_) fatal("imported-name lists read before seal()");
+  auto number = keys_.find(key);
+  if (!number) return {};
+  return {items_.data() + start_[*number], items_.data() + start_[*number + 1]};
+}
+
+}  // namespace vrn

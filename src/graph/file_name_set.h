@@ -1,0 +1,110 @@
+// Sets and lists keyed by (file id, name), as the module graph indexes
+// imported names.
+//
+// A graph holds hundreds of thousands of such keys. Kept in flat tables
+// (one slot array, one array of keys, the names in one text), filling them
+// allocates a few arrays instead of a node, a string and a list per key.
+// The interfaces are the parts of std::unordered_set and std::unordered_map
+// that readers use.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vrn {
+
+// (file id, name): a name imported from a file.
+struct FileName {
+  uint32_t file = 0;
+  std::string name;
+  friend bool operator==(const FileName&, const FileName&) = default;
+};
+// The same key borrowed, for lookups that should not copy the name.
+struct FileNameView {
+  uint32_t file = 0;
+  std::string_view name;
+  FileNameView() = default;
+  FileNameView(uint32_t f, std::string_view n) : file(f), name(n) {}
+  // Implicit, so an owned key can be looked up as it is.
+  FileNameView(const FileName& k) : file(k.file), name(k.name) {}
+  friend bool operator==(const FileNameView&, const FileNameView&) = default;
+};
+
+// Distinct keys numbered 0, 1, 2... in the order they were first added.
+class FileNameKeys {
+ public:
+  // The number of the key, added with the next number when absent; the
+  // bool tells whether it was added.
+  std::pair<uint32_t, bool> intern(FileNameView key);
+  std::optional<uint32_t> find(FileNameView key) const;
+  FileNameView key(uint32_t number) const;
+  size_t size() const { return entries_.size(); }
+  void clear();
+
+ private:
+  struct Entry {
+    uint32_t file;
+    uint32_t length;
+    size_t offset;  // into names_
+  };
+  struct Slot {
+    uint32_t number = kEmpty;
+    uint32_t tag = 0;  // high bits of the key's hash
+  };
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  // The slot holding an equal key, or the empty slot where it would go.
+  size_t probe(FileNameView key, uint64_t hash) const;
+  void grow();
+
+  std::vector<Slot> slots_;  // size 0 or a power of two, at most half full
+  std::vector<Entry> entries_;
+  std::string names_;
+};
+
+class FileNameSet {
+ public:
+  FileNameSet() = default;
+  FileNameSet(std::initializer_list<FileName> keys) { *this = keys; }
+  FileNameSet& operator=(std::initializer_list<FileName> keys);
+
+  // True when the key was not there yet.
+  bool insert(FileNameView key) { return keys_.intern(key).second; }
+  bool contains(FileNameView key) const { return keys_.find(key).has_value(); }
+  size_t count(FileNameView key) const { return contains(key) ? 1 : 0; }
+  size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.size() == 0; }
+  void clear() { keys_.clear(); }
+
+  friend bool operator==(const FileNameSet& a, const FileNameSet& b);
+
+ private:
+  FileNameKeys keys_;
+};
+
+// A list of values per key, each in the order appended. Lists are read
+// once sealed: seal() after the last append.
+class FileNameLists {
+ public:
+  void append(FileNameView key, uint32_t value);
+  void seal();
+  // The key's list; empty for a key never appended to.
+  std::span<const uint32_t> find(FileNameView key) const;
+  // The number of keys.
+  size_t size() const { return keys_.size(); }
+
+ private:
+  FileNameKeys keys_;
+  std::vector<std::pair<uint32_t, uint32_t>> appended_;  // (key number, value), since the last seal
+  std::vector<uint32_t> start_;  // per key number, into items_; one more entry at the end
+  std::vector<uint32_t> items_;
+  bool sealed_ = true;  // nothing appended since the last seal()
+};
+
+}  // namespace vrn

@@ -1,0 +1,76 @@
+#include "graph/file_name_set.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vrn {
+namespace {
+
+TEST(FileNameSet, KeysAreFileAndName) {
+  FileNameSet set;
+  EXPECT_FALSE(set.contains(FileNameView{0, "x"}));
+  // Enough keys to grow the table several times; the name alone or the file
+  // alone never makes a match.
+  for (uint32_t f = 0; f < 300; ++f) {
+    for (char n = '0'; n <= '9'; ++n) EXPECT_TRUE(set.insert(FileNameView{f, std::string{'n', n}}));
+  }
+  EXPECT_FALSE(set.insert(FileName{7, "n3"}));
+  EXPECT_EQ(set.size(), 3000u);
+  EXPECT_EQ(set.count(FileName{299, "n9"}), 1u);
+  EXPECT_FALSE(set.contains(FileNameView{300, "n0"}));
+  EXPECT_FALSE(set.contains(FileNameView{0, "n"}));
+  EXPECT_FALSE(set.contains(FileNameView{0, ""}));
+  set.insert(FileNameView{0, ""});
+  EXPECT_TRUE(set.contains(FileNameView{0, ""}));
+
+  FileNameSet a = {FileName{1, "x"}, FileName{2, "y"}};
+  FileNameSet b = {FileName{2, "y"}, FileName{1, "x"}, FileName{1, "x"}};
+  EXPECT_EQ(a, b);
+  b = {FileName{2, "y"}, FileName{1, "z"}};
+  EXPECT_FALSE(a == b);
+  FileNameSet copy = a;  // names are owned by each copy
+  a.clear();
+  EXPECT_TRUE(copy.contains(FileNameView{1, "x"}));
+  EXPECT_TRUE(a.empty());
+}
+
+TEST(FileNameLists, EachListKeepsAppendOrder) {
+  FileNameLists lists;
+  EXPECT_TRUE(lists.find(FileNameView{0, "a"}).empty());
+  for (uint32_t v = 0; v < 100; ++v) lists.append(FileNameView{v % 3, v % 2 ? "odd" : "even"}, v);
+  lists.append(FileNameView{0, "even"}, 0);  // repeats stay
+  lists.seal();
+  EXPECT_EQ(lists.size(), 6u);
+  auto list = [&](uint32_t file, const char* name) {
+    std::span<const uint32_t> s = lists.find(FileNameView{file, name});
+    return std::vector<uint32_t>(s.begin(), s.end());
+  };
+  std::vector<uint32_t> expected;
+  for (uint32_t v = 0; v < 100; ++v) {
+    if (v % 3 == 1 && v % 2 == 1) expected.push_back(v);
+  }
+  EXPECT_EQ(list(1, "odd"), expected);
+  EXPECT_EQ(list(0, "even").back(), 0u);
+  EXPECT_EQ(list(0, "even").front(), 0u);
+  EXPECT_TRUE(list(5, "odd").empty());
+
+  // Appending after a seal keeps what was there, in order.
+  lists.append(FileNameView{1, "odd"}, 1000);
+  lists.append(FileNameView{9, "new"}, 1);
+  lists.seal();
+  expected.push_back(1000);
+  EXPECT_EQ(list(1, "odd"), expected);
+  EXPECT_EQ(list(9, "new"), std::vector<uint32_t>{1});
+  EXPECT_EQ(lists.size(), 7u);
+}
+
+TEST(FileNameListsDeathTest, ReadBeforeSealIsFatal) {
+  FileNameLists lists;
+  lists.append(FileNameView{0, "a"}, 1);
+  EXPECT_DEATH(lists.find(FileNameView{0, "a"}), "before seal");
+}
+
+}  // namespace
+}  // namespace vrn
