@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "finder/worker_pool.h"
 #include "graph/module_graph.h"
 #include "graph/project_index.h"
 #include "graph/reachability.h"
@@ -299,7 +300,7 @@ Span first_touch_100mb() {
   return watch.elapsed();
 }
 
-Timings time_steps(Generated gen, const fs::path& real_root, Counts* counts) {
+Timings time_steps(Generated gen, const fs::path& real_root, WorkerPool* pool, Counts* counts) {
   Timings t;
   std::vector<GraphFile> graph_files;
   graph_files.reserve(gen.files.size());
@@ -319,7 +320,7 @@ Timings time_steps(Generated gen, const fs::path& real_root, Counts* counts) {
   t.index = watch.elapsed();
 
   watch = Stopwatch();
-  ModuleGraph graph = ModuleGraph::build(std::move(gen.files), index);
+  ModuleGraph graph = ModuleGraph::build(std::move(gen.files), index, pool);
   t.graph = watch.elapsed();
 
   // Reachability again on the finished graph, to show its share.
@@ -388,9 +389,11 @@ int main(int argc, char** argv) {
   // timed) before each run.
   Timings best;
   Counts counts;
+  // The pool of a run: VELKO_THREADS threads, else one per processor.
+  std::unique_ptr<WorkerPool> pool = build_pool(std::nullopt);
   for (uint32_t run = 0; run < o.runs; ++run) {
     Generated gen = generate(o, real_root, false);
-    Timings t = time_steps(std::move(gen), real_root, &counts);
+    Timings t = time_steps(std::move(gen), real_root, pool.get(), &counts);
     best.keep_min(t, run == 0);
   }
   std::printf("synthetic project: %u files, %zu imports (%zu records after glob expansion, %zu resolved), "

@@ -1,8 +1,10 @@
 #include "graph/module_graph.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
+#include "finder/worker_pool.h"
 #include "graph/project_index.h"
 #include "graph/reachability.h"
 #include "lang/language.h"
@@ -29,8 +31,60 @@ uint32_t rebase(const GraphFile& file, std::string_view what, size_t position, u
   return base + local;
 }
 
+// Runs fn(begin, end) over [0, count) in chunks of `chunk` on the pool, or
+// in one call on this thread without a pool.
+template <typename Fn>
+void for_each_chunk(WorkerPool* pool, size_t count, size_t chunk, const Fn& fn) {
+  if (pool == nullptr || count <= chunk) {
+    fn(size_t{0}, count);
+    return;
+  }
+  pool->for_each_index((count + chunk - 1) / chunk,
+                       [&](size_t c) { fn(c * chunk, std::min(count, (c + 1) * chunk)); });
+}
+
+// The files that each Glob import matched, found before the imports are
+// joined so the joined array is sized for its Namespace records at once
+// rather than moved when they are added.
+struct GlobMatches {
+  struct Match {
+    size_t import = 0;       // run-wide position of the Glob import
+    std::string specifier;   // the pattern expanded
+    std::vector<uint32_t> files;
+  };
+  std::vector<Match> matches;  // in import order
+  size_t records = 0;          // Namespace records they make, at most
+};
+
+GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIndex& index) {
+  GlobMatches out;
+  size_t position = 0;
+  for (const AnalyzedFile& a : input) {
+    const std::vector<Import>& imports = a.analysis.imports;
+    const Language* language = nullptr;
+    bool looked_up = false;
+    for (size_t i = 0; i < imports.size(); ++i) {
+      if (imports[i].kind != ImportKind::Glob) continue;
+      if (!looked_up) {
+        language = language_for_format(a.file.format);
+        looked_up = true;
+      }
+      if (!language) break;
+      GlobMatches::Match m;
+      m.import = position + i;
+      m.specifier = imports[i].specifier;
+      m.files = language->expand_glob(m.specifier, a.file.real_path, index);
+      out.records += m.files.size();
+      out.matches.push_back(std::move(m));
+    }
+    position += imports.size();
+  }
+  return out;
+}
+
 // Step 1: concatenates the files' records, rebasing per-file symbol ids.
-void flatten(std::vector<AnalyzedFile>& input, ModuleGraph* g) {
+// `extra_imports` records are kept room for after the files' imports.
+void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
   size_t symbols = 0, imports = 0, uses = 0;
   for (const AnalyzedFile& a : input) {
@@ -42,7 +96,7 @@ void flatten(std::vector<AnalyzedFile>& input, ModuleGraph* g) {
   g->files.reserve(input.size());
   g->file_symbols.reserve(input.size());
   reserve_huge(&g->symbols, symbols);
-  reserve_huge(&g->imports, imports);
+  reserve_huge(&g->imports, imports + extra_imports);
   reserve_huge(&g->uses, uses);
 
   for (size_t fi = 0; fi < input.size(); ++fi) {
@@ -104,7 +158,10 @@ bool resolvable(ImportKind kind) {
 
 // Steps 2 and 3: every import rewritten and resolved by its file's
 // Language; Glob imports expanded into one Namespace record per file.
-void resolve_imports(const ProjectIndex& index, ModuleGraph* g) {
+// Imports are independent of one another, so they are resolved on the pool;
+// ids are checked afterwards in import order, so a fault is reported the
+// same way on every run.
+void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* pool, ModuleGraph* g) {
   const size_t file_count = g->files.size();
   std::vector<const Language*> languages(file_count);
   for (size_t f = 0; f < file_count; ++f) languages[f] = language_for_format(g->files[f].format);
@@ -118,23 +175,37 @@ void resolve_imports(const ProjectIndex& index, ModuleGraph* g) {
 
   const size_t direct = g->imports.size();
   g->resolutions.assign(direct, std::nullopt);
-  for (size_t i = 0; i < direct; ++i) {
-    Import& imp = g->imports[i];
-    const Language* language = languages[imp.file];
-    if (!language) continue;
-    const GraphFile& importer = g->files[imp.file];
-    language->rewrite_import(imp, importer.real_path, index);
-    if (resolvable(imp.kind)) g->resolutions[i] = checked(language->resolve(imp.specifier, importer.real_path, index), importer);
-  }
+  constexpr size_t kChunk = 2048;
+  for_each_chunk(pool, direct, kChunk, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      Import& imp = g->imports[i];
+      const Language* language = languages[imp.file];
+      if (!language) continue;
+      const GraphFile& importer = g->files[imp.file];
+      language->rewrite_import(imp, importer.real_path, index);
+      if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
+    }
+  });
+  for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
 
   std::vector<Import> expanded;
   std::vector<std::optional<uint32_t>> expanded_to;
+  size_t next_match = 0;
   for (size_t i = 0; i < direct; ++i) {
     const Import& imp = g->imports[i];
     const Language* language = languages[imp.file];
     if (imp.kind != ImportKind::Glob || !language) continue;
     const GraphFile& importer = g->files[imp.file];
-    for (uint32_t id : language->expand_glob(imp.specifier, importer.real_path, index)) {
+    while (next_match < globs.matches.size() && globs.matches[next_match].import < i) ++next_match;
+    // The files found before the join, unless the rewrite changed the pattern.
+    std::vector<uint32_t> files;
+    if (next_match < globs.matches.size() && globs.matches[next_match].import == i &&
+        globs.matches[next_match].specifier == imp.specifier) {
+      files = std::move(globs.matches[next_match].files);
+    } else {
+      files = language->expand_glob(imp.specifier, importer.real_path, index);
+    }
+    for (uint32_t id : files) {
       if (id == imp.file) continue;
       checked(id, importer);
       Import record;
@@ -180,10 +251,11 @@ std::optional<std::string_view> import_name(const Import& import) {
   return std::nullopt;
 }
 
-ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index) {
+ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
   ModuleGraph g;
-  flatten(files, &g);
-  resolve_imports(index, &g);
+  GlobMatches globs = expand_globs(files, index);
+  flatten(files, globs.records, &g);
+  resolve_imports(index, std::move(globs), pool, &g);
 
   // 4. Names read as members or found in strings.
   for (const NameUse& use : g.uses) {

@@ -25,6 +25,7 @@ namespace vrn {
 
 struct AnalyzedFile;
 struct ProjectIndex;
+class WorkerPool;
 
 enum class ReachMode : uint8_t { All = 0, Production = 1 };
 
@@ -57,8 +58,9 @@ struct ModuleGraph {
 
   // Joins the analysed files (in file-id order), resolves every import with
   // its file's Language and computes reachability. Ids a Language handed
-  // over that break the per-file invariants end the run with fatal().
-  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index);
+  // over that break the per-file invariants end the run with fatal(). With
+  // a pool, the work that splits runs on it; the graph is the same.
+  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr);
 };
 
 // The name an import brings in for the by-name indexes: the imported name

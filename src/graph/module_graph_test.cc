@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
+#include "finder/worker_pool.h"
 #include "graph/test_project.h"
 
 namespace vrn {
@@ -145,6 +148,68 @@ TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {
   ModuleGraph g = build_graph({main, data});
   EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(g.imports.size(), 3u);
+}
+
+// Work split over a pool gives the graph built on one thread: the same
+// records in the same order, the same resolutions and reachable sets.
+TEST(ModuleGraph, PoolBuildsTheSameGraph) {
+  auto project = [] {
+    std::vector<TestFile> files;
+    constexpr uint32_t kDirs = 30, kPerDir = 20;
+    for (uint32_t d = 0; d < kDirs; ++d) {
+      for (uint32_t j = 0; j < kPerDir; ++j) {
+        TestFile f{"d" + std::to_string(d) + "/m" + std::to_string(j) + ".ts", "typescript", j == 0 && d % 5 == 0};
+        f.exported("f");
+        f.exported("g");
+        for (uint32_t k = 0; k < 8; ++k) {
+          uint32_t n = (d * 31 + j * 7 + k * 13) % (kDirs * kPerDir);
+          std::string other = "d" + std::to_string(n / kPerDir) + "/m" + std::to_string(n % kPerDir);
+          uint32_t b = f.binding("i" + std::to_string(k), k % 3);
+          switch (k % 4) {
+            case 0: f.import("../" + other, ImportKind::Named, k % 2 ? "f" : "g", b); break;
+            case 1: f.import("/" + other + ".js", ImportKind::Default, {}, b); break;
+            case 2: f.import("./m" + std::to_string(n % kPerDir), ImportKind::Namespace, {}, b); break;
+            default: f.import("./setup", ImportKind::Bare); break;
+          }
+        }
+        if (j == 3) f.import("./*.ts", ImportKind::Glob);
+        f.use("f", UseKind::Member);
+        files.push_back(std::move(f));
+      }
+    }
+    return files;
+  };
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  ModuleGraph one = build_graph(project());
+  ModuleGraph many = build_graph(project(), pool.get());
+
+  ASSERT_EQ(one.imports.size(), many.imports.size());
+  ASSERT_GT(one.imports.size(), 30u * 20u * 8u);  // the Glob imports matched files
+  for (size_t i = 0; i < one.imports.size(); ++i) {
+    EXPECT_EQ(one.imports[i].specifier, many.imports[i].specifier) << i;
+    EXPECT_EQ(one.imports[i].kind, many.imports[i].kind) << i;
+    EXPECT_EQ(one.imports[i].file, many.imports[i].file) << i;
+    EXPECT_EQ(one.imports[i].binding, many.imports[i].binding) << i;
+  }
+  EXPECT_EQ(one.resolutions, many.resolutions);
+  ASSERT_EQ(one.symbols.size(), many.symbols.size());
+  for (size_t i = 0; i < one.symbols.size(); ++i) {
+    EXPECT_EQ(one.symbols[i].name, many.symbols[i].name) << i;
+    EXPECT_EQ(one.symbols[i].id, many.symbols[i].id) << i;
+    EXPECT_EQ(one.symbols[i].file, many.symbols[i].file) << i;
+  }
+  EXPECT_EQ(one.file_symbols, many.file_symbols);
+  ASSERT_EQ(one.uses.size(), many.uses.size());
+  EXPECT_EQ(one.files_reachable_all, many.files_reachable_all);
+  EXPECT_EQ(one.files_reachable_prod, many.files_reachable_prod);
+  EXPECT_EQ(one.symbols_reachable_all, many.symbols_reachable_all);
+  EXPECT_EQ(one.symbols_reachable_prod, many.symbols_reachable_prod);
+  EXPECT_EQ(one.namespace_targets, many.namespace_targets);
+  EXPECT_EQ(one.used_imports, many.used_imports);
+  EXPECT_EQ(one.importers_by_name.size(), many.importers_by_name.size());
+  EXPECT_EQ(one.imported_all.size(), many.imported_all.size());
 }
 
 TEST(ModuleGraph, EmptyProject) {

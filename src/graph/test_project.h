@@ -65,8 +65,9 @@ struct TestFile {
 
 inline fs::path real_path_of(const std::string& rel) { return fs::path("/p") / rel; }
 
-// Indexes the files under the scan root /p and builds their graph.
-inline ModuleGraph build_graph(std::vector<TestFile> files) {
+// Indexes the files under the scan root /p and builds their graph, on the
+// pool when one is given.
+inline ModuleGraph build_graph(std::vector<TestFile> files, WorkerPool* pool = nullptr) {
   ProjectIndex index;
   index.roots = {"/p"};
   std::vector<AnalyzedFile> analyzed;
@@ -85,7 +86,7 @@ inline ModuleGraph build_graph(std::vector<TestFile> files) {
     analyzed.push_back(std::move(a));
   }
   index.finish();
-  return ModuleGraph::build(std::move(analyzed), index);
+  return ModuleGraph::build(std::move(analyzed), index, pool);
 }
 
 }  // namespace vrn::testing_project

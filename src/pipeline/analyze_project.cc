@@ -183,7 +183,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   analyses.clear();
   loaded.clear();
   AnalysisResult result;
-  result.graph = ModuleGraph::build(std::move(analyzed), index);
+  result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
 
   // 14-15. Findings and summary.
   result.findings = collect_findings(result.graph, settings);
