@@ -83,7 +83,9 @@ class ChunkedArray {
     return i;
   }
   void truncate(uint32_t n) { size_ = n; }
-  size_t bytes() const { return (chunks_.size() << shift_) * sizeof(T); }
+  size_t bytes() const {
+    return (chunks_.size() << shift_) * sizeof(T) + chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+  }
 
  private:
   void release() {
@@ -107,6 +109,7 @@ class TextArena {
     if (n > left_) {
       size_t size = n > kBlock ? n : kBlock;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      bytes_ += size;
       cur_ = blocks_.back().get();
       left_ = size;
     }
@@ -120,12 +123,14 @@ class TextArena {
     if (!s.empty()) std::memcpy(p, s.data(), s.size());
     return {p, s.size()};
   }
+  size_t bytes() const { return bytes_ + blocks_.capacity() * sizeof(std::unique_ptr<char[]>); }
 
  private:
   static constexpr size_t kBlock = 4096;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* cur_ = nullptr;
   size_t left_ = 0;
+  size_t bytes_ = 0;  // of all blocks
 };
 
 }  // namespace vrn::js

@@ -379,7 +379,9 @@ class Ast {
     binding_count_ = bindings;
   }
   TextArena& text_arena() { return text_; }
-  size_t memory_bytes() const { return nodes_.bytes() + cooked_.capacity() * sizeof(std::string_view); }
+  size_t memory_bytes() const {
+    return nodes_.bytes() + cooked_.capacity() * sizeof(std::string_view) + text_.bytes();
+  }
 
  private:
   std::string_view source_;

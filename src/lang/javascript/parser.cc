@@ -108,7 +108,7 @@ NodeId Parser::string_literal() {
 
 Parser::Checkpoint Parser::save() const {
   return {lx_.save(), ast_.size(), static_cast<uint32_t>(diags_.errors.size()),
-          static_cast<uint32_t>(dynamic_imports_.size()), prev_end_, depth_};
+          static_cast<uint32_t>(dynamic_imports_.size()), prev_end_, depth_, reference_count_, binding_count_};
 }
 
 void Parser::restore(const Checkpoint& c) {
@@ -118,6 +118,8 @@ void Parser::restore(const Checkpoint& c) {
   dynamic_imports_.resize(c.dynamic_imports);
   prev_end_ = c.prev_end;
   depth_ = c.depth;
+  reference_count_ = c.references;
+  binding_count_ = c.bindings;
   diags_.fatal = false;
 }
 

@@ -174,6 +174,8 @@ NodeId Parser::parse_assignment() {
     Node& l = nd(left);
     l.kind = NodeKind::kBindingIdentifier;
     l.flags &= ~kFlagTypeRef;
+    --reference_count_;
+    ++binding_count_;
     NodeId arrow = mk(NodeKind::kArrowFunction, start, start);
     nd(arrow).c = mk(NodeKind::kFormalParameter, l.start, l.end, 0, left);
     next();

@@ -81,6 +81,8 @@ class Parser {
     uint32_t dynamic_imports;
     uint32_t prev_end;
     uint32_t depth;
+    uint32_t references;
+    uint32_t bindings;
   };
   Checkpoint save() const;
   void restore(const Checkpoint& c);

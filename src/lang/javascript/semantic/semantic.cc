@@ -131,7 +131,9 @@ class Binder {
         type_(type),
         out_(out),
         table_(&out->symbols, ast.binding_count()),
-        sloppy_blocks_(!type.module && !type.typescript) {}
+        sloppy_blocks_(!type.module && !type.typescript) {
+    ref_flags_.reserve(ast.reference_count());
+  }
 
   bool enter(NodeId id, const Node& n, NodeId parent) {
     switch (n.kind) {
@@ -146,7 +148,9 @@ class Binder {
           flags = kRefType | kRefValue;
         else if (pk == NodeKind::kTSQualifiedName && (flags & kRefType))
           flags = kRefNamespace;
-        out_->references.push_back({id, n.start, scope_, kNoId, flags});
+        // `symbol` holds the scope until the reference is resolved.
+        out_->references.push_back({id, n.start, scope_});
+        ref_flags_.push_back(flags);
         break;
       }
       case NodeKind::kFunctionDeclaration:
@@ -267,17 +271,21 @@ class Binder {
     std::vector<ScopeId> nearest(scopes.size(), kNoId);
     for (ScopeId s = 0; s < scopes.size(); ++s) {
       ScopeId p = scopes[s].parent;
-      bool any = scopes[s].symbol_count || (!has_hoisted.empty() && has_hoisted[s]);
+      bool any = scopes[s].has_symbols || (!has_hoisted.empty() && has_hoisted[s]);
       nearest[s] = any ? s : (p == kNoId ? kNoId : nearest[p]);
     }
-    for (Reference& r : out_->references) {
+    for (size_t i = 0; i < out_->references.size(); ++i) {
+      Reference& r = out_->references[i];
+      ScopeId scope = r.symbol;
+      r.symbol = kNoId;
       std::string_view name = ast_.name(r.node);
       uint64_t nh = name_hash(name);
+      uint8_t flags = ref_flags_[i];
       uint32_t want = 0;
-      if (r.flags & kRefValue) want |= kMeaningValue;
-      if (r.flags & kRefType) want |= kMeaningType | kMeaningNamespace;
-      if (r.flags & kRefNamespace) want = kMeaningNamespace;
-      for (ScopeId s = nearest[r.scope]; s != kNoId;) {
+      if (flags & kRefValue) want |= kMeaningValue;
+      if (flags & kRefType) want |= kMeaningType | kMeaningNamespace;
+      if (flags & kRefNamespace) want = kMeaningNamespace;
+      for (ScopeId s = nearest[scope]; s != kNoId;) {
         uint64_t h = scoped_hash(nh, s);
         SymbolId found = table_.find(s, name, h);
         if (found == kNoId && !has_hoisted.empty() && has_hoisted[s]) {
@@ -311,7 +319,7 @@ class Binder {
 
   void push_scope(ScopeKind kind, NodeId node) {
     if (sloppy_blocks_) strict_.push_back(scope_strict(kind, node));
-    out_->scopes.push_back({scope_, node, kind, 0});
+    out_->scopes.push_back({scope_, node, kind, false});
     scope_ = static_cast<ScopeId>(out_->scopes.size() - 1);
   }
 
@@ -421,7 +429,7 @@ class Binder {
     sym.init_kind = init_kind;
     SymbolId sid = static_cast<SymbolId>(out_->symbols.size());
     out_->symbols.push_back(sym);
-    ++out_->scopes[scope].symbol_count;
+    out_->scopes[scope].has_symbols = true;
     table_.insert(h, sid);
     return sid;
   }
@@ -432,6 +440,7 @@ class Binder {
   SymbolTable table_;
   ScopeId scope_ = kNoId;
   std::vector<NodeId> names_;
+  std::vector<uint8_t> ref_flags_;  // kRef... per reference, until resolution
   // Sloppy-mode block functions (JavaScript scripts only).
   bool sloppy_blocks_;
   std::vector<uint8_t> strict_;            // per scope
@@ -444,23 +453,27 @@ class Binder {
 
 size_t Semantic::memory_bytes() const {
   return scopes.capacity() * sizeof(Scope) + symbols.capacity() * sizeof(Symbol) +
-         references.capacity() * sizeof(Reference) + ref_begin_.capacity() * 4 + ref_ids_.capacity() * 4;
+         references.capacity() * sizeof(Reference) + errors.capacity() * sizeof(Diagnostic) +
+         ref_begin_.capacity() * 4 + ref_ids_.capacity() * 4;
 }
 
 Semantic analyze_scopes(const Ast& ast, SourceType type) {
   Semantic out;
   if (!ast.root()) {
-    out.scopes.push_back({kNoId, 0, ScopeKind::kRoot, 0});
+    out.scopes.push_back({kNoId, 0, ScopeKind::kRoot, false});
     out.ref_begin_.assign(1, 0);
     return out;
   }
+  // The parser's counts are close upper bounds for JavaScript; TypeScript
+  // also declares names that are no binding identifiers (enum members...).
   out.references.reserve(ast.reference_count());
-  // Bindings are over-counted (speculative parses count twice): a quarter
-  // is a fair first size.
-  out.symbols.reserve(ast.binding_count() / 4);
+  out.symbols.reserve(ast.binding_count());
   Binder binder(ast, type, &out);
   walk(ast, ast.root(), binder);
   binder.resolve();
+  // Tables that outgrew their first size leave up to half of it unused.
+  if (out.symbols.capacity() - out.symbols.size() > out.symbols.size() / 8) out.symbols.shrink_to_fit();
+  if (out.scopes.capacity() - out.scopes.size() > out.scopes.size() / 8) out.scopes.shrink_to_fit();
   return out;
 }
 

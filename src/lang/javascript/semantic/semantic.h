@@ -82,9 +82,9 @@ struct Symbol {
   // kFormalParameter (or the signature holding it), kCatchClause,
   // kTSTypeParameter.
   NodeId declaration = 0;
-  NodeKind declaration_kind = NodeKind::kInvalid;
   uint32_t declaration_start = 0;
   uint32_t declaration_end = 0;
+  NodeKind declaration_kind = NodeKind::kInvalid;
   // For a kVariableDeclarator, the kind of its initialiser (kInvalid when it
   // has none).
   NodeKind init_kind = NodeKind::kInvalid;
@@ -92,6 +92,7 @@ struct Symbol {
   bool is_function() const { return flags & kSymFunction; }
   bool is_class() const { return flags & kSymClass; }
 };
+static_assert(sizeof(Symbol) == 48);
 
 enum class ScopeKind : uint8_t {
   kRoot,
@@ -108,7 +109,7 @@ struct Scope {
   ScopeId parent = kNoId;
   NodeId node = 0;
   ScopeKind kind = ScopeKind::kRoot;
-  uint32_t symbol_count = 0;
+  bool has_symbols = false;
 };
 
 enum : uint8_t {
@@ -117,12 +118,12 @@ enum : uint8_t {
   kRefNamespace = 4,  // the left of a qualified type name (`A` of `A.B`): namespaces only
 };
 
+// One per kIdentifierReference, the largest table of the analysis: the scope
+// and the kRef... flags it was looked up with are dropped once it is resolved.
 struct Reference {
   NodeId node = 0;     // the kIdentifierReference
   uint32_t start = 0;  // its start offset
-  ScopeId scope = 0;
   SymbolId symbol = kNoId;  // kNoId: unresolved (a global)
-  uint8_t flags = 0;
 };
 
 struct Semantic {
