@@ -13,6 +13,14 @@ namespace vrn {
 // written. A hint only: nothing changes where it is not supported.
 void advise_huge_pages(const void* data, size_t bytes);
 
+// Backs the pages that [data, data + bytes) touches with memory now, in one
+// call, instead of one page fault at a time as they are first written:
+// where faults are dear this costs a fraction of them, and calls on
+// separate parts of a block may run on separate threads. The bytes are left
+// as they are. For memory about to be written whole; nothing happens where
+// it is not supported.
+void populate_pages(const void* data, size_t bytes);
+
 // Reserves room for `count` elements and gives that room the hint.
 template <typename T>
 void reserve_huge(std::vector<T>* v, size_t count) {

@@ -43,6 +43,16 @@ void for_each_chunk(WorkerPool* pool, size_t count, size_t chunk, const Fn& fn) 
                        [&](size_t c) { fn(c * chunk, std::min(count, (c + 1) * chunk)); });
 }
 
+// Backs the room reserved in `v` with memory, in parts on the pool: fresh
+// pages are dear, and taken on several threads at once they cost a fraction.
+template <typename T>
+void back_reserved(std::vector<T>* v, WorkerPool* pool) {
+  constexpr size_t kPart = size_t{4} << 20;
+  const char* base = reinterpret_cast<const char*>(v->data());
+  for_each_chunk(pool, v->capacity() * sizeof(T), kPart,
+                 [&](size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
+}
+
 // The files that each Glob import matched, found before the imports are
 // joined so the joined array is sized for its Namespace records at once
 // rather than moved when they are added.
@@ -84,7 +94,7 @@ GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIn
 
 // Step 1: concatenates the files' records, rebasing per-file symbol ids.
 // `extra_imports` records are kept room for after the files' imports.
-void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, ModuleGraph* g) {
+void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool* pool, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
   size_t symbols = 0, imports = 0, uses = 0;
   for (const AnalyzedFile& a : input) {
@@ -98,6 +108,10 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, ModuleGraph
   reserve_huge(&g->symbols, symbols);
   reserve_huge(&g->imports, imports + extra_imports);
   reserve_huge(&g->uses, uses);
+  back_reserved(&g->files, pool);
+  back_reserved(&g->symbols, pool);
+  back_reserved(&g->imports, pool);
+  back_reserved(&g->uses, pool);
 
   for (size_t fi = 0; fi < input.size(); ++fi) {
     const uint32_t f = static_cast<uint32_t>(fi);
@@ -137,6 +151,8 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, ModuleGraph
     file.dynamic = an.dynamic;
     file.unparsed = an.unparsed;
     g->files.push_back(std::move(file));
+    // Freed while the moved records are still in the cache.
+    an = FileAnalysis();
   }
   input.clear();
 }
@@ -254,7 +270,7 @@ std::optional<std::string_view> import_name(const Import& import) {
 ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
   ModuleGraph g;
   GlobMatches globs = expand_globs(files, index);
-  flatten(files, globs.records, &g);
+  flatten(files, globs.records, pool, &g);
   resolve_imports(index, std::move(globs), pool, &g);
 
   // 4. Names read as members or found in strings.
