@@ -169,7 +169,18 @@ PathSet project_directories(const std::vector<GraphFile>& files, const std::vect
   auto is_root = [&](const fs::path& dir) {
     return std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) { return path_equals(dir, root); });
   };
+  std::string_view last_dir;  // the text up to the file name of the file before
   for (const GraphFile& file : files) {
+    // The files of a directory mostly come one after another, and a file
+    // beside the one before adds nothing.
+    const std::string_view text = file.real_path.native();
+    const size_t slash = text.rfind('/');
+    if (slash != std::string_view::npos && slash + 1 < text.size()) {
+      if (text.substr(0, slash + 1) == last_dir) continue;
+      last_dir = text.substr(0, slash + 1);
+    } else {
+      last_dir = {};
+    }
     fs::path dir = file.real_path.parent_path();
     while (!dir.empty()) {
       bool inserted = dirs.insert(dir).second;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entry/entry_scan.h"
+#include "finder/worker_pool.h"
 #include "lang/language.h"
 #include "pipeline/analysis.h"
 #include "support/fatal.h"
@@ -22,6 +23,37 @@ std::optional<std::string_view> path_without_extension(std::string_view path) {
   return path.substr(0, name_start + dot);
 }
 
+namespace {
+
+// True when the path is plain: an optional root, then names joined by one
+// '/', none of them "." or "..", and no '/' at the end. Plain paths compare
+// as path_compare orders them by their bytes alone, with '/' sorting before
+// every other byte.
+bool is_plain_path(std::string_view path) {
+  size_t i = !path.empty() && path[0] == '/' ? 1 : 0;
+  if (i == path.size()) return true;
+  while (true) {
+    size_t end = path.find('/', i);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(i, end - i);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == path.size()) return true;
+    i = end + 1;
+  }
+}
+
+int compare_plain_paths(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  if (a[i] == '/') return -1;
+  if (b[i] == '/') return 1;
+  return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+}
+
+}  // namespace
+
 void ProjectIndex::add_file(const fs::path& real_path, uint32_t id) {
   const std::string& path = real_path.native();
   // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c, a.b.
@@ -40,11 +72,22 @@ void ProjectIndex::add_file(const fs::path& real_path, uint32_t id) {
 }
 
 void ProjectIndex::finish() {
+  // Nearly every path is plain and compares by its bytes; the others take
+  // path_compare.
+  struct Keyed {
+    std::string_view path;
+    uint32_t id;
+    bool plain;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(file_ids.size());
+  for (const PathTable::Entry& e : file_ids.entries()) keyed.push_back({e.path, e.value, is_plain_path(e.path)});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return (a.plain && b.plain ? compare_plain_paths(a.path, b.path) : path_compare(a.path, b.path)) < 0;
+  });
   files_by_path_.clear();
-  files_by_path_.reserve(file_ids.size());
-  for (const PathTable::Entry& e : file_ids.entries()) files_by_path_.emplace_back(e.path, e.value);
-  std::sort(files_by_path_.begin(), files_by_path_.end(),
-            [](const auto& a, const auto& b) { return path_compare(a.first, b.first) < 0; });
+  files_by_path_.reserve(keyed.size());
+  for (const Keyed& k : keyed) files_by_path_.emplace_back(k.path, k.id);
 
   aliases_by_key_.clear();
   alias_key_lengths_.clear();
@@ -89,18 +132,45 @@ void ProjectIndex::matching_aliases(std::string_view specifier, std::vector<uint
   std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
 }
 
-std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots) {
+std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
+                                            WorkerPool* pool) {
   auto dir_set = project_directories(files, roots);
   std::vector<fs::path> dirs(dir_set.begin(), dir_set.end());
+  dir_set.clear();
   std::sort(dirs.begin(), dirs.end(), PathLess());
-  std::vector<PathAlias> out;
-  for (const fs::path& dir : dirs) {
+
+  // Most directories hold none of the many names: the attempts to open them
+  // run on the pool, the files found are read by their languages in order.
+  struct Found {
+    const Language* language;
+    std::string_view name;
+    std::string text;
+  };
+  auto find = [&](size_t d) {
+    std::vector<Found> found;
+    std::string text;
     for (const Language* language : LANGUAGES) {
       for (std::string_view name : language->config_file_names()) {
-        std::string text;
-        if (!read_text_file(dir / name, &text, kConfigFileLimit).ok()) continue;
-        for (PathAlias& alias : language->read_project_config(dir, name, text)) out.push_back(std::move(alias));
+        if (!read_text_file(dirs[d] / name, &text, kConfigFileLimit).ok()) continue;
+        found.push_back({language, name, std::move(text)});
+        text = std::string();
       }
+    }
+    return found;
+  };
+  std::vector<std::vector<Found>> found_by_dir;
+  if (pool) {
+    std::vector<size_t> positions(dirs.size());
+    for (size_t d = 0; d < dirs.size(); ++d) positions[d] = d;
+    found_by_dir = pool->map(positions, find);
+  } else {
+    for (size_t d = 0; d < dirs.size(); ++d) found_by_dir.push_back(find(d));
+  }
+
+  std::vector<PathAlias> out;
+  for (size_t d = 0; d < dirs.size(); ++d) {
+    for (const Found& f : found_by_dir[d]) {
+      for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text)) out.push_back(std::move(alias));
     }
   }
   return out;

@@ -23,6 +23,7 @@
 namespace vrn {
 
 struct GraphFile;
+class WorkerPool;
 
 // Hashes text keys so that maps keyed by std::string accept string_view
 // lookups without a copy.
@@ -83,8 +84,9 @@ std::optional<std::string_view> path_without_extension(std::string_view path);
 
 // Every alias of every project configuration file in the project's
 // directories, unsorted. Directories are read in path order, so the result
-// does not depend on hashing.
-std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots);
+// does not depend on hashing. With a pool, the files are looked for on it.
+std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
+                                            WorkerPool* pool = nullptr);
 
 // Sorts aliases stably: deeper `dir` first, then longer `key`.
 void sort_aliases(std::vector<PathAlias>* aliases);

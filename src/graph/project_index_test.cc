@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "support/path.h"
 
 namespace vrn {
 namespace {
@@ -49,6 +52,24 @@ TEST(ProjectIndex, FilesUnderADirectory) {
   // Component order: "a" sorts before "a.ts", "/p/srcx" and "/p/src.ts" are not under "/p/src".
   EXPECT_EQ(under, (std::vector<std::string>{"/p/src/a/z.ts", "/p/src/a.ts", "/p/src/b.ts"}));
   EXPECT_TRUE(index.files_under("/q").empty());
+}
+
+// The whole index in path order, plain paths and others mixed: the same
+// order as path_compare gives.
+TEST(ProjectIndex, FilesInPathCompareOrder) {
+  const std::vector<std::string> paths = {
+      "/p/a.b",   "/p/a/b",    "/p/a-b",   "/p/a",      "/p/ab",    "/p/a/b/c", "/p/A",     "/p/\xc3\xa9",
+      "/p/z",     "/p//q/x",   "/p/./q/y", "/p/q/../r", "/p/q/..",  "rel/a",    "rel.b",    "/p/a/",
+      "/p/a\x01", "/p/a\x7f", "/p/\xff",  "/pa",       "/p/q/w/", "/p/q",     "../up/a",  ""};
+  ProjectIndex index;
+  for (size_t i = 0; i < paths.size(); ++i) index.add_file(paths[i], static_cast<uint32_t>(i));
+  index.finish();
+  std::vector<std::string> got;
+  for (const auto& [path, id] : index.files_under("")) got.emplace_back(path);
+  std::vector<std::string> want;
+  for (const PathTable::Entry& e : index.file_ids.entries()) want.emplace_back(e.path);
+  std::sort(want.begin(), want.end(), [](std::string_view a, std::string_view b) { return path_compare(a, b) < 0; });
+  EXPECT_EQ(got, want);
 }
 
 TEST(ProjectIndex, MatchingAliasesInIndexOrder) {

@@ -132,16 +132,18 @@ AnalysisResult analyze_project(const Settings& settings) {
   ProjectIndex index;
   index.roots = roots;
   for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-  index.aliases = load_project_configs(files, roots);
+  index.aliases = load_project_configs(files, roots, pool.get());
   sort_aliases(&index.aliases);
   {
+    // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;
     real_paths.reserve(files.size());
-    for (const GraphFile& f : files) real_paths.push_back(f.real_path);
+    for (GraphFile& f : files) real_paths.push_back(std::move(f.real_path));
     std::vector<fs::path> source_roots;
     for (const Language* language : LANGUAGES) {
       for (fs::path& p : language->source_roots(real_paths)) source_roots.push_back(std::move(p));
     }
+    for (size_t i = 0; i < files.size(); ++i) files[i].real_path = std::move(real_paths[i]);
     std::sort(source_roots.begin(), source_roots.end(), PathLess());
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);
