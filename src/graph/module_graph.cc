@@ -1,6 +1,8 @@
 #include "graph/module_graph.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 
@@ -41,6 +43,16 @@ void for_each_chunk(WorkerPool* pool, size_t count, size_t chunk, const Fn& fn) 
   }
   pool->for_each_index((count + chunk - 1) / chunk,
                        [&](size_t c) { fn(c * chunk, std::min(count, (c + 1) * chunk)); });
+}
+
+// Runs the tasks on the pool side by side and waits, or one after another
+// without a pool. Each task must write only what no other one reads.
+void side_by_side(WorkerPool* pool, std::initializer_list<std::function<void()>> tasks) {
+  if (pool == nullptr) {
+    for (const auto& task : tasks) task();
+    return;
+  }
+  pool->for_each_index(tasks.size(), [&](size_t i) { tasks.begin()[i](); });
 }
 
 // Backs the room reserved in `v` with memory, in parts on the pool: fresh
@@ -273,52 +285,66 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   flatten(files, globs.records, pool, &g);
   resolve_imports(index, std::move(globs), pool, &g);
 
-  // 4. Names read as members or found in strings.
-  for (const NameUse& use : g.uses) {
-    if (use.kind == UseKind::Member) {
-      g.member_names.insert(use.name);
-    } else if (use.kind == UseKind::StringLiteral) {
-      g.string_names.insert(use.name);
-    }
-  }
-  find_ambiguous_names(&g);
-  index_importers(&g);
+  // Steps 4 to 6 and the reach index read the resolved records and each
+  // fills a part of its own, so they run side by side.
+  ReachIndex reach;
+  side_by_side(pool, {
+      [&] {
+        // 4. Names read as members or found in strings.
+        for (const NameUse& use : g.uses) {
+          if (use.kind == UseKind::Member) {
+            g.member_names.insert(use.name);
+          } else if (use.kind == UseKind::StringLiteral) {
+            g.string_names.insert(use.name);
+          }
+        }
+      },
+      [&] { find_ambiguous_names(&g); },
+      [&] { index_importers(&g); },
+      [&] { reach = build_reach_index(g); },
+  });
 
-  const ReachIndex reach = build_reach_index(g);
   // 7. Files.
   g.files_reachable_all = reach_files(g, ReachMode::All, reach);
   g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;
 
-  // 8. Files imported whole by a file reachable in All.
-  for (size_t i = 0; i < g.imports.size(); ++i) {
-    const Import& imp = g.imports[i];
-    if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
-        in_all.contains(imp.file)) {
-      g.namespace_targets.insert(*g.resolutions[i]);
+  // Steps 8 to 11 read the reachable files and fill parts of their own.
+  // Each imported-name set is filled in import order, as one loop would.
+  auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
+    for (size_t i = 0; i < g.imports.size(); ++i) {
+      const Import& imp = g.imports[i];
+      if (!g.resolutions[i] || !in_all.contains(imp.file) || !importers.contains(imp.file)) continue;
+      auto name = import_name(imp);
+      if (!name) continue;
+      out->insert(FileNameView{*g.resolutions[i], *name});
     }
-  }
-
-  // 9. Symbols.
-  g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach);
-  g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach);
-
-  // 10. Import bindings their own file references.
-  for (const Symbol& s : g.symbols) {
-    if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
-  }
-
-  // 11. Names imported by reachable files.
-  for (size_t i = 0; i < g.imports.size(); ++i) {
-    const Import& imp = g.imports[i];
-    if (!g.resolutions[i] || !in_all.contains(imp.file)) continue;
-    auto name = import_name(imp);
-    if (!name) continue;
-    const FileNameView key{*g.resolutions[i], *name};
-    g.imported_all.insert(key);
-    if (in_prod.contains(imp.file)) g.imported_prod.insert(key);
-  }
+  };
+  side_by_side(pool, {
+      [&] {
+        // 8. Files imported whole by a file reachable in All.
+        for (size_t i = 0; i < g.imports.size(); ++i) {
+          const Import& imp = g.imports[i];
+          if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
+              in_all.contains(imp.file)) {
+            g.namespace_targets.insert(*g.resolutions[i]);
+          }
+        }
+      },
+      // 9. Symbols.
+      [&] { g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach); },
+      [&] { g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach); },
+      [&] {
+        // 10. Import bindings their own file references.
+        for (const Symbol& s : g.symbols) {
+          if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
+        }
+      },
+      // 11. Names imported by reachable files.
+      [&] { imported_names(in_all, &g.imported_all); },
+      [&] { imported_names(in_prod, &g.imported_prod); },
+  });
   return g;
 }
 
