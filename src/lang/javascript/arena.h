@@ -12,7 +12,10 @@ namespace vrn::js {
 
 // Chunks freed by one tree are kept for the next tree parsed on the same
 // thread: fresh memory costs a page fault per page, which would otherwise
-// dominate the time to build a tree. One bounded cache per chunk size.
+// dominate the time to build a tree. One bounded cache per chunk size; the
+// bound holds the tree of a dense file of about 1.5 MB, so that a thread
+// going through large bundles does not hand their trees back to the system
+// and fault them in again for each file.
 template <class T>
 class ChunkCache {
  public:
@@ -32,7 +35,7 @@ class ChunkCache {
   }
 
  private:
-  static constexpr size_t kMaxCachedBytes = size_t{2} << 20;  // per size, per thread
+  static constexpr size_t kMaxCachedBytes = size_t{16} << 20;  // per size, per thread
   using Slots = std::vector<std::unique_ptr<T[]>>[kMaxShift - kMinShift + 1];
   static Slots& slots() {
     thread_local Slots cache;

@@ -1,5 +1,9 @@
 #include "lang/javascript/ast.h"
 
+#include <algorithm>
+
+#include "support/fatal.h"
+
 namespace vrn::js {
 
 namespace {
@@ -16,12 +20,31 @@ std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(ki
 
 std::string_view Ast::name(NodeId id) const {
   const Node& n = nodes_[id];
-  if (n.flags & kFlagEscaped) return cooked_[n.e];
+  if (n.flags & kFlagEscaped) return cooked_[n.d];
   if (n.kind == NodeKind::kStringLiteral) {
     if (n.end - n.start < 2) return {};
     return source_.substr(n.start + 1, n.end - n.start - 2);
   }
   return source_.substr(n.start, n.end - n.start);
+}
+
+const Ast::ESlot* Ast::find_e(NodeId id) const {
+  auto it = std::lower_bound(e_slots_.begin(), e_slots_.end(), id,
+                             [](const ESlot& slot, NodeId node) { return slot.node < node; });
+  return it != e_slots_.end() && it->node == id ? &*it : nullptr;
+}
+
+NodeId Ast::e(NodeId id) const {
+  const ESlot* slot = find_e(id);
+  return slot ? slot->e : 0;
+}
+
+void Ast::add_e(NodeId id, NodeId e) { e_slots_.push_back({id, e}); }
+
+void Ast::set_e(NodeId id, NodeId e) {
+  const ESlot* slot = find_e(id);
+  if (!slot) fatal("set_e on a node without an e slot");
+  const_cast<ESlot*>(slot)->e = e;
 }
 
 void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {

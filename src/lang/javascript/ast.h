@@ -2,15 +2,17 @@
 //
 // API summary
 // -----------
-// * Every node is a `Node` of 36 bytes stored in the file's `Ast` and named by
+// * Every node is a `Node` of 32 bytes stored in the file's `Ast` and named by
 //   a `NodeId` (0 = no node). Read it with `ast[id]`.
 // * `Node::start`/`Node::end` are byte offsets into the source (end exclusive).
 // * A node has up to five child slots `a`..`e`. A slot holds one node or the
 //   head of a list; list members are chained through `Node::next` (0 ends
 //   the list). Walk a list with `for (NodeId c = n.a; c; c = ast[c].next)`.
 //   The slots of each kind are documented next to it below, in source order;
-//   slots not named there are unused (0), except `e` of the name-bearing
+//   slots not named there are unused (0), except `d` of the name-bearing
 //   kinds, which indexes cooked text (use `Ast::name`).
+// * Slots `a`..`d` are fields of `Node`; only functions, arrows and classes
+//   use `e`, which the tree keeps beside the node: read it with `ast.e(id)`.
 // * `Ast::name(id)` gives the text of a name-bearing node as a string_view:
 //   identifiers of every kind, private names (with the '#'), JSX names, string
 //   literals (cooked value, quotes dropped), template elements (cooked value;
@@ -314,9 +316,9 @@ struct Node {
   uint32_t start;
   uint32_t end;
   NodeId next;
-  NodeId a, b, c, d, e;
+  NodeId a, b, c, d;
 };
-static_assert(sizeof(Node) == 36);
+static_assert(sizeof(Node) == 32);
 static_assert(std::is_trivially_default_constructible_v<Node>);
 
 std::string_view kind_name(NodeKind kind);
@@ -365,9 +367,24 @@ class Ast {
   // The name or cooked value of a name-bearing node (see the summary above).
   std::string_view name(NodeId id) const;
 
-  // Building (parser only).
-  NodeId add(const Node& n) { return nodes_.push(n); }
-  void truncate(uint32_t size) { nodes_.truncate(size); }
+  // The `e` slot of a kind that has one (functions, arrows, classes).
+  NodeId e(NodeId id) const;
+
+  // Building (parser only). A kind with an `e` slot gets `e` here, or later
+  // through set_e.
+  NodeId add(const Node& n, NodeId e = 0) {
+    NodeId id = nodes_.push(n);
+    if (child_slots(n.kind) & kE) [[unlikely]]
+      add_e(id, e);
+    return id;
+  }
+  // For kinds known to have no `e` slot (names, literals), on the hottest path.
+  NodeId add_without_e(const Node& n) { return nodes_.push(n); }
+  void set_e(NodeId id, NodeId e);
+  void truncate(uint32_t size) {
+    nodes_.truncate(size);
+    while (!e_slots_.empty() && e_slots_.back().node >= size) e_slots_.pop_back();
+  }
   void set_root(NodeId id) { root_ = id; }
   uint32_t add_cooked(std::string_view text);
   // Upper bounds of the identifier references and binding identifiers in the
@@ -380,12 +397,23 @@ class Ast {
   }
   TextArena& text_arena() { return text_; }
   size_t memory_bytes() const {
-    return nodes_.bytes() + cooked_.capacity() * sizeof(std::string_view) + text_.bytes();
+    return nodes_.bytes() + e_slots_.capacity() * sizeof(ESlot) + cooked_.capacity() * sizeof(std::string_view) +
+           text_.bytes();
   }
 
  private:
+  // The `e` slots, in node order: nodes are added in id order, and
+  // truncation drops the slots of the nodes it drops.
+  struct ESlot {
+    NodeId node;
+    NodeId e;
+  };
+  const ESlot* find_e(NodeId id) const;
+  void add_e(NodeId id, NodeId e);
+
   std::string_view source_;
   ChunkedArray<Node> nodes_;
+  std::vector<ESlot> e_slots_;
   std::vector<std::string_view> cooked_;
   TextArena text_;
   NodeId root_ = 0;

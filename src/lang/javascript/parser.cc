@@ -70,7 +70,11 @@ void Parser::ts_only(uint32_t start, uint32_t end) {
 }
 
 NodeId Parser::name_node(NodeKind kind, const Token& token) {
-  NodeId id = mk(kind, token.start, token.end);
+  Node name{};
+  name.kind = kind;
+  name.start = token.start;
+  name.end = token.end;
+  NodeId id = ast_.add_without_e(name);
   if (kind == NodeKind::kIdentifierReference) ++reference_count_;
   else if (kind == NodeKind::kBindingIdentifier) ++binding_count_;
   if (token.escaped) {
@@ -78,7 +82,7 @@ NodeId Parser::name_node(NodeKind kind, const Token& token) {
     std::string_view cooked = lx_.cook_identifier(from, token.end, ast_.text_arena());
     Node& n = nd(id);
     n.flags |= kFlagEscaped;
-    n.e = ast_.add_cooked(cooked);
+    n.d = ast_.add_cooked(cooked);
   }
   return id;
 }
@@ -100,7 +104,7 @@ NodeId Parser::string_literal() {
     std::string_view cooked = lx_.cook_string(tok().start + 1, tok().end - 1, ast_.text_arena());
     Node& n = nd(id);
     n.flags |= kFlagEscaped;
-    n.e = ast_.add_cooked(cooked);
+    n.d = ast_.add_cooked(cooked);
   }
   next();
   return id;

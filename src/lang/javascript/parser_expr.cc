@@ -497,7 +497,7 @@ NodeId Parser::parse_template(NodeKind kind, bool tagged) {
         if (!tagged) error(s, e, "invalid escape in template");
       } else {
         nd(el).flags |= kFlagEscaped;
-        nd(el).e = ast_.add_cooked(cooked);
+        nd(el).d = ast_.add_cooked(cooked);
       }
     }
     list.add(ast_, el);
@@ -882,7 +882,7 @@ NodeId Parser::parse_arrow_body(NodeId arrow) {
   in_async_ = saved_async;
   in_generator_ = saved_gen;
   in_type_ = saved_type;
-  nd(arrow).e = body;
+  ast_.set_e(arrow, body);
   nd(arrow).end = prev_end_;
   return arrow;
 }

@@ -65,8 +65,7 @@ class Parser {
     n.b = b;
     n.c = c;
     n.d = d;
-    n.e = e;
-    return ast_.add(n);
+    return ast_.add(n, e);
   }
   Node& nd(NodeId id) { return ast_.at(id); }
   NodeId ident(NodeKind kind);  // the current word token as an identifier node; advances

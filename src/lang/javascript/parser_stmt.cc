@@ -538,7 +538,7 @@ void Parser::parse_function_rest(NodeId fn, bool allow_no_body) {
   n.b = type_params;
   n.c = params.head;
   n.d = ret;
-  n.e = body;
+  ast_.set_e(fn, body);
   n.end = prev_end_;
   in_function_ = saved_fn;
   in_async_ = saved_async;

@@ -333,9 +333,11 @@ class Binder {
         return true;
       case ScopeKind::kRoot:
         return has_use_strict(ast_, n.a);
-      case ScopeKind::kFunction:
+      case ScopeKind::kFunction: {
         if (n.kind == NodeKind::kArrowFunction && (n.flags & kFlagExprBody)) return false;
-        return n.e && has_use_strict(ast_, ast_[n.e].a);
+        NodeId body = ast_.e(node);
+        return body && has_use_strict(ast_, ast_[body].a);
+      }
       default:
         return false;
     }
