@@ -20,7 +20,7 @@ std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(ki
 
 std::string_view Ast::name(NodeId id) const {
   const Node& n = nodes_[id];
-  if (n.flags & kFlagEscaped) return cooked_[n.d];
+  if (n.flags & kFlagEscaped) return cooked_[n.c];
   if (n.kind == NodeKind::kStringLiteral) {
     if (n.end - n.start < 2) return {};
     return source_.substr(n.start + 1, n.end - n.start - 2);
@@ -28,24 +28,21 @@ std::string_view Ast::name(NodeId id) const {
   return source_.substr(n.start, n.end - n.start);
 }
 
-const Ast::ESlot* Ast::find_e(NodeId id) const {
-  auto it = std::lower_bound(e_slots_.begin(), e_slots_.end(), id,
-                             [](const ESlot& slot, NodeId node) { return slot.node < node; });
-  return it != e_slots_.end() && it->node == id ? &*it : nullptr;
+const Ast::Extra* Ast::find_extra(NodeId id) const {
+  auto it = std::lower_bound(extra_.begin(), extra_.end(), id,
+                             [](const Extra& x, NodeId node) { return x.node < node; });
+  return it != extra_.end() && it->node == id ? &*it : nullptr;
 }
 
-NodeId Ast::e(NodeId id) const {
-  const ESlot* slot = find_e(id);
-  return slot ? slot->e : 0;
+Ast::Extra& Ast::extra_of(NodeId id) {
+  const Extra* x = find_extra(id);
+  if (!x) fatal_no_slot();
+  return const_cast<Extra&>(*x);
 }
 
-void Ast::add_e(NodeId id, NodeId e) { e_slots_.push_back({id, e}); }
+void Ast::add_extra(NodeId id, NodeId d, NodeId e) { extra_.push_back({id, d, e}); }
 
-void Ast::set_e(NodeId id, NodeId e) {
-  const ESlot* slot = find_e(id);
-  if (!slot) fatal("set_e on a node without an e slot");
-  const_cast<ESlot*>(slot)->e = e;
-}
+void Ast::fatal_no_slot() { fatal("a d or e slot set on a node kind without one"); }
 
 void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {
   std::vector<NodeId> stack;

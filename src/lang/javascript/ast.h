@@ -2,17 +2,18 @@
 //
 // API summary
 // -----------
-// * Every node is a `Node` of 32 bytes stored in the file's `Ast` and named by
+// * Every node is a `Node` of 28 bytes stored in the file's `Ast` and named by
 //   a `NodeId` (0 = no node). Read it with `ast[id]`.
 // * `Node::start`/`Node::end` are byte offsets into the source (end exclusive).
 // * A node has up to five child slots `a`..`e`. A slot holds one node or the
 //   head of a list; list members are chained through `Node::next` (0 ends
 //   the list). Walk a list with `for (NodeId c = n.a; c; c = ast[c].next)`.
 //   The slots of each kind are documented next to it below, in source order;
-//   slots not named there are unused (0), except `d` of the name-bearing
+//   slots not named there are unused (0), except `c` of the name-bearing
 //   kinds, which indexes cooked text (use `Ast::name`).
-// * Slots `a`..`d` are fields of `Node`; only functions, arrows and classes
-//   use `e`, which the tree keeps beside the node: read it with `ast.e(id)`.
+// * Slots `a`..`c` are fields of `Node`. Few nodes have a `d` or `e` slot
+//   (functions, classes, for statements, class fields, signatures...): the
+//   tree keeps those beside the node; read them with `ast.d(id)`, `ast.e(id)`.
 // * `Ast::name(id)` gives the text of a name-bearing node as a string_view:
 //   identifiers of every kind, private names (with the '#'), JSX names, string
 //   literals (cooked value, quotes dropped), template elements (cooked value;
@@ -316,9 +317,9 @@ struct Node {
   uint32_t start;
   uint32_t end;
   NodeId next;
-  NodeId a, b, c, d;
+  NodeId a, b, c;
 };
-static_assert(sizeof(Node) == 32);
+static_assert(sizeof(Node) == 28);
 static_assert(std::is_trivially_default_constructible_v<Node>);
 
 std::string_view kind_name(NodeKind kind);
@@ -367,23 +368,33 @@ class Ast {
   // The name or cooked value of a name-bearing node (see the summary above).
   std::string_view name(NodeId id) const;
 
-  // The `e` slot of a kind that has one (functions, arrows, classes).
-  NodeId e(NodeId id) const;
+  // The `d` and `e` slots (0 for a kind without them).
+  NodeId d(NodeId id) const {
+    const Extra* x = find_extra(id);
+    return x ? x->d : 0;
+  }
+  NodeId e(NodeId id) const {
+    const Extra* x = find_extra(id);
+    return x ? x->e : 0;
+  }
 
-  // Building (parser only). A kind with an `e` slot gets `e` here, or later
-  // through set_e.
-  NodeId add(const Node& n, NodeId e = 0) {
+  // Building (parser only). A kind with a `d` or `e` slot gets them here,
+  // or later through set_d and set_e.
+  NodeId add(const Node& n, NodeId d = 0, NodeId e = 0) {
     NodeId id = nodes_.push(n);
-    if (child_slots(n.kind) & kE) [[unlikely]]
-      add_e(id, e);
+    if (child_slots(n.kind) & (kD | kE)) [[unlikely]]
+      add_extra(id, d, e);
+    else if (d | e)
+      fatal_no_slot();
     return id;
   }
-  // For kinds known to have no `e` slot (names, literals), on the hottest path.
-  NodeId add_without_e(const Node& n) { return nodes_.push(n); }
-  void set_e(NodeId id, NodeId e);
+  // For kinds known to have neither `d` nor `e` (names), on the hottest path.
+  NodeId add_plain(const Node& n) { return nodes_.push(n); }
+  void set_d(NodeId id, NodeId d) { extra_of(id).d = d; }
+  void set_e(NodeId id, NodeId e) { extra_of(id).e = e; }
   void truncate(uint32_t size) {
     nodes_.truncate(size);
-    while (!e_slots_.empty() && e_slots_.back().node >= size) e_slots_.pop_back();
+    while (!extra_.empty() && extra_.back().node >= size) extra_.pop_back();
   }
   void set_root(NodeId id) { root_ = id; }
   uint32_t add_cooked(std::string_view text);
@@ -397,23 +408,27 @@ class Ast {
   }
   TextArena& text_arena() { return text_; }
   size_t memory_bytes() const {
-    return nodes_.bytes() + e_slots_.capacity() * sizeof(ESlot) + cooked_.capacity() * sizeof(std::string_view) +
+    return nodes_.bytes() + extra_.capacity() * sizeof(Extra) + cooked_.capacity() * sizeof(std::string_view) +
            text_.bytes();
   }
 
  private:
-  // The `e` slots, in node order: nodes are added in id order, and
-  // truncation drops the slots of the nodes it drops.
-  struct ESlot {
+  // The `d` and `e` slots of the kinds that have them, in node order: nodes
+  // are added in id order, and truncation drops the records of the nodes it
+  // drops.
+  struct Extra {
     NodeId node;
+    NodeId d;
     NodeId e;
   };
-  const ESlot* find_e(NodeId id) const;
-  void add_e(NodeId id, NodeId e);
+  const Extra* find_extra(NodeId id) const;
+  Extra& extra_of(NodeId id);
+  void add_extra(NodeId id, NodeId d, NodeId e);
+  [[noreturn]] static void fatal_no_slot();
 
   std::string_view source_;
   ChunkedArray<Node> nodes_;
-  std::vector<ESlot> e_slots_;
+  std::vector<Extra> extra_;
   std::vector<std::string_view> cooked_;
   TextArena text_;
   NodeId root_ = 0;

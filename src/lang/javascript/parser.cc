@@ -74,7 +74,7 @@ NodeId Parser::name_node(NodeKind kind, const Token& token) {
   name.kind = kind;
   name.start = token.start;
   name.end = token.end;
-  NodeId id = ast_.add_without_e(name);
+  NodeId id = ast_.add_plain(name);
   if (kind == NodeKind::kIdentifierReference) ++reference_count_;
   else if (kind == NodeKind::kBindingIdentifier) ++binding_count_;
   if (token.escaped) {
@@ -82,7 +82,7 @@ NodeId Parser::name_node(NodeKind kind, const Token& token) {
     std::string_view cooked = lx_.cook_identifier(from, token.end, ast_.text_arena());
     Node& n = nd(id);
     n.flags |= kFlagEscaped;
-    n.d = ast_.add_cooked(cooked);
+    n.c = ast_.add_cooked(cooked);
   }
   return id;
 }
@@ -104,7 +104,7 @@ NodeId Parser::string_literal() {
     std::string_view cooked = lx_.cook_string(tok().start + 1, tok().end - 1, ast_.text_arena());
     Node& n = nd(id);
     n.flags |= kFlagEscaped;
-    n.d = ast_.add_cooked(cooked);
+    n.c = ast_.add_cooked(cooked);
   }
   next();
   return id;

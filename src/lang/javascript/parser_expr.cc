@@ -497,7 +497,7 @@ NodeId Parser::parse_template(NodeKind kind, bool tagged) {
         if (!tagged) error(s, e, "invalid escape in template");
       } else {
         nd(el).flags |= kFlagEscaped;
-        nd(el).d = ast_.add_cooked(cooked);
+        nd(el).c = ast_.add_cooked(cooked);
       }
     }
     list.add(ast_, el);
@@ -855,7 +855,7 @@ NodeId Parser::try_parse_arrow(uint32_t start, uint16_t flags) {
   Node& n = nd(arrow);
   n.b = type_params;
   n.c = params.head;
-  n.d = ret;
+  ast_.set_d(arrow, ret);
   next();  // '=>'
   return parse_arrow_body(arrow);
 }

@@ -64,8 +64,7 @@ class Parser {
     n.a = a;
     n.b = b;
     n.c = c;
-    n.d = d;
-    return ast_.add(n, e);
+    return ast_.add(n, d, e);
   }
   Node& nd(NodeId id) { return ast_.at(id); }
   NodeId ident(NodeKind kind);  // the current word token as an identifier node; advances

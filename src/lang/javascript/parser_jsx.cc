@@ -192,7 +192,7 @@ NodeId Parser::parse_jsx_element_after_lt(uint32_t start, JsxAfter after) {
         std::string_view cooked = lx_.cook_jsx(tok().start + 1, tok().end - 1, ast_.text_arena());
         if (cooked.data() != src_.data() + tok().start + 1) {
           nd(value).flags |= kFlagEscaped;
-          nd(value).d = ast_.add_cooked(cooked);
+          nd(value).c = ast_.add_cooked(cooked);
         }
         jsx_tag_next();
       } else if (at(Tok::kLBrace)) {

@@ -537,7 +537,7 @@ void Parser::parse_function_rest(NodeId fn, bool allow_no_body) {
   Node& n = nd(fn);
   n.b = type_params;
   n.c = params.head;
-  n.d = ret;
+  ast_.set_d(fn, ret);
   ast_.set_e(fn, body);
   n.end = prev_end_;
   in_function_ = saved_fn;

@@ -43,7 +43,7 @@ void walk(const Ast& ast, NodeId root, Visitor& visitor) {
       for (unsigned rest = child_slots(n.kind) >> f.slot; rest; rest = child_slots(n.kind) >> f.slot) {
         unsigned s = f.slot + std::countr_zero(rest);
         f.slot = static_cast<uint8_t>(s + 1);
-        NodeId c = s == 0 ? n.a : s == 1 ? n.b : s == 2 ? n.c : s == 3 ? n.d : ast.e(f.node);
+        NodeId c = s == 0 ? n.a : s == 1 ? n.b : s == 2 ? n.c : s == 3 ? ast.d(f.node) : ast.e(f.node);
         if (c) {
           child = c;
           break;
