@@ -20,17 +20,9 @@ namespace {
 
 constexpr size_t kMaxId = std::numeric_limits<uint32_t>::max();
 
-[[noreturn]] void bad_id(const GraphFile& file, std::string_view what, size_t position, uint32_t value) {
-  fatal(std::string(file.rel_path) + ": " + std::string(what) + " " + std::to_string(position) + " holds symbol id " +
-        std::to_string(value) + " outside the file's symbols");
-}
-
-// A per-file symbol id moved to the run-wide numbering, after checking it
-// names a symbol of the same file.
-uint32_t rebase(const GraphFile& file, std::string_view what, size_t position, uint32_t local, size_t count,
-                uint32_t base) {
-  if (local >= count) bad_id(file, what, position, local);
-  return base + local;
+std::string bad_id(const GraphFile& file, std::string_view what, size_t position, uint32_t value) {
+  return std::string(file.rel_path) + ": " + std::string(what) + " " + std::to_string(position) +
+         " holds symbol id " + std::to_string(value) + " outside the file's symbols";
 }
 
 // Runs fn(begin, end) over [0, count) in chunks of `chunk` on the pool, or
@@ -104,67 +96,118 @@ GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIn
   return out;
 }
 
+// Where a file's records go in the joined arrays.
+struct FileBase {
+  size_t symbol = 0;
+  size_t import = 0;
+  size_t use = 0;
+};
+
+// Moves file `f`'s records to their places, rebasing its symbol ids, and
+// frees what is left of them. Returns the message for the first id that
+// breaks the file's invariants, if any, before moving anything further.
+std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase& at, ModuleGraph* g) {
+  FileAnalysis& an = a.analysis;
+  GraphFile& file = a.file;
+  const uint32_t base = static_cast<uint32_t>(at.symbol);
+  const size_t count = an.symbols.size();
+  // A per-file symbol id moved to the run-wide numbering, after checking it
+  // names a symbol of the same file.
+  std::optional<std::string> error;
+  auto rebase = [&](std::optional<uint32_t>* id, std::string_view what, size_t position) {
+    if (!*id) return true;
+    if (**id >= count) {
+      error = bad_id(file, what, position, **id);
+      return false;
+    }
+    **id += base;
+    return true;
+  };
+
+  for (size_t i = 0; i < count; ++i) {
+    Symbol& s = an.symbols[i];
+    if (s.id != i) return file.rel_path + ": symbol at position " + std::to_string(i) + " has id " + std::to_string(s.id);
+    s.id = base + static_cast<uint32_t>(i);
+    if (!rebase(&s.parent, "parent of symbol", i)) return error;
+    s.file = f;
+    g->symbols[at.symbol + i] = std::move(s);
+  }
+  g->file_symbols[f] = {base, base + static_cast<uint32_t>(count)};
+  for (size_t i = 0; i < an.imports.size(); ++i) {
+    Import& imp = an.imports[i];
+    if (!rebase(&imp.binding, "binding of import", i)) return error;
+    imp.file = f;
+    g->imports[at.import + i] = std::move(imp);
+  }
+  for (size_t i = 0; i < an.uses.size(); ++i) {
+    NameUse& use = an.uses[i];
+    if (!rebase(&use.enclosing, "enclosing symbol of use", i)) return error;
+    use.file = f;
+    g->uses[at.use + i] = std::move(use);
+  }
+
+  file.id = f;
+  file.is_entry = a.is_entry;
+  file.is_test = a.is_test;
+  file.dynamic = an.dynamic;
+  file.unparsed = an.unparsed;
+  g->files[f] = std::move(file);
+  // Freed while the moved records are still in the cache.
+  an = FileAnalysis();
+  return std::nullopt;
+}
+
 // Step 1: concatenates the files' records, rebasing per-file symbol ids.
 // `extra_imports` records are kept room for after the files' imports.
+// Files are joined in parts on the pool; a broken id ends the run with the
+// message for the first one in file order, as a join file after file would.
 void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool* pool, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
-  size_t symbols = 0, imports = 0, uses = 0;
-  for (const AnalyzedFile& a : input) {
-    symbols += a.analysis.symbols.size();
-    imports += a.analysis.imports.size();
-    uses += a.analysis.uses.size();
+  const size_t file_count = input.size();
+  std::vector<FileBase> bases(file_count);
+  FileBase total;
+  for (size_t fi = 0; fi < file_count; ++fi) {
+    bases[fi] = total;
+    const FileAnalysis& an = input[fi].analysis;
+    total.symbol += an.symbols.size();
+    total.import += an.imports.size();
+    total.use += an.uses.size();
   }
-  if (symbols > kMaxId) fatal("more symbols than symbol ids");
-  g->files.reserve(input.size());
-  g->file_symbols.reserve(input.size());
-  reserve_huge(&g->symbols, symbols);
-  reserve_huge(&g->imports, imports + extra_imports);
-  reserve_huge(&g->uses, uses);
+  if (total.symbol > kMaxId) fatal("more symbols than symbol ids");
+  g->files.reserve(file_count);
+  g->file_symbols.reserve(file_count);
+  reserve_huge(&g->symbols, total.symbol);
+  reserve_huge(&g->imports, total.import + extra_imports);
+  reserve_huge(&g->uses, total.use);
   back_reserved(&g->files, pool);
+  back_reserved(&g->file_symbols, pool);
   back_reserved(&g->symbols, pool);
   back_reserved(&g->imports, pool);
   back_reserved(&g->uses, pool);
+  // The records are made empty first, array by array side by side, then
+  // moved into place.
+  side_by_side(pool, {
+      [&] {
+        g->files.resize(file_count);
+        g->file_symbols.resize(file_count);
+      },
+      [&] { g->symbols.resize(total.symbol); },
+      [&] { g->imports.resize(total.import); },
+      [&] { g->uses.resize(total.use); },
+  });
 
-  for (size_t fi = 0; fi < input.size(); ++fi) {
-    const uint32_t f = static_cast<uint32_t>(fi);
-    AnalyzedFile& a = input[fi];
-    FileAnalysis& an = a.analysis;
-    GraphFile& file = a.file;
-    const uint32_t base = static_cast<uint32_t>(g->symbols.size());
-    const size_t count = an.symbols.size();
-
-    for (size_t i = 0; i < count; ++i) {
-      Symbol& s = an.symbols[i];
-      if (s.id != i) {
-        fatal(file.rel_path + ": symbol at position " + std::to_string(i) + " has id " + std::to_string(s.id));
+  constexpr size_t kFiles = 256;
+  std::vector<std::optional<std::string>> errors((file_count + kFiles - 1) / kFiles);  // per part
+  for_each_chunk(pool, file_count, kFiles, [&](size_t begin, size_t end) {
+    for (size_t fi = begin; fi < end; ++fi) {
+      if (auto error = join_file(input[fi], static_cast<uint32_t>(fi), bases[fi], g)) {
+        errors[begin / kFiles] = std::move(error);
+        return;
       }
-      s.id = base + static_cast<uint32_t>(i);
-      if (s.parent) s.parent = rebase(file, "parent of symbol", i, *s.parent, count, base);
-      s.file = f;
-      g->symbols.push_back(std::move(s));
     }
-    g->file_symbols.emplace_back(base, base + static_cast<uint32_t>(count));
-    for (size_t i = 0; i < an.imports.size(); ++i) {
-      Import& imp = an.imports[i];
-      if (imp.binding) imp.binding = rebase(file, "binding of import", i, *imp.binding, count, base);
-      imp.file = f;
-      g->imports.push_back(std::move(imp));
-    }
-    for (size_t i = 0; i < an.uses.size(); ++i) {
-      NameUse& use = an.uses[i];
-      if (use.enclosing) use.enclosing = rebase(file, "enclosing symbol of use", i, *use.enclosing, count, base);
-      use.file = f;
-      g->uses.push_back(std::move(use));
-    }
-
-    file.id = f;
-    file.is_entry = a.is_entry;
-    file.is_test = a.is_test;
-    file.dynamic = an.dynamic;
-    file.unparsed = an.unparsed;
-    g->files.push_back(std::move(file));
-    // Freed while the moved records are still in the cache.
-    an = FileAnalysis();
+  });
+  for (const auto& error : errors) {
+    if (error) fatal(*error);
   }
   input.clear();
 }

@@ -244,5 +244,26 @@ TEST(ModuleGraphDeathTest, InconsistentIdsAreFatal) {
   }
 }
 
+// Joined in parts on a pool, the first broken file in file order is the one
+// reported, whichever part finishes first.
+TEST(ModuleGraphDeathTest, FirstBrokenFileIsReportedOnAPool) {
+  auto run = [] {
+    std::vector<TestFile> files;
+    for (int i = 0; i < 900; ++i) {
+      TestFile f;
+      f.rel = "f";
+      f.rel += std::to_string(i);
+      f.rel += ".ts";
+      f.decl("a");
+      if (i == 700 || i == 300) f.use("x", UseKind::Identifier, 5);
+      files.push_back(std::move(f));
+    }
+    std::string err;
+    std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+    build_graph(std::move(files), pool.get());
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(101), "f300.ts: enclosing symbol of use 0 holds symbol id 5");
+}
+
 }  // namespace
 }  // namespace vrn
