@@ -36,18 +36,18 @@ std::optional<KindAndEnd> classify(const js::Ast& ast, const js::Symbol& s) {
       switch (s.init_kind) {
         case NodeKind::kFunctionExpression:
         case NodeKind::kArrowFunction:
-          return KindAndEnd{SymbolKind::Function, s.declaration_end};
+          return KindAndEnd{SymbolKind::Function, ast[s.declaration].end};
         case NodeKind::kClassExpression:
-          return KindAndEnd{SymbolKind::Class, s.declaration_end};
+          return KindAndEnd{SymbolKind::Class, ast[s.declaration].end};
         default:
-          return KindAndEnd{SymbolKind::Variable, s.declaration_end};
+          return KindAndEnd{SymbolKind::Variable, ast[s.declaration].end};
       }
     case NodeKind::kFunctionDeclaration:
     case NodeKind::kFunctionExpression:
-      return KindAndEnd{SymbolKind::Function, s.declaration_end};
+      return KindAndEnd{SymbolKind::Function, ast[s.declaration].end};
     case NodeKind::kClassDeclaration:
     case NodeKind::kClassExpression:
-      return KindAndEnd{SymbolKind::Class, s.declaration_end};
+      return KindAndEnd{SymbolKind::Class, ast[s.declaration].end};
     case NodeKind::kImportSpecifier:
     case NodeKind::kImportDefaultSpecifier:
     case NodeKind::kImportNamespaceSpecifier:
@@ -59,13 +59,13 @@ std::optional<KindAndEnd> classify(const js::Ast& ast, const js::Symbol& s) {
         return KindAndEnd{SymbolKind::Import, s.end};
       break;
     case NodeKind::kTSEnumDeclaration:
-      return KindAndEnd{SymbolKind::Enum, s.declaration_end};
+      return KindAndEnd{SymbolKind::Enum, ast[s.declaration].end};
     case NodeKind::kTSEnumMember:
-      return KindAndEnd{SymbolKind::EnumMember, s.declaration_end};
+      return KindAndEnd{SymbolKind::EnumMember, ast[s.declaration].end};
     case NodeKind::kTSTypeAliasDeclaration:
-      return KindAndEnd{SymbolKind::TypeAlias, s.declaration_end};
+      return KindAndEnd{SymbolKind::TypeAlias, ast[s.declaration].end};
     case NodeKind::kTSInterfaceDeclaration:
-      return KindAndEnd{SymbolKind::Interface, s.declaration_end};
+      return KindAndEnd{SymbolKind::Interface, ast[s.declaration].end};
     default:
       break;
   }
@@ -193,16 +193,11 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   js::walk(ast, ast.root(), collector);
 
   // The `x` of «export { x }» and «module.exports = x» is no use of `x`.
-  for (uint32_t sid = 0; sid < scopes.symbols.size(); ++sid) {
-    if (by_id[sid] == kNotRecorded) continue;
-    uint32_t refs = 0;
-    for (js::ReferenceId r : scopes.references_of(sid)) {
-      uint32_t at = scopes.references[r].start;
-      if (export_specifier_offsets.contains(at)) continue;
-      if (!collector.skipped_references.empty() && collector.skipped_references.contains(at)) continue;
-      ++refs;
-    }
-    symbols[by_id[sid]].refs = refs;
+  for (const js::Reference& r : scopes.references) {
+    if (r.symbol == js::kNoId || by_id[r.symbol] == kNotRecorded) continue;
+    if (export_specifier_offsets.contains(r.start)) continue;
+    if (!collector.skipped_references.empty() && collector.skipped_references.contains(r.start)) continue;
+    ++symbols[by_id[r.symbol]].refs;
   }
 
   OffsetMap import_bindings;

@@ -300,18 +300,6 @@ class Binder {
         s = p == kNoId ? kNoId : nearest[p];
       }
     }
-    // Group references by symbol (counting sort keeps source order).
-    std::vector<uint32_t>& begin = out_->ref_begin_;
-    begin.assign(out_->symbols.size() + 1, 0);
-    for (const Reference& r : out_->references)
-      if (r.symbol != kNoId) ++begin[r.symbol + 1];
-    for (size_t i = 1; i < begin.size(); ++i) begin[i] += begin[i - 1];
-    out_->ref_ids_.resize(begin.back());
-    std::vector<uint32_t> fill(begin.begin(), begin.end() - 1);
-    for (ReferenceId i = 0; i < out_->references.size(); ++i) {
-      SymbolId s = out_->references[i].symbol;
-      if (s != kNoId) out_->ref_ids_[fill[s]++] = i;
-    }
   }
 
  private:
@@ -426,8 +414,6 @@ class Binder {
     sym.flags = flags | meanings_of(flags);
     sym.declaration = decl;
     sym.declaration_kind = d.kind;
-    sym.declaration_start = d.start;
-    sym.declaration_end = d.end;
     sym.init_kind = init_kind;
     SymbolId sid = static_cast<SymbolId>(out_->symbols.size());
     out_->symbols.push_back(sym);
@@ -459,11 +445,24 @@ size_t Semantic::memory_bytes() const {
          ref_begin_.capacity() * 4 + ref_ids_.capacity() * 4;
 }
 
+void Semantic::index_references() const {
+  // A counting sort by symbol keeps source order.
+  ref_begin_.assign(symbols.size() + 1, 0);
+  for (const Reference& r : references)
+    if (r.symbol != kNoId) ++ref_begin_[r.symbol + 1];
+  for (size_t i = 1; i < ref_begin_.size(); ++i) ref_begin_[i] += ref_begin_[i - 1];
+  ref_ids_.resize(ref_begin_.back());
+  std::vector<uint32_t> fill(ref_begin_.begin(), ref_begin_.end() - 1);
+  for (ReferenceId i = 0; i < references.size(); ++i) {
+    SymbolId s = references[i].symbol;
+    if (s != kNoId) ref_ids_[fill[s]++] = i;
+  }
+}
+
 Semantic analyze_scopes(const Ast& ast, SourceType type) {
   Semantic out;
   if (!ast.root()) {
     out.scopes.push_back({kNoId, 0, ScopeKind::kRoot, false});
-    out.ref_begin_.assign(1, 0);
     return out;
   }
   // The parser's counts are close upper bounds for JavaScript; TypeScript

@@ -8,8 +8,11 @@
 //     const Symbol& sym = s.symbols[id];   // in id (declaration) order
 //     sym.name, sym.start/end (declaring identifier), sym.is_function(),
 //     sym.is_class(), s.is_root(id), sym.declaration (the declaring construct:
-//     node id, kind, span; init_kind for a variable declarator)
+//     node id and kind, its span is the node's; init_kind for a variable
+//     declarator)
 //     for (ReferenceId r : s.references_of(id)) s.references[r].start ...
+//   }
+//   for (const Reference& r : s.references) ...  // all, in source order
 //   }
 //
 // How names bind: every scope is bound before any reference is resolved, so
@@ -82,8 +85,6 @@ struct Symbol {
   // kFormalParameter (or the signature holding it), kCatchClause,
   // kTSTypeParameter.
   NodeId declaration = 0;
-  uint32_t declaration_start = 0;
-  uint32_t declaration_end = 0;
   NodeKind declaration_kind = NodeKind::kInvalid;
   // For a kVariableDeclarator, the kind of its initialiser (kInvalid when it
   // has none).
@@ -92,7 +93,7 @@ struct Symbol {
   bool is_function() const { return flags & kSymFunction; }
   bool is_class() const { return flags & kSymClass; }
 };
-static_assert(sizeof(Symbol) == 48);
+static_assert(sizeof(Symbol) == 40);
 
 enum class ScopeKind : uint8_t {
   kRoot,
@@ -133,15 +134,20 @@ struct Semantic {
   std::vector<Diagnostic> errors;     // redeclarations
 
   bool is_root(SymbolId id) const { return symbols[id].scope == 0; }
-  // The references resolved to a symbol, in source order.
+  // The references resolved to a symbol, in source order. The first call
+  // groups all references by symbol (an index of 4 bytes per symbol and per
+  // resolved reference); a pass over `references` needs no index.
   std::span<const ReferenceId> references_of(SymbolId id) const {
+    if (ref_begin_.empty()) index_references();
     return {ref_ids_.data() + ref_begin_[id], ref_begin_[id + 1] - ref_begin_[id]};
   }
   size_t memory_bytes() const;
 
-  // Filled by analyze_scopes.
-  std::vector<uint32_t> ref_begin_;  // size symbols + 1
-  std::vector<ReferenceId> ref_ids_;
+ private:
+  void index_references() const;
+  // Built by the first references_of call.
+  mutable std::vector<uint32_t> ref_begin_;  // size symbols + 1
+  mutable std::vector<ReferenceId> ref_ids_;
 };
 
 // `type` tells whether the tree is a module (its top-level scope is the root
