@@ -195,8 +195,9 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   // The `x` of «export { x }» and «module.exports = x» is no use of `x`.
   for (const js::Reference& r : scopes.references) {
     if (r.symbol == js::kNoId || by_id[r.symbol] == kNotRecorded) continue;
-    if (export_specifier_offsets.contains(r.start)) continue;
-    if (!collector.skipped_references.empty() && collector.skipped_references.contains(r.start)) continue;
+    uint32_t at = ast[r.node].start;
+    if (export_specifier_offsets.contains(at)) continue;
+    if (!collector.skipped_references.empty() && collector.skipped_references.contains(at)) continue;
     ++symbols[by_id[r.symbol]].refs;
   }
 

@@ -149,7 +149,7 @@ class Binder {
         else if (pk == NodeKind::kTSQualifiedName && (flags & kRefType))
           flags = kRefNamespace;
         // `symbol` holds the scope until the reference is resolved.
-        out_->references.push_back({id, n.start, scope_});
+        out_->references.push_back({id, scope_});
         ref_flags_.push_back(flags);
         break;
       }

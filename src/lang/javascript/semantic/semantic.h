@@ -10,7 +10,7 @@
 //     sym.is_class(), s.is_root(id), sym.declaration (the declaring construct:
 //     node id and kind, its span is the node's; init_kind for a variable
 //     declarator)
-//     for (ReferenceId r : s.references_of(id)) s.references[r].start ...
+//     for (ReferenceId r : s.references_of(id)) ast[s.references[r].node].start ...
 //   }
 //   for (const Reference& r : s.references) ...  // all, in source order
 //   }
@@ -120,10 +120,10 @@ enum : uint8_t {
 };
 
 // One per kIdentifierReference, the largest table of the analysis: the scope
-// and the kRef... flags it was looked up with are dropped once it is resolved.
+// and the kRef... flags it was looked up with are dropped once it is resolved,
+// and its span is the node's.
 struct Reference {
-  NodeId node = 0;     // the kIdentifierReference
-  uint32_t start = 0;  // its start offset
+  NodeId node = 0;          // the kIdentifierReference
   SymbolId symbol = kNoId;  // kNoId: unresolved (a global)
 };
 

@@ -34,7 +34,7 @@ std::string resolutions(const Analysis& a) {
   std::string out;
   for (const Reference& r : a.sem.references) {
     if (!out.empty()) out += ' ';
-    out += std::string(a.parsed.ast.name(r.node)) + "@" + std::to_string(r.start) + "->";
+    out += std::string(a.parsed.ast.name(r.node)) + "@" + std::to_string(a.parsed.ast[r.node].start) + "->";
     out += r.symbol == kNoId ? "global" : std::to_string(a.sem.symbols[r.symbol].start);
   }
   return out;
@@ -204,7 +204,7 @@ TEST(Semantic, ReferencesOfSymbol) {
   auto a = analyze("let x = 1; x; function f() { x = 2; } x++;", kJs);
   ASSERT_EQ(a->sem.symbols[0].name, "x");
   std::vector<uint32_t> starts;
-  for (ReferenceId r : a->sem.references_of(0)) starts.push_back(a->sem.references[r].start);
+  for (ReferenceId r : a->sem.references_of(0)) starts.push_back(a->parsed.ast[a->sem.references[r].node].start);
   EXPECT_EQ(starts, (std::vector<uint32_t>{11, 29, 38}));
 }
 
