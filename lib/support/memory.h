@@ -21,6 +21,16 @@ void advise_huge_pages(const void* data, size_t bytes);
 // it is not supported.
 void populate_pages(const void* data, size_t bytes);
 
+// Reserves room for `count` elements and, unless that is small, backs it
+// with memory at once: for arrays about to be filled up to `count`.
+template <typename T>
+void reserve_populated(std::vector<T>* v, size_t count) {
+  v->reserve(count);
+  // Below this a few faults cost about what the call does.
+  constexpr size_t kWorthIt = size_t{64} << 10;
+  if (count * sizeof(T) >= kWorthIt) populate_pages(v->data(), count * sizeof(T));
+}
+
 // Reserves room for `count` elements and gives that room the hint.
 template <typename T>
 void reserve_huge(std::vector<T>* v, size_t count) {

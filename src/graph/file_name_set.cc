@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "support/fatal.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -35,8 +36,20 @@ size_t FileNameKeys::probe(FileNameView key, uint64_t hash) const {
   }
 }
 
-void FileNameKeys::grow() {
-  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, Slot{});
+void FileNameKeys::grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void FileNameKeys::reserve(size_t keys) {
+  size_t size = slots_.empty() ? 16 : slots_.size();
+  while (size < keys * 2) size *= 2;
+  if (size > slots_.size()) rehash(size);
+  entries_.reserve(keys);
+}
+
+void FileNameKeys::rehash(size_t size) {
+  std::vector<Slot> slots;
+  reserve_populated(&slots, size);
+  slots.assign(size, Slot{});
+  slots_ = std::move(slots);
   for (uint32_t n = 0; n < entries_.size(); ++n) {
     const FileNameView k = key(n);
     const uint64_t hash = hash_of(k);

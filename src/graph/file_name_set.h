@@ -46,6 +46,8 @@ class FileNameKeys {
   FileNameView key(uint32_t number) const;
   size_t size() const { return entries_.size(); }
   void clear();
+  // Makes room for `keys` keys in all, so adding that many never rehashes.
+  void reserve(size_t keys);
 
  private:
   struct Entry {
@@ -62,6 +64,7 @@ class FileNameKeys {
   // The slot holding an equal key, or the empty slot where it would go.
   size_t probe(FileNameView key, uint64_t hash) const;
   void grow();
+  void rehash(size_t slots);
 
   std::vector<Slot> slots_;  // size 0 or a power of two, at most half full
   std::vector<Entry> entries_;
@@ -81,6 +84,7 @@ class FileNameSet {
   size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.size() == 0; }
   void clear() { keys_.clear(); }
+  void reserve(size_t keys) { keys_.reserve(keys); }
 
   friend bool operator==(const FileNameSet& a, const FileNameSet& b);
 

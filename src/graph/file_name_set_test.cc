@@ -36,6 +36,22 @@ TEST(FileNameSet, KeysAreFileAndName) {
   EXPECT_TRUE(a.empty());
 }
 
+// Room made ahead, before any key or between keys, keeps what is there and
+// the numbers keys were given.
+TEST(FileNameKeys, ReserveKeepsKeysAndNumbers) {
+  FileNameKeys keys;
+  keys.reserve(0);
+  EXPECT_EQ(keys.intern(FileNameView{1, "a"}), (std::pair<uint32_t, bool>{0, true}));
+  keys.reserve(1000);
+  EXPECT_EQ(keys.intern(FileNameView{1, "a"}), (std::pair<uint32_t, bool>{0, false}));
+  for (uint32_t f = 0; f < 2000; ++f) EXPECT_EQ(keys.intern(FileNameView{f, "b"}).first, f + 1);
+  keys.reserve(10);  // less than there is: nothing changes
+  EXPECT_EQ(keys.size(), 2001u);
+  EXPECT_EQ(keys.find(FileNameView{1999, "b"}), 2000u);
+  EXPECT_EQ(keys.key(0), (FileNameView{1, "a"}));
+  EXPECT_FALSE(keys.find(FileNameView{2000, "b"}));
+}
+
 TEST(FileNameLists, EachListKeepsAppendOrder) {
   FileNameLists lists;
   EXPECT_TRUE(lists.find(FileNameView{0, "a"}).empty());

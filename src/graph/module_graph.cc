@@ -245,6 +245,7 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   };
 
   const size_t direct = g->imports.size();
+  reserve_populated(&g->resolutions, g->imports.capacity());
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
   for_each_chunk(pool, direct, kChunk, [&](size_t begin, size_t end) {
@@ -356,6 +357,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 8 to 11 read the reachable files and fill parts of their own.
   // Each imported-name set is filled in import order, as one loop would.
   auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
+    // Every key is one of the importer lists'.
+    out->reserve(g.importers_by_name.size());
     for (size_t i = 0; i < g.imports.size(); ++i) {
       const Import& imp = g.imports[i];
       if (!g.resolutions[i] || !in_all.contains(imp.file) || !importers.contains(imp.file)) continue;

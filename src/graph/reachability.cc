@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "support/fatal.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -18,15 +19,20 @@ using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;  // (owner, item)
 // and items out of range mean a graph that breaks its own invariants.
 Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
   Adjacency a;
+  reserve_populated(&a.start, owners + 1);
   a.start.assign(owners + 1, 0);
   for (const auto& [owner, item] : pairs) {
     if (owner >= owners || item >= items) fatal("module graph id out of range");
     ++a.start[owner + 1];
   }
   for (size_t i = 0; i < owners; ++i) a.start[i + 1] += a.start[i];
+  reserve_populated(&a.items, pairs.size());
   a.items.resize(pairs.size());
-  std::vector<uint32_t> next(a.start.begin(), a.start.end() - 1);
-  for (const auto& [owner, item] : pairs) a.items[next[owner]++] = item;
+  // start[o] serves as owner o's cursor, ending at start[o + 1]; then every
+  // entry moves up one place to be a start again.
+  for (const auto& [owner, item] : pairs) a.items[a.start[owner]++] = item;
+  for (size_t i = owners; i > 0; --i) a.start[i] = a.start[i - 1];
+  a.start[0] = 0;
   return a;
 }
 
@@ -37,7 +43,11 @@ const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
 // A first-in first-out walk over node ids; each node enters at most once.
 class Walk {
  public:
-  explicit Walk(size_t nodes) : seen_(nodes, 0) {}
+  explicit Walk(size_t nodes) {
+    reserve_populated(&seen_, nodes);
+    seen_.assign(nodes, 0);
+    reserve_populated(&queue_, nodes);
+  }
 
   void reach(uint32_t node) {
     if (seen_[node]) return;
@@ -120,8 +130,9 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   ReachIndex index;
   index.symbol_count = static_cast<uint32_t>(symbol_count);
 
+  // Lists are sized for the most they can hold, so none moves as it grows.
   Pairs pairs;
-  pairs.reserve(graph.imports.size());
+  reserve_populated(&pairs, graph.imports.size());
   for (size_t i = 0; i < graph.imports.size(); ++i) {
     if (graph.resolutions[i]) pairs.emplace_back(graph.imports[i].file, *graph.resolutions[i]);
   }
@@ -138,6 +149,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   // Member names to their nodes, and the members of each.
   std::unordered_map<std::string_view, uint32_t> member_node;
   Pairs members;
+  members.reserve(symbol_count);
   for (uint32_t id = 0; id < symbol_count; ++id) {
     const Symbol& s = graph.symbols[id];
     if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
@@ -150,6 +162,8 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   // Uses come file after file; each file's top-level names are looked up in
   // a small sorted table of that file alone.
   Pairs from_symbol, from_file;
+  from_symbol.reserve(graph.uses.size());
+  from_file.reserve(graph.uses.size());
   NameTable top_level;
   size_t u = 0;
   for (uint32_t f = 0; f < file_count; ++f) {
@@ -181,6 +195,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   index.file_edges = make_adjacency(file_count, nodes, from_file);
 
   Pairs parent_of;
+  parent_of.reserve(symbol_count);
   for (uint32_t id = 0; id < symbol_count; ++id) {
     if (graph.symbols[id].parent) parent_of.emplace_back(*graph.symbols[id].parent, id);
   }
