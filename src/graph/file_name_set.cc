@@ -1,5 +1,6 @@
 #include "graph/file_name_set.h"
 
+#include <bit>
 #include <functional>
 
 #include "support/fatal.h"
@@ -29,7 +30,7 @@ FileNameView FileNameKeys::key(uint32_t number) const {
 size_t FileNameKeys::probe(FileNameView key, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   const uint32_t tag = tag_of(hash);
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = static_cast<size_t>(hash >> shift_);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.number == kEmpty) return i;
     if (slot.tag == tag && this->key(slot.number) == key) return i;
@@ -46,15 +47,20 @@ void FileNameKeys::reserve(size_t keys) {
 }
 
 void FileNameKeys::rehash(size_t size) {
+  if (size > (size_t{1} << 32)) fatal("too many imported names");
   std::vector<Slot> slots;
   reserve_populated(&slots, size);
   slots.assign(size, Slot{});
-  slots_ = std::move(slots);
-  for (uint32_t n = 0; n < entries_.size(); ++n) {
-    const FileNameView k = key(n);
-    const uint64_t hash = hash_of(k);
-    slots_[probe(k, hash)] = {n, tag_of(hash)};
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  // Keys are distinct: each goes to the first free slot from its home.
+  const size_t mask = size - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.number == kEmpty) continue;
+    size_t i = static_cast<size_t>((uint64_t{slot.tag} << 32) >> shift_);
+    while (slots[i].number != kEmpty) i = (i + 1) & mask;
+    slots[i] = slot;
   }
+  slots_ = std::move(slots);
 }
 
 std::pair<uint32_t, bool> FileNameKeys::intern(FileNameView key) {

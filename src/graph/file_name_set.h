@@ -66,7 +66,10 @@ class FileNameKeys {
   void grow();
   void rehash(size_t slots);
 
-  std::vector<Slot> slots_;  // size 0 or a power of two, at most half full
+  // A key's first slot comes from the high bits of its hash, which the tag
+  // keeps: the table grows without hashing its keys again.
+  std::vector<Slot> slots_;  // size 0 or a power of two up to 2^32, at most half full
+  unsigned shift_ = 64;      // 64 - log2(slots_.size())
   std::vector<Entry> entries_;
   std::string names_;
 };

@@ -1,5 +1,6 @@
 #include "graph/path_table.h"
 
+#include <bit>
 #include <cstring>
 
 #include "support/fatal.h"
@@ -34,7 +35,7 @@ std::string_view PathTable::key_of(const Slot& slot) {
 size_t PathTable::probe(std::string_view path, uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
   const uint32_t tag = tag_of(hash);
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = static_cast<size_t>(hash >> shift_);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (!slot.key) return i;
     if (slot.tag == tag && path_equals(key_of(slot), path)) return i;
@@ -59,11 +60,17 @@ const char* PathTable::store(std::string_view path) {
 
 void PathTable::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  const size_t size = old.empty() ? 16 : old.size() * 2;
+  if (size > (size_t{1} << 32)) fatal("too many paths for the path table");
+  slots_.assign(size, Slot{});
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
+  // Keys are distinct: each goes to the first free slot from its home.
+  const size_t mask = size - 1;
   for (const Slot& slot : old) {
     if (!slot.key) continue;
-    const std::string_view key = key_of(slot);
-    slots_[probe(key, hash_of(key))] = slot;
+    size_t i = static_cast<size_t>((uint64_t{slot.tag} << 32) >> shift_);
+    while (slots_[i].key) i = (i + 1) & mask;
+    slots_[i] = slot;
   }
 }
 

@@ -51,13 +51,16 @@ class PathTable {
     uint32_t tag = 0;           // high bits of the key's hash
     uint32_t value = 0;
   };
+  // A key's first slot comes from the high bits of its hash, which the tag
+  // keeps: the table grows without hashing its keys again.
   static std::string_view key_of(const Slot& slot);
   // The slot holding an equal path, or the empty slot where it would go.
   size_t probe(std::string_view path, uint64_t hash) const;
   const char* store(std::string_view path);
   void grow();
 
-  std::vector<Slot> slots_;  // size 0 or a power of two
+  std::vector<Slot> slots_;  // size 0 or a power of two, at most 2^32
+  unsigned shift_ = 64;      // 64 - log2(slots_.size())
   size_t size_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = 0;
