@@ -133,7 +133,12 @@ std::span<const uint32_t> FileNameLists::find(FileNameView key) const {
   if (!sealed_) fatal("imported-name lists read before seal()");
   auto number = keys_.find(key);
   if (!number) return {};
-  return {items_.data() + start_[*number], items_.data() + start_[*number + 1]};
+  return list(*number);
+}
+
+std::span<const uint32_t> FileNameLists::list(uint32_t number) const {
+  if (!sealed_) fatal("imported-name lists read before seal()");
+  return {items_.data() + start_[number], items_.data() + start_[number + 1]};
 }
 
 }  // namespace vrn

@@ -105,6 +105,10 @@ class FileNameLists {
   std::span<const uint32_t> find(FileNameView key) const;
   // The number of keys.
   size_t size() const { return keys_.size(); }
+  // Key `number` (below size(), in the order keys were first appended) and
+  // its list.
+  FileNameView key(uint32_t number) const { return keys_.key(number); }
+  std::span<const uint32_t> list(uint32_t number) const;
 
  private:
   FileNameKeys keys_;

@@ -80,6 +80,15 @@ TEST(FileNameLists, EachListKeepsAppendOrder) {
   EXPECT_EQ(list(1, "odd"), expected);
   EXPECT_EQ(list(9, "new"), std::vector<uint32_t>{1});
   EXPECT_EQ(lists.size(), 7u);
+
+  // Keys by number, in first-append order, with their lists.
+  EXPECT_EQ(lists.key(0), (FileNameView{0, "even"}));
+  EXPECT_EQ(lists.key(6), (FileNameView{9, "new"}));
+  for (uint32_t n = 0; n < lists.size(); ++n) {
+    std::span<const uint32_t> by_number = lists.list(n), by_key = lists.find(lists.key(n));
+    EXPECT_EQ(std::vector<uint32_t>(by_number.begin(), by_number.end()),
+              std::vector<uint32_t>(by_key.begin(), by_key.end()));
+  }
 }
 
 TEST(FileNameListsDeathTest, ReadBeforeSealIsFatal) {

@@ -355,16 +355,18 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   const IdSet& in_prod = g.files_reachable_prod;
 
   // Steps 8 to 11 read the reachable files and fill parts of their own.
-  // Each imported-name set is filled in import order, as one loop would.
+  // The importer lists hold every resolved import of a name: a name is
+  // imported by reachable files when one of its importers is reachable.
   auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
-    // Every key is one of the importer lists'.
-    out->reserve(g.importers_by_name.size());
-    for (size_t i = 0; i < g.imports.size(); ++i) {
-      const Import& imp = g.imports[i];
-      if (!g.resolutions[i] || !in_all.contains(imp.file) || !importers.contains(imp.file)) continue;
-      auto name = import_name(imp);
-      if (!name) continue;
-      out->insert(FileNameView{*g.resolutions[i], *name});
+    const FileNameLists& lists = g.importers_by_name;
+    out->reserve(lists.size());
+    for (uint32_t n = 0; n < lists.size(); ++n) {
+      for (uint32_t file : lists.list(n)) {
+        if (in_all.contains(file) && importers.contains(file)) {
+          out->insert(lists.key(n));
+          break;
+        }
+      }
     }
   };
   side_by_side(pool, {
