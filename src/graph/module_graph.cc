@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "finder/worker_pool.h"
@@ -39,12 +40,15 @@ void for_each_chunk(WorkerPool* pool, size_t count, size_t chunk, const Fn& fn) 
 
 // Runs the tasks on the pool side by side and waits, or one after another
 // without a pool. Each task must write only what no other one reads.
-void side_by_side(WorkerPool* pool, std::initializer_list<std::function<void()>> tasks) {
+void side_by_side(WorkerPool* pool, std::span<const std::function<void()>> tasks) {
   if (pool == nullptr) {
     for (const auto& task : tasks) task();
     return;
   }
-  pool->for_each_index(tasks.size(), [&](size_t i) { tasks.begin()[i](); });
+  pool->for_each_index(tasks.size(), [&](size_t i) { tasks[i](); });
+}
+void side_by_side(WorkerPool* pool, std::initializer_list<std::function<void()>> tasks) {
+  side_by_side(pool, std::span<const std::function<void()>>(tasks.begin(), tasks.size()));
 }
 
 // Backs the room reserved in `v` with memory, in parts on the pool: fresh
@@ -329,10 +333,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   flatten(files, globs.records, pool, &g);
   resolve_imports(index, std::move(globs), pool, &g);
 
-  // Steps 4 to 6 and the reach index read the resolved records and each
-  // fills a part of its own, so they run side by side.
+  // Steps 4 to 6 and the parts of the reach index read the resolved
+  // records and each fills a part of its own, so they run side by side.
   ReachIndex reach;
-  side_by_side(pool, {
+  std::vector<std::function<void()>> tasks = reach_index_parts(g, &reach);
+  tasks.insert(tasks.end(), {
       [&] {
         // 4. Names read as members or found in strings.
         for (const NameUse& use : g.uses) {
@@ -345,8 +350,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
       },
       [&] { find_ambiguous_names(&g); },
       [&] { index_importers(&g); },
-      [&] { reach = build_reach_index(g); },
   });
+  side_by_side(pool, tasks);
 
   // 7. Files.
   g.files_reachable_all = reach_files(g, ReachMode::All, reach);

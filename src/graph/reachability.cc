@@ -1,6 +1,7 @@
 #include "graph/reachability.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -124,82 +125,97 @@ bool is_root(const GraphFile& file, ReachMode mode) {
   return mode == ReachMode::All ? (file.is_entry || file.is_test) : (file.is_entry && !file.is_test);
 }
 
-ReachIndex build_reach_index(const ModuleGraph& graph) {
+std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   const size_t file_count = graph.files.size();
   const size_t symbol_count = graph.symbols.size();
+  out->symbol_count = static_cast<uint32_t>(symbol_count);
+  std::vector<std::function<void()>> parts;
+
+  parts.push_back([&graph, out, file_count] {
+    // Lists are sized for the most they can hold, so none moves as it grows.
+    Pairs pairs;
+    reserve_populated(&pairs, graph.imports.size());
+    for (size_t i = 0; i < graph.imports.size(); ++i) {
+      if (graph.resolutions[i]) pairs.emplace_back(graph.imports[i].file, *graph.resolutions[i]);
+    }
+    out->file_imports = make_adjacency(file_count, file_count, pairs);
+  });
+
+  parts.push_back([&graph, out, file_count] {
+    Pairs pairs;
+    reserve_populated(&pairs, graph.imports.size());
+    for (size_t i = 0; i < graph.imports.size(); ++i) {
+      if (graph.resolutions[i] && import_name(graph.imports[i])) {
+        pairs.emplace_back(*graph.resolutions[i], static_cast<uint32_t>(i));
+      }
+    }
+    out->named_imports = make_adjacency(file_count, graph.imports.size(), pairs);
+  });
+
+  parts.push_back([&graph, out, file_count, symbol_count] {
+    // Member names to their nodes, and the members of each.
+    std::unordered_map<std::string_view, uint32_t> member_node;
+    Pairs members;
+    members.reserve(symbol_count);
+    for (uint32_t id = 0; id < symbol_count; ++id) {
+      const Symbol& s = graph.symbols[id];
+      if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
+        auto [it, added] = member_node.try_emplace(s.name, static_cast<uint32_t>(member_node.size()));
+        members.emplace_back(it->second, id);
+      }
+    }
+    out->members_of_name = make_adjacency(member_node.size(), symbol_count, members);
+
+    // Uses come file after file; each file's top-level names are looked up
+    // in a small sorted table of that file alone.
+    Pairs from_symbol, from_file;
+    from_symbol.reserve(graph.uses.size());
+    from_file.reserve(graph.uses.size());
+    NameTable top_level;
+    size_t u = 0;
+    for (uint32_t f = 0; f < file_count; ++f) {
+      top_level.fill(graph, f);
+      for (; u < graph.uses.size() && graph.uses[u].file == f; ++u) {
+        const NameUse& use = graph.uses[u];
+        uint32_t target;
+        if (use.kind == UseKind::Identifier) {
+          auto id = top_level.find(use.name);
+          if (!id) continue;
+          target = *id;
+        } else if (use.kind == UseKind::Member) {
+          auto it = member_node.find(use.name);
+          if (it == member_node.end()) continue;
+          target = out->symbol_count + it->second;
+        } else {
+          continue;  // a name in a string never links
+        }
+        if (use.enclosing) {
+          from_symbol.emplace_back(*use.enclosing, target);
+        } else {
+          from_file.emplace_back(f, target);
+        }
+      }
+    }
+    if (u != graph.uses.size()) fatal("module graph name uses are not in file order");
+    const size_t nodes = symbol_count + member_node.size();
+    out->symbol_edges = make_adjacency(symbol_count, nodes, from_symbol);
+    out->file_edges = make_adjacency(file_count, nodes, from_file);
+  });
+
+  parts.push_back([&graph, out, symbol_count] {
+    Pairs parent_of;
+    parent_of.reserve(symbol_count);
+    for (uint32_t id = 0; id < symbol_count; ++id) {
+      if (graph.symbols[id].parent) parent_of.emplace_back(*graph.symbols[id].parent, id);
+    }
+    out->children = make_adjacency(symbol_count, symbol_count, parent_of);
+  });
+  return parts;
+}
+
+ReachIndex build_reach_index(const ModuleGraph& graph) {
   ReachIndex index;
-  index.symbol_count = static_cast<uint32_t>(symbol_count);
-
-  // Lists are sized for the most they can hold, so none moves as it grows.
-  Pairs pairs;
-  reserve_populated(&pairs, graph.imports.size());
-  for (size_t i = 0; i < graph.imports.size(); ++i) {
-    if (graph.resolutions[i]) pairs.emplace_back(graph.imports[i].file, *graph.resolutions[i]);
-  }
-  index.file_imports = make_adjacency(file_count, file_count, pairs);
-
-  pairs.clear();
-  for (size_t i = 0; i < graph.imports.size(); ++i) {
-    if (graph.resolutions[i] && import_name(graph.imports[i])) {
-      pairs.emplace_back(*graph.resolutions[i], static_cast<uint32_t>(i));
-    }
-  }
-  index.named_imports = make_adjacency(file_count, graph.imports.size(), pairs);
-
-  // Member names to their nodes, and the members of each.
-  std::unordered_map<std::string_view, uint32_t> member_node;
-  Pairs members;
-  members.reserve(symbol_count);
-  for (uint32_t id = 0; id < symbol_count; ++id) {
-    const Symbol& s = graph.symbols[id];
-    if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
-      auto [it, added] = member_node.try_emplace(s.name, static_cast<uint32_t>(member_node.size()));
-      members.emplace_back(it->second, id);
-    }
-  }
-  index.members_of_name = make_adjacency(member_node.size(), symbol_count, members);
-
-  // Uses come file after file; each file's top-level names are looked up in
-  // a small sorted table of that file alone.
-  Pairs from_symbol, from_file;
-  from_symbol.reserve(graph.uses.size());
-  from_file.reserve(graph.uses.size());
-  NameTable top_level;
-  size_t u = 0;
-  for (uint32_t f = 0; f < file_count; ++f) {
-    top_level.fill(graph, f);
-    for (; u < graph.uses.size() && graph.uses[u].file == f; ++u) {
-      const NameUse& use = graph.uses[u];
-      uint32_t target;
-      if (use.kind == UseKind::Identifier) {
-        auto id = top_level.find(use.name);
-        if (!id) continue;
-        target = *id;
-      } else if (use.kind == UseKind::Member) {
-        auto it = member_node.find(use.name);
-        if (it == member_node.end()) continue;
-        target = index.symbol_count + it->second;
-      } else {
-        continue;  // a name in a string never links
-      }
-      if (use.enclosing) {
-        from_symbol.emplace_back(*use.enclosing, target);
-      } else {
-        from_file.emplace_back(f, target);
-      }
-    }
-  }
-  if (u != graph.uses.size()) fatal("module graph name uses are not in file order");
-  const size_t nodes = symbol_count + member_node.size();
-  index.symbol_edges = make_adjacency(symbol_count, nodes, from_symbol);
-  index.file_edges = make_adjacency(file_count, nodes, from_file);
-
-  Pairs parent_of;
-  parent_of.reserve(symbol_count);
-  for (uint32_t id = 0; id < symbol_count; ++id) {
-    if (graph.symbols[id].parent) parent_of.emplace_back(*graph.symbols[id].parent, id);
-  }
-  index.children = make_adjacency(symbol_count, symbol_count, parent_of);
+  for (const auto& part : reach_index_parts(graph, &index)) part();
   return index;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ struct ReachIndex {
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
+// The same work in parts that may run side by side, each filling parts of
+// `index` of its own; `index` is ready once all have run. The graph and
+// `index` must outlive the parts.
+std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 
