@@ -2,6 +2,8 @@
 // per chunk, never one per node, freed whole with the tree.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,93 +17,113 @@ namespace vrn::js {
 // dominate the time to build a tree. One bounded cache per chunk size; the
 // bound holds the tree of a dense file of about 1.5 MB, so that a thread
 // going through large bundles does not hand their trees back to the system
-// and fault them in again for each file.
-template <class T>
+// and fault them in again for each file. A chunk of 2^shift words has
+// kPadWords more at its end.
 class ChunkCache {
  public:
-  static constexpr unsigned kMinShift = 6;
-  static constexpr unsigned kMaxShift = 10;
+  static constexpr unsigned kMinShift = 8;
+  static constexpr unsigned kMaxShift = 13;
+  static constexpr size_t kPadWords = 3;
+  using Chunk = std::unique_ptr<std::byte[]>;
 
-  static std::unique_ptr<T[]> take(unsigned shift) {
+  static Chunk take(unsigned shift) {
     auto& cache = slots()[shift - kMinShift];
-    if (cache.empty()) return std::make_unique_for_overwrite<T[]>(size_t{1} << shift);
-    std::unique_ptr<T[]> chunk = std::move(cache.back());
+    if (cache.empty()) return std::make_unique_for_overwrite<std::byte[]>(chunk_bytes(shift));
+    Chunk chunk = std::move(cache.back());
     cache.pop_back();
     return chunk;
   }
-  static void give(unsigned shift, std::unique_ptr<T[]> chunk) {
+  static void give(unsigned shift, Chunk chunk) {
     auto& cache = slots()[shift - kMinShift];
-    if (cache.size() < (kMaxCachedBytes >> shift) / sizeof(T)) cache.push_back(std::move(chunk));
+    if (cache.size() < kMaxCachedBytes / chunk_bytes(shift)) cache.push_back(std::move(chunk));
   }
+  static constexpr size_t chunk_bytes(unsigned shift) { return ((size_t{1} << shift) + kPadWords) * 4; }
 
  private:
   static constexpr size_t kMaxCachedBytes = size_t{16} << 20;  // per size, per thread
-  using Slots = std::vector<std::unique_ptr<T[]>>[kMaxShift - kMinShift + 1];
+  using Slots = std::vector<Chunk>[kMaxShift - kMinShift + 1];
   static Slots& slots() {
     thread_local Slots cache;
     return cache;
   }
 };
 
-// A growable array in chunks of one size: indices stay valid, growth never
-// copies, and truncation (parser backtracking) keeps the chunks for reuse.
-// The chunk size is chosen up front from the expected element count, so a
-// small file does not pay for a large chunk.
-template <class T>
-class ChunkedArray {
+// Records of 4 to kMaxWords 32-bit words in chunks of one size, each named by
+// the index of its first word: indices stay valid, growth never copies, and
+// truncation (parser backtracking) keeps the chunks for reuse. A record never
+// straddles two chunks. Reading kMaxWords words at any record is safe (chunks
+// are padded), so a short record can be read through the type of the longest;
+// its missing words then hold whatever follows. The chunk size is chosen up
+// front from the expected word count, so a small file does not pay for a
+// large chunk.
+template <size_t kMaxWords>
+class RecordArray {
  public:
-  using Cache = ChunkCache<T>;
+  static_assert(kMaxWords <= 4 + ChunkCache::kPadWords);
 
-  explicit ChunkedArray(size_t expected = size_t{1} << Cache::kMaxShift) {
-    shift_ = Cache::kMinShift;
-    while (shift_ < Cache::kMaxShift && (size_t{4} << shift_) < expected) ++shift_;
-    mask_ = (1u << shift_) - 1;
+  explicit RecordArray(size_t expected_words) {
+    shift_ = ChunkCache::kMinShift;
+    while (shift_ < ChunkCache::kMaxShift && (size_t{4} << shift_) < expected_words) ++shift_;
   }
-  ChunkedArray(ChunkedArray&& other) noexcept
-      : chunks_(std::move(other.chunks_)), size_(other.size_), shift_(other.shift_), mask_(other.mask_) {
+  RecordArray(RecordArray&& other) noexcept
+      : chunks_(std::move(other.chunks_)), end_(other.end_), limit_(other.limit_), shift_(other.shift_) {
     other.chunks_.clear();
-    other.size_ = 0;
+    other.end_ = other.limit_ = 0;
   }
-  ChunkedArray& operator=(ChunkedArray&& other) noexcept {
+  RecordArray& operator=(RecordArray&& other) noexcept {
     if (this == &other) return *this;
     release();
     chunks_ = std::move(other.chunks_);
-    size_ = other.size_;
+    end_ = other.end_;
+    limit_ = other.limit_;
     shift_ = other.shift_;
-    mask_ = other.mask_;
     other.chunks_.clear();
-    other.size_ = 0;
+    other.end_ = other.limit_ = 0;
     return *this;
   }
-  ~ChunkedArray() { release(); }
+  ~RecordArray() { release(); }
 
-  uint32_t size() const { return size_; }
-  T& operator[](uint32_t i) { return chunks_[i >> shift_][i & mask_]; }
-  const T& operator[](uint32_t i) const { return chunks_[i >> shift_][i & mask_]; }
+  // The index the next record would get.
+  uint32_t end() const { return end_; }
+  std::byte* operator[](uint32_t i) { return chunks_[i >> shift_].get() + (i & mask()) * 4; }
+  const std::byte* operator[](uint32_t i) const { return chunks_[i >> shift_].get() + (i & mask()) * 4; }
 
-  uint32_t push(const T& value) {
-    if ((size_ >> shift_) >= chunks_.size()) chunks_.push_back(Cache::take(shift_));
-    uint32_t i = size_++;
-    (*this)[i] = value;
+  // Appends kMaxWords words from `record` and keeps the first `words` of them.
+  uint32_t push(const void* record, uint32_t words) {
+    if (end_ + words > limit_) [[unlikely]]
+      open_chunk();
+    uint32_t i = end_;
+    std::memcpy((*this)[i], record, kMaxWords * 4);
+    end_ += words;
     return i;
   }
-  void truncate(uint32_t n) { size_ = n; }
+  void truncate(uint32_t end) {
+    end_ = end;
+    limit_ = std::min(((end >> shift_) + 1) << shift_, static_cast<uint32_t>(chunks_.size() << shift_));
+  }
   size_t bytes() const {
-    return (chunks_.size() << shift_) * sizeof(T) + chunks_.capacity() * sizeof(std::unique_ptr<T[]>);
+    return chunks_.size() * ChunkCache::chunk_bytes(shift_) + chunks_.capacity() * sizeof(ChunkCache::Chunk);
   }
 
  private:
+  uint32_t mask() const { return (1u << shift_) - 1; }
+  // Moves to the start of the next chunk; the rest of this one stays unused.
+  void open_chunk() {
+    end_ = limit_;
+    if ((end_ >> shift_) >= chunks_.size()) chunks_.push_back(ChunkCache::take(shift_));
+    limit_ = end_ + (1u << shift_);
+  }
   void release() {
     for (auto& chunk : chunks_)
-      if (chunk) Cache::give(shift_, std::move(chunk));
+      if (chunk) ChunkCache::give(shift_, std::move(chunk));
     chunks_.clear();
-    size_ = 0;
+    end_ = limit_ = 0;
   }
 
-  std::vector<std::unique_ptr<T[]>> chunks_;
-  uint32_t size_ = 0;
-  unsigned shift_ = Cache::kMaxShift;
-  uint32_t mask_ = (1u << Cache::kMaxShift) - 1;
+  std::vector<ChunkCache::Chunk> chunks_;
+  uint32_t end_ = 0;
+  uint32_t limit_ = 0;  // the end of the chunk end_ is in
+  unsigned shift_ = ChunkCache::kMaxShift;
 };
 
 // Bump allocator for text that is not a slice of the source (cooked strings

@@ -19,7 +19,7 @@ constexpr std::string_view kNames[] = {
 std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(kind)]; }
 
 std::string_view Ast::name(NodeId id) const {
-  const Node& n = nodes_[id];
+  const Node& n = (*this)[id];
   if (n.flags & kFlagEscaped) return cooked_[n.c];
   if (n.kind == NodeKind::kStringLiteral) {
     if (n.end - n.start < 2) return {};
@@ -35,6 +35,8 @@ const Ast::Extra* Ast::find_extra(NodeId id) const {
 }
 
 Ast::Extra& Ast::extra_of(NodeId id) {
+  // Most often set right after the node's head is parsed.
+  if (!extra_.empty() && extra_.back().node == id) return extra_.back();
   const Extra* x = find_extra(id);
   if (!x) fatal_no_slot();
   return const_cast<Extra&>(*x);
@@ -42,7 +44,7 @@ Ast::Extra& Ast::extra_of(NodeId id) {
 
 void Ast::add_extra(NodeId id, NodeId d, NodeId e) { extra_.push_back({id, d, e}); }
 
-void Ast::fatal_no_slot() { fatal("a d or e slot set on a node kind without one"); }
+void Ast::fatal_no_slot() { fatal("a slot set on a node kind without it"); }
 
 void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {
   std::vector<NodeId> stack;

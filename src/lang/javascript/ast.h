@@ -2,8 +2,9 @@
 //
 // API summary
 // -----------
-// * Every node is a `Node` of 28 bytes stored in the file's `Ast` and named by
-//   a `NodeId` (0 = no node). Read it with `ast[id]`.
+// * Every node is a `Node` stored in the file's `Ast` and named by a `NodeId`
+//   (0 = no node). Read it with `ast[id]`. Node ids are not dense: a node
+//   takes 16 to 28 bytes, as many as its kind's slots need (see below).
 // * `Node::start`/`Node::end` are byte offsets into the source (end exclusive).
 // * A node has up to five child slots `a`..`e`. A slot holds one node or the
 //   head of a list; list members are chained through `Node::next` (0 ends
@@ -11,9 +12,12 @@
 //   The slots of each kind are documented next to it below, in source order;
 //   slots not named there are unused (0), except `c` of the name-bearing
 //   kinds, which indexes cooked text (use `Ast::name`).
-// * Slots `a`..`c` are fields of `Node`. Few nodes have a `d` or `e` slot
-//   (functions, classes, for statements, class fields, signatures...): the
-//   tree keeps those beside the node; read them with `ast.d(id)`, `ast.e(id)`.
+// * Slots `a`..`c` are fields of `Node`, stored only up to the last slot the
+//   kind has (or `c` for a name with cooked text): never read a slot that the
+//   kind does not have, it holds whatever follows the node. Few nodes have a
+//   `d` or `e` slot (functions, classes, for statements, class fields,
+//   signatures...): the tree keeps those beside the node; read them with
+//   `ast.d(id)`, `ast.e(id)`.
 // * `Ast::name(id)` gives the text of a name-bearing node as a string_view:
 //   identifiers of every kind, private names (with the '#'), JSX names, string
 //   literals (cooked value, quotes dropped), template elements (cooked value;
@@ -32,6 +36,7 @@
 //   (or kThisExpression); other JSX names are kJsxIdentifier.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -309,7 +314,8 @@ inline MethodKind method_kind(uint8_t op) { return static_cast<MethodKind>(op & 
 enum : uint8_t { kMappedReadonly = 1, kMappedNoReadonly = 2, kMappedOptional = 4, kMappedNoOptional = 8 };
 
 // Trivially constructible so that arena chunks need no initialisation; value-
-// initialise (`Node{}`) for a zeroed node.
+// initialise (`Node{}`) for a zeroed node. The tree stores the fields up to
+// the last slot of the kind (record_words).
 struct Node {
   NodeKind kind;
   uint8_t op;
@@ -335,6 +341,26 @@ static_assert(std::size(kChildSlots) == static_cast<size_t>(NodeKind::kCount));
 // The child slots of a kind (kA | kB ...).
 constexpr uint8_t child_slots(NodeKind kind) { return kChildSlots[static_cast<size_t>(kind)]; }
 
+// The 32-bit words a node of each kind takes in the tree: the fields before
+// `a`, then `a`..`c` up to the last slot of the kind. Array and object
+// literals and spread elements become patterns in place (a `b` slot for a
+// type annotation), so they keep room for `b`.
+inline constexpr auto kRecordWords = [] {
+  std::array<uint8_t, static_cast<size_t>(NodeKind::kCount)> words{};
+  for (size_t k = 0; k < words.size(); ++k) {
+    uint8_t slots = kChildSlots[k];
+    words[k] = slots & kC ? 7 : slots & kB ? 6 : slots & kA ? 5 : 4;
+  }
+  for (NodeKind k : {NodeKind::kArrayExpression, NodeKind::kObjectExpression, NodeKind::kSpreadElement})
+    words[static_cast<size_t>(k)] = 6;
+  return words;
+}();
+inline constexpr uint32_t kMaxRecordWords = sizeof(Node) / 4;
+// A name with cooked text keeps its index in `c`.
+constexpr uint32_t record_words(const Node& n) {
+  return (n.flags & kFlagEscaped) ? kMaxRecordWords : kRecordWords[static_cast<size_t>(n.kind)];
+}
+
 class Ast;
 // The kBindingIdentifier nodes declared by a pattern (a binding identifier,
 // object or array pattern, default or rest wrapper, or kFormalParameter), in
@@ -349,20 +375,27 @@ struct Comment {
 
 class Ast {
  public:
-  // Dense code has about one node per three bytes: that sizes the chunks.
-  explicit Ast(std::string_view source = {}) : source_(source), nodes_(source.size() / 3) { nodes_.push(Node{}); }
+  // Dense code has about one node of five words per three bytes: that sizes
+  // the chunks. Node 0 has all its slots (0), so that reading any of them is
+  // safe.
+  explicit Ast(std::string_view source = {}) : source_(source), nodes_(source.size() / 3 * 5) {
+    Node none{};
+    nodes_.push(&none, kMaxRecordWords);
+    ++count_;
+  }
   Ast(Ast&&) = default;
   Ast& operator=(Ast&&) = default;
 
-  const Node& operator[](NodeId id) const { return nodes_[id]; }
-  Node& at(NodeId id) { return nodes_[id]; }
-  uint32_t size() const { return nodes_.size(); }
+  const Node& operator[](NodeId id) const { return *reinterpret_cast<const Node*>(nodes_[id]); }
+  Node& at(NodeId id) { return *reinterpret_cast<Node*>(nodes_[id]); }
+  // The number of nodes (node 0 included).
+  uint32_t size() const { return count_; }
   NodeId root() const { return root_; }
   std::string_view source() const { return source_; }
 
   // The source text of a node's span.
   std::string_view raw(NodeId id) const {
-    const Node& n = nodes_[id];
+    const Node& n = (*this)[id];
     return source_.substr(n.start, n.end - n.start);
   }
   // The name or cooked value of a name-bearing node (see the summary above).
@@ -379,22 +412,36 @@ class Ast {
   }
 
   // Building (parser only). A kind with a `d` or `e` slot gets them here,
-  // or later through set_d and set_e.
+  // or later through set_d and set_e; a name with cooked text comes with
+  // kFlagEscaped and `c` set. A slot the kind does not have must stay 0.
   NodeId add(const Node& n, NodeId d = 0, NodeId e = 0) {
-    NodeId id = nodes_.push(n);
+    uint32_t words = record_words(n);
+    if (words < kMaxRecordWords && (n.c || (words < 6 && (n.b || (words < 5 && n.a))))) fatal_no_slot();
+    NodeId id = nodes_.push(&n, words);
+    ++count_;
     if (child_slots(n.kind) & (kD | kE)) [[unlikely]]
       add_extra(id, d, e);
     else if (d | e)
       fatal_no_slot();
     return id;
   }
-  // For kinds known to have neither `d` nor `e` (names), on the hottest path.
-  NodeId add_plain(const Node& n) { return nodes_.push(n); }
+  // A name-bearing node (no `d` or `e` slot), on the hottest path.
+  NodeId add_name(const Node& n) {
+    ++count_;
+    return nodes_.push(&n, record_words(n));
+  }
   void set_d(NodeId id, NodeId d) { extra_of(id).d = d; }
   void set_e(NodeId id, NodeId e) { extra_of(id).e = e; }
-  void truncate(uint32_t size) {
-    nodes_.truncate(size);
-    while (!extra_.empty() && extra_.back().node >= size) extra_.pop_back();
+  // A point to truncate back to.
+  struct Mark {
+    NodeId end;
+    uint32_t count;
+  };
+  Mark mark() const { return {nodes_.end(), count_}; }
+  void truncate(Mark m) {
+    nodes_.truncate(m.end);
+    count_ = m.count;
+    while (!extra_.empty() && extra_.back().node >= m.end) extra_.pop_back();
   }
   void set_root(NodeId id) { root_ = id; }
   uint32_t add_cooked(std::string_view text);
@@ -427,7 +474,8 @@ class Ast {
   [[noreturn]] static void fatal_no_slot();
 
   std::string_view source_;
-  ChunkedArray<Node> nodes_;
+  RecordArray<sizeof(Node) / 4> nodes_;
+  uint32_t count_ = 0;
   std::vector<Extra> extra_;
   std::vector<std::string_view> cooked_;
   TextArena text_;

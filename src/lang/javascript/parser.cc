@@ -74,17 +74,14 @@ NodeId Parser::name_node(NodeKind kind, const Token& token) {
   name.kind = kind;
   name.start = token.start;
   name.end = token.end;
-  NodeId id = ast_.add_plain(name);
+  if (token.escaped) [[unlikely]] {
+    std::string_view cooked = lx_.cook_identifier(token.start, token.end, ast_.text_arena());
+    name.flags = kFlagEscaped;
+    name.c = ast_.add_cooked(cooked);
+  }
   if (kind == NodeKind::kIdentifierReference) ++reference_count_;
   else if (kind == NodeKind::kBindingIdentifier) ++binding_count_;
-  if (token.escaped) {
-    uint32_t from = kind == NodeKind::kPrivateIdentifier ? token.start : token.start;
-    std::string_view cooked = lx_.cook_identifier(from, token.end, ast_.text_arena());
-    Node& n = nd(id);
-    n.flags |= kFlagEscaped;
-    n.c = ast_.add_cooked(cooked);
-  }
-  return id;
+  return ast_.add_name(name);
 }
 
 NodeId Parser::ident(NodeKind kind) {
@@ -98,20 +95,20 @@ NodeId Parser::ident(NodeKind kind) {
 }
 
 NodeId Parser::string_literal() {
-  NodeId id = mk(NodeKind::kStringLiteral, tok().start, tok().end);
+  NodeId id;
   if (tok().escaped) {
     if (tok().legacy_octal && strict_) error(tok().start, tok().end, "octal escape in strict mode");
     std::string_view cooked = lx_.cook_string(tok().start + 1, tok().end - 1, ast_.text_arena());
-    Node& n = nd(id);
-    n.flags |= kFlagEscaped;
-    n.c = ast_.add_cooked(cooked);
+    id = mk_cooked(NodeKind::kStringLiteral, tok().start, tok().end, cooked);
+  } else {
+    id = mk(NodeKind::kStringLiteral, tok().start, tok().end);
   }
   next();
   return id;
 }
 
 Parser::Checkpoint Parser::save() const {
-  return {lx_.save(), ast_.size(), static_cast<uint32_t>(diags_.errors.size()),
+  return {lx_.save(), ast_.mark(), static_cast<uint32_t>(diags_.errors.size()),
           static_cast<uint32_t>(dynamic_imports_.size()), prev_end_, depth_, reference_count_, binding_count_};
 }
 
@@ -154,7 +151,8 @@ void Parser::parse_program() {
 ParseResult parse(std::string_view text, SourceType type, ParseOptions options) {
   ParseResult result;
   result.ast = Ast(text);
-  if (text.size() >= UINT32_MAX) {
+  // Node ids count 32-bit words of the tree, a few per source byte.
+  if (text.size() >= UINT32_MAX / 8) {
     result.fatal = true;
     result.fatal_error = {0, 0, "file too large"};
     return result;

@@ -170,14 +170,18 @@ NodeId Parser::parse_assignment() {
   if (failed()) return left;
   if (at(Tok::kArrow) && !tok().nl_before && nd(left).kind == NodeKind::kIdentifierReference &&
       nd(left).end - nd(left).start == prev_end_ - start) {
-    // x => ...: the identifier becomes the parameter.
-    Node& l = nd(left);
-    l.kind = NodeKind::kBindingIdentifier;
-    l.flags &= ~kFlagTypeRef;
+    // x => ...: the identifier becomes the parameter, a node of its own (a
+    // binding has room for a type that a reference lacks).
+    Node binding = nd(left);
+    binding.kind = NodeKind::kBindingIdentifier;
+    binding.flags &= ~kFlagTypeRef;
+    binding.a = binding.b = 0;
+    if (!(binding.flags & kFlagEscaped)) binding.c = 0;
+    NodeId param = ast_.add(binding);
     --reference_count_;
     ++binding_count_;
     NodeId arrow = mk(NodeKind::kArrowFunction, start, start);
-    nd(arrow).c = mk(NodeKind::kFormalParameter, l.start, l.end, 0, left);
+    nd(arrow).c = mk(NodeKind::kFormalParameter, binding.start, binding.end, 0, param);
     next();
     return parse_arrow_body(arrow);
   }
@@ -489,16 +493,18 @@ NodeId Parser::parse_template(NodeKind kind, bool tagged) {
   uint32_t start = tok().start;
   ListBuilder list;
   auto element = [&](uint32_t s, uint32_t e) {
-    NodeId el = mk(NodeKind::kTemplateElement, s, e);
+    NodeId el;
     if (tok().escaped) {
       std::string_view cooked = lx_.cook_template(s, e, ast_.text_arena());
       if (tok().invalid_escape) {
+        el = mk(NodeKind::kTemplateElement, s, e);
         nd(el).flags |= kFlagInvalidEscape;
         if (!tagged) error(s, e, "invalid escape in template");
       } else {
-        nd(el).flags |= kFlagEscaped;
-        nd(el).c = ast_.add_cooked(cooked);
+        el = mk_cooked(NodeKind::kTemplateElement, s, e, cooked);
       }
+    } else {
+      el = mk(NodeKind::kTemplateElement, s, e);
     }
     list.add(ast_, el);
   };
@@ -855,7 +861,7 @@ NodeId Parser::try_parse_arrow(uint32_t start, uint16_t flags) {
   Node& n = nd(arrow);
   n.b = type_params;
   n.c = params.head;
-  ast_.set_d(arrow, ret);
+  if (ret) ast_.set_d(arrow, ret);  // the node came with d of 0
   next();  // '=>'
   return parse_arrow_body(arrow);
 }

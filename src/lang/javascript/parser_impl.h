@@ -66,6 +66,16 @@ class Parser {
     n.c = c;
     return ast_.add(n, d, e);
   }
+  // A name-bearing node whose text differs from its source slice.
+  NodeId mk_cooked(NodeKind kind, uint32_t start, uint32_t end, std::string_view cooked) {
+    Node n{};
+    n.kind = kind;
+    n.flags = kFlagEscaped;
+    n.start = start;
+    n.end = end;
+    n.c = ast_.add_cooked(cooked);
+    return ast_.add(n);
+  }
   Node& nd(NodeId id) { return ast_.at(id); }
   NodeId ident(NodeKind kind);  // the current word token as an identifier node; advances
   NodeId string_literal();      // the current string token; advances
@@ -74,7 +84,7 @@ class Parser {
   // ---- backtracking ----
   struct Checkpoint {
     Lexer::State lex;
-    uint32_t nodes;
+    Ast::Mark nodes;
     uint32_t errors;
     uint32_t dynamic_imports;
     uint32_t prev_end;

@@ -188,12 +188,11 @@ NodeId Parser::parse_jsx_element_after_lt(uint32_t start, JsxAfter after) {
       jsx_tag_next();
       uint32_t vstart = tok().start;
       if (at(Tok::kString)) {
-        value = mk(NodeKind::kStringLiteral, tok().start, tok().end);
         std::string_view cooked = lx_.cook_jsx(tok().start + 1, tok().end - 1, ast_.text_arena());
-        if (cooked.data() != src_.data() + tok().start + 1) {
-          nd(value).flags |= kFlagEscaped;
-          nd(value).c = ast_.add_cooked(cooked);
-        }
+        if (cooked.data() != src_.data() + tok().start + 1)
+          value = mk_cooked(NodeKind::kStringLiteral, tok().start, tok().end, cooked);
+        else
+          value = mk(NodeKind::kStringLiteral, tok().start, tok().end);
         jsx_tag_next();
       } else if (at(Tok::kLBrace)) {
         next();

@@ -537,8 +537,9 @@ void Parser::parse_function_rest(NodeId fn, bool allow_no_body) {
   Node& n = nd(fn);
   n.b = type_params;
   n.c = params.head;
-  ast_.set_d(fn, ret);
-  ast_.set_e(fn, body);
+  // The node came with d and e of 0.
+  if (ret) ast_.set_d(fn, ret);
+  if (body) ast_.set_e(fn, body);
   n.end = prev_end_;
   in_function_ = saved_fn;
   in_async_ = saved_async;
