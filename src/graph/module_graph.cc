@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <ranges>
 #include <span>
 #include <string>
 
@@ -74,28 +75,38 @@ struct GlobMatches {
   size_t records = 0;          // Namespace records they make, at most
 };
 
-GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIndex& index) {
-  GlobMatches out;
-  size_t position = 0;
-  for (const AnalyzedFile& a : input) {
-    const std::vector<Import>& imports = a.analysis.imports;
-    const Language* language = nullptr;
-    bool looked_up = false;
-    for (size_t i = 0; i < imports.size(); ++i) {
-      if (imports[i].kind != ImportKind::Glob) continue;
-      if (!looked_up) {
-        language = language_for_format(a.file.format);
-        looked_up = true;
+GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIndex& index, WorkerPool* pool) {
+  // Few files have a Glob import: they are found on the pool.
+  constexpr size_t kFiles = 1024;
+  std::vector<std::vector<uint32_t>> with_glob((input.size() + kFiles - 1) / kFiles);  // per part
+  for_each_chunk(pool, input.size(), kFiles, [&](size_t begin, size_t end) {
+    for (size_t fi = begin; fi < end; ++fi) {
+      const std::vector<Import>& imports = input[fi].analysis.imports;
+      if (std::any_of(imports.begin(), imports.end(), [](const Import& i) { return i.kind == ImportKind::Glob; })) {
+        with_glob[begin / kFiles].push_back(static_cast<uint32_t>(fi));
       }
-      if (!language) break;
-      GlobMatches::Match m;
-      m.import = position + i;
-      m.specifier = imports[i].specifier;
-      m.files = language->expand_glob(m.specifier, a.file.real_path, index);
-      out.records += m.files.size();
-      out.matches.push_back(std::move(m));
     }
-    position += imports.size();
+  });
+
+  GlobMatches out;
+  size_t position = 0, next = 0;  // `position`: where the imports of file `next` start
+  for (const std::vector<uint32_t>& part : with_glob) {
+    for (uint32_t fi : part) {
+      for (; next < fi; ++next) position += input[next].analysis.imports.size();
+      const AnalyzedFile& a = input[fi];
+      const Language* language = language_for_format(a.file.format);
+      if (!language) continue;
+      const std::vector<Import>& imports = a.analysis.imports;
+      for (size_t i = 0; i < imports.size(); ++i) {
+        if (imports[i].kind != ImportKind::Glob) continue;
+        GlobMatches::Match m;
+        m.import = position + i;
+        m.specifier = imports[i].specifier;
+        m.files = language->expand_glob(m.specifier, a.file.real_path, index);
+        out.records += m.files.size();
+        out.matches.push_back(std::move(m));
+      }
+    }
   }
   return out;
 }
@@ -252,6 +263,8 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   reserve_populated(&g->resolutions, g->imports.capacity());
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
+  // The Glob imports after the rewrite, per part, in import order.
+  std::vector<std::vector<size_t>> glob_imports((direct + kChunk - 1) / kChunk);
   for_each_chunk(pool, direct, kChunk, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
@@ -260,6 +273,7 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
       const GraphFile& importer = g->files[imp.file];
       language->rewrite_import(imp, importer.real_path, index);
       if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
+      if (imp.kind == ImportKind::Glob) glob_imports[begin / kChunk].push_back(i);
     }
   });
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
@@ -267,10 +281,9 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   std::vector<Import> expanded;
   std::vector<std::optional<uint32_t>> expanded_to;
   size_t next_match = 0;
-  for (size_t i = 0; i < direct; ++i) {
+  for (size_t i : std::views::join(glob_imports)) {
     const Import& imp = g->imports[i];
     const Language* language = languages[imp.file];
-    if (imp.kind != ImportKind::Glob || !language) continue;
     const GraphFile& importer = g->files[imp.file];
     while (next_match < globs.matches.size() && globs.matches[next_match].import < i) ++next_match;
     // The files found before the join, unless the rewrite changed the pattern.
@@ -329,7 +342,7 @@ std::optional<std::string_view> import_name(const Import& import) {
 
 ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
   ModuleGraph g;
-  GlobMatches globs = expand_globs(files, index);
+  GlobMatches globs = expand_globs(files, index, pool);
   flatten(files, globs.records, pool, &g);
   resolve_imports(index, std::move(globs), pool, &g);
 
