@@ -1,6 +1,8 @@
 #include "graph/project_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "entry/entry_scan.h"
 #include "finder/worker_pool.h"
@@ -45,6 +47,18 @@ bool is_plain_path(std::string_view path) {
 int compare_plain_paths(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
+  // Paths of a project share long beginnings: eight bytes at a time.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x != y) {
+        i += static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+        break;
+      }
+    }
+  }
   while (i < n && a[i] == b[i]) ++i;
   if (i == n) return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   if (a[i] == '/') return -1;

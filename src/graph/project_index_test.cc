@@ -63,6 +63,11 @@ TEST(ProjectIndex, FilesInPathCompareOrder) {
       "/p/a\x01", "/p/a\x7f", "/p/\xff",  "/pa",       "/p/q/w/", "/p/q",     "../up/a",  ""};
   ProjectIndex index;
   for (size_t i = 0; i < paths.size(); ++i) index.add_file(paths[i], static_cast<uint32_t>(i));
+  // The same differences past a long shared beginning, at every offset
+  // within eight bytes.
+  for (std::string prefix = "/longer/shared/b"; prefix.size() < 26; prefix += 'x') {
+    for (size_t i = 0; i < paths.size(); ++i) index.add_file(prefix + paths[i], static_cast<uint32_t>(i));
+  }
   index.finish();
   std::vector<std::string> got;
   for (const auto& [path, id] : index.files_under("")) got.emplace_back(path);
