@@ -2,7 +2,10 @@
 // mark framework globals, build the graph, collect findings, summarise, and
 // merge Rust diagnostics.
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "cli/settings.h"
@@ -14,6 +17,7 @@
 #include "pipeline/analysis.h"
 #include "pipeline/load_file.h"
 #include "rustc/rust_diagnostics.h"
+#include "support/fatal.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -128,13 +132,15 @@ AnalysisResult analyze_project(const Settings& settings) {
   // 7. Entry scan.
   EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks);
 
-  // 8. Project index.
+  // 8. Project index. Only the graph reads it, and the analysis does not
+  // read `files`: it is built on a thread of its own while the pool
+  // analyses the files.
   ProjectIndex index;
-  index.roots = roots;
-  for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-  index.aliases = load_project_configs(files, roots, pool.get());
-  sort_aliases(&index.aliases);
-  {
+  auto build_index = [&](WorkerPool* config_pool) {
+    index.roots = roots;
+    for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
+    index.aliases = load_project_configs(files, roots, config_pool);
+    sort_aliases(&index.aliases);
     // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;
     real_paths.reserve(files.size());
@@ -147,8 +153,27 @@ AnalysisResult analyze_project(const Settings& settings) {
     std::sort(source_roots.begin(), source_roots.end(), PathLess());
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);
+    index.finish();
+  };
+  std::thread indexer;
+  struct JoinAtExit {
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_indexer{indexer};
+  try {
+    indexer = std::thread([&] {
+      // An exception cannot reach the caller from here.
+      try {
+        build_index(nullptr);
+      } catch (const std::exception& e) {
+        fatal(std::string("building the project index failed: ") + e.what());
+      }
+    });
+  } catch (const std::system_error&) {
+    build_index(pool.get());  // no thread to spare: before the analysis
   }
-  index.finish();
 
   // 9. Analyse on the pool, in file order.
   std::vector<size_t> ids(loaded.size());
@@ -162,6 +187,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     }
     return f.language->analyze(AnalyzeInput{f.format, f.rel_path, *f.text, static_cast<uint32_t>(i)});
   });
+  if (indexer.joinable()) indexer.join();  // the index is read from here on
 
   // 10. Framework globals.
   mark_framework_globals(scan, files, &analyses);
