@@ -205,10 +205,20 @@ std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, R
   parts.push_back([&graph, out, symbol_count] {
     Pairs parent_of;
     parent_of.reserve(symbol_count);
+    reserve_populated(&out->parent, symbol_count);
+    out->parent.assign(symbol_count, ReachIndex::kNoParent);
     for (uint32_t id = 0; id < symbol_count; ++id) {
-      if (graph.symbols[id].parent) parent_of.emplace_back(*graph.symbols[id].parent, id);
+      if (const auto& parent = graph.symbols[id].parent) {
+        parent_of.emplace_back(*parent, id);
+        out->parent[id] = *parent;
+      }
     }
     out->children = make_adjacency(symbol_count, symbol_count, parent_of);
+  });
+
+  parts.push_back([&graph, out, file_count] {
+    out->test_file.resize(file_count);
+    for (size_t f = 0; f < file_count; ++f) out->test_file[f] = graph.files[f].is_test ? 1 : 0;
   });
   return parts;
 }
@@ -255,7 +265,7 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
     for (uint32_t i : index.named_imports.of(f)) {
       const Import& imp = graph.imports[i];
       if (!in_set.contains(imp.file)) continue;
-      if (mode == ReachMode::Production && graph.files[imp.file].is_test) continue;
+      if (mode == ReachMode::Production && index.test_file[imp.file]) continue;
       imported.add(*import_name(imp));
     }
     imported.seal();
@@ -274,7 +284,7 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
       walk.reach_all(index.members_of_name.of(node - symbol_count));
       continue;
     }
-    if (const auto& parent = graph.symbols[node].parent) walk.reach(*parent);
+    if (const uint32_t parent = index.parent[node]; parent != ReachIndex::kNoParent) walk.reach(parent);
     walk.reach_all(index.children.of(node));
     walk.reach_all(index.symbol_edges.of(node));
   }

@@ -60,6 +60,12 @@ struct ReachIndex {
   Adjacency children;          // per symbol: the symbols it is the parent of
   Adjacency members_of_name;   // per member-name node: symbol ids, in order
   uint32_t symbol_count = 0;
+  // Copies of fields the walks read for every node, packed so that they
+  // stay in the cache: per symbol its parent or kNoParent, per file 1 for
+  // a test file.
+  static constexpr uint32_t kNoParent = UINT32_MAX;
+  std::vector<uint32_t> parent;
+  std::vector<uint8_t> test_file;
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
