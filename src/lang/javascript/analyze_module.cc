@@ -171,7 +171,7 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
     std::optional<KindAndEnd> ke = classify(ast, s);
     if (!ke) continue;
     Symbol& out = symbols.emplace_back();
-    out.name.assign(s.name);
+    out.name.assign(scopes.name(sid));
     out.id = static_cast<uint32_t>(symbols.size() - 1);
     out.file = input.file_id;
     out.start = cursor.position(std::min(s.start, text_length));

@@ -33,7 +33,8 @@ uint64_t scoped_hash(uint64_t name_hash, uint32_t scope) {
 // Open addressing from (scope, name) to a symbol id.
 class SymbolTable {
  public:
-  SymbolTable(const std::vector<Symbol>* symbols, size_t expected) : symbols_(symbols) {
+  SymbolTable(const std::vector<Symbol>* symbols, const Semantic* names, size_t expected)
+      : symbols_(symbols), names_(names) {
     size_t size = 64;
     while (size < expected) size *= 2;
     slots_.resize(size);
@@ -47,7 +48,7 @@ class SymbolTable {
       if (s.symbol == kNoId) return kNoId;
       if (s.tag == tag) {
         const Symbol& sym = (*symbols_)[s.symbol];
-        if (sym.scope == scope && sym.name == name) return s.symbol;
+        if (sym.scope == scope && names_->name_of(sym) == name) return s.symbol;
       }
     }
   }
@@ -77,11 +78,12 @@ class SymbolTable {
     for (const Slot& s : old) {
       if (s.symbol == kNoId) continue;
       const Symbol& sym = (*symbols_)[s.symbol];
-      place(scoped_hash(name_hash(sym.name), sym.scope), s.symbol);
+      place(scoped_hash(name_hash(names_->name_of(sym)), sym.scope), s.symbol);
     }
   }
 
   const std::vector<Symbol>* symbols_;
+  const Semantic* names_;
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
@@ -130,7 +132,7 @@ class Binder {
       : ast_(ast),
         type_(type),
         out_(out),
-        table_(&out->symbols, ast.binding_count()),
+        table_(&out->symbols, out, ast.binding_count()),
         sloppy_blocks_(!type.module && !type.typescript) {
     ref_flags_.reserve(ast.reference_count());
   }
@@ -340,22 +342,25 @@ class Binder {
   // the first block function of a name wins.
   void hoist_block_functions() {
     const std::vector<Scope>& scopes = out_->scopes;
-    hoisted_table_.emplace(&hoisted_, block_functions_.size() * 2);
+    hoisted_table_.emplace(&hoisted_, out_, block_functions_.size() * 2);
     constexpr uint32_t kMeanings = kMeaningValue | kMeaningType | kMeaningNamespace;
     for (SymbolId id : block_functions_) {
       const Symbol& sym = out_->symbols[id];
       if ((sym.flags & ~kMeanings) != kSymFunction) continue;
-      uint64_t nh = name_hash(sym.name);
+      std::string_view name = out_->name_of(sym);
+      uint64_t nh = name_hash(name);
       bool clash = false;
       ScopeId s = sym.scope;
       do {
         s = scopes[s].parent;
-        if (table_.find(s, sym.name, scoped_hash(nh, s)) != kNoId) clash = true;
+        if (table_.find(s, name, scoped_hash(nh, s)) != kNoId) clash = true;
       } while (!clash && !is_var_scope(scopes[s].kind));
       uint64_t h = scoped_hash(nh, s);
-      if (clash || hoisted_table_->find(s, sym.name, h) != kNoId) continue;
+      if (clash || hoisted_table_->find(s, name, h) != kNoId) continue;
       Symbol alias;
-      alias.name = sym.name;
+      alias.start = sym.start;
+      alias.end = sym.end;
+      alias.cooked_name = sym.cooked_name;
       alias.scope = s;
       alias.declaration = id;  // the aliased symbol
       hoisted_.push_back(alias);
@@ -407,9 +412,12 @@ class Binder {
     const Node& n = ast_[id_node];
     const Node& d = ast_[decl];
     Symbol sym;
-    sym.name = name;
     sym.start = n.start;
     sym.end = n.end;
+    if (name.data() != out_->source_.data() + n.start || name.size() != n.end - n.start) {
+      out_->cooked_names_.push_back(name);
+      sym.cooked_name = static_cast<uint32_t>(out_->cooked_names_.size());
+    }
     sym.scope = scope;
     sym.flags = flags | meanings_of(flags);
     sym.declaration = decl;
@@ -442,6 +450,7 @@ class Binder {
 size_t Semantic::memory_bytes() const {
   return scopes.capacity() * sizeof(Scope) + symbols.capacity() * sizeof(Symbol) +
          references.capacity() * sizeof(Reference) + errors.capacity() * sizeof(Diagnostic) +
+         cooked_names_.capacity() * sizeof(std::string_view) +
          ref_begin_.capacity() * 4 + ref_ids_.capacity() * 4;
 }
 
@@ -461,6 +470,7 @@ void Semantic::index_references() const {
 
 Semantic analyze_scopes(const Ast& ast, SourceType type) {
   Semantic out;
+  out.source_ = ast.source();
   if (!ast.root()) {
     out.scopes.push_back({kNoId, 0, ScopeKind::kRoot, false});
     return out;

@@ -6,7 +6,7 @@
 //   Semantic s = js::analyze_scopes(result.ast, source_type);
 //   for (SymbolId id = 0; id < s.symbols.size(); ++id) {
 //     const Symbol& sym = s.symbols[id];   // in id (declaration) order
-//     sym.name, sym.start/end (declaring identifier), sym.is_function(),
+//     s.name(id), sym.start/end (declaring identifier), sym.is_function(),
 //     sym.is_class(), s.is_root(id), sym.declaration (the declaring construct:
 //     node id and kind, its span is the node's; init_kind for a variable
 //     declarator)
@@ -72,10 +72,12 @@ enum : uint32_t {
   kMeaningNamespace = 1u << 26,
 };
 
+// The name is Semantic::name(id): the declaring identifier's source text,
+// unless it differs from it (escapes, a quoted enum member name).
 struct Symbol {
-  std::string_view name;
   uint32_t start = 0;  // the declaring identifier
   uint32_t end = 0;
+  uint32_t cooked_name = 0;  // 1 + an index into Semantic's names that differ from the source
   ScopeId scope = 0;
   uint32_t flags = 0;
   // The first declaring construct: kVariableDeclarator, kFunctionDeclaration,
@@ -93,7 +95,7 @@ struct Symbol {
   bool is_function() const { return flags & kSymFunction; }
   bool is_class() const { return flags & kSymClass; }
 };
-static_assert(sizeof(Symbol) == 40);
+static_assert(sizeof(Symbol) == 28);
 
 enum class ScopeKind : uint8_t {
   kRoot,
@@ -134,6 +136,10 @@ struct Semantic {
   std::vector<Diagnostic> errors;     // redeclarations
 
   bool is_root(SymbolId id) const { return symbols[id].scope == 0; }
+  std::string_view name(SymbolId id) const { return name_of(symbols[id]); }
+  std::string_view name_of(const Symbol& s) const {
+    return s.cooked_name ? cooked_names_[s.cooked_name - 1] : source_.substr(s.start, s.end - s.start);
+  }
   // The references resolved to a symbol, in source order. The first call
   // groups all references by symbol (an index of 4 bytes per symbol and per
   // resolved reference); a pass over `references` needs no index.
@@ -142,6 +148,11 @@ struct Semantic {
     return {ref_ids_.data() + ref_begin_[id], ref_begin_[id + 1] - ref_begin_[id]};
   }
   size_t memory_bytes() const;
+
+  // Filled by analyze_scopes: the source text and the names that differ from
+  // it.
+  std::string_view source_;
+  std::vector<std::string_view> cooked_names_;
 
  private:
   void index_references() const;

@@ -146,7 +146,7 @@ TEST(Semantic, MergedDeclarations) {
       kTs);
   std::vector<std::string> names;
   for (const Symbol& s : a->sem.symbols)
-    if (a->sem.is_root(static_cast<SymbolId>(&s - a->sem.symbols.data()))) names.emplace_back(s.name);
+    if (a->sem.is_root(static_cast<SymbolId>(&s - a->sem.symbols.data()))) names.emplace_back(a->sem.name_of(s));
   EXPECT_EQ(names, (std::vector<std::string>{"f", "X", "C", "N"}));
   EXPECT_TRUE(a->sem.errors.empty());
 
@@ -188,13 +188,14 @@ TEST(Semantic, SymbolRecords) {
   ASSERT_EQ(a->sem.symbols.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
     const Symbol& s = a->sem.symbols[i];
-    EXPECT_EQ(s.name, want[i].name);
+    std::string_view name = a->sem.name(static_cast<SymbolId>(i));
+    EXPECT_EQ(name, want[i].name);
     EXPECT_EQ(a->text.substr(s.start, s.end - s.start), want[i].name);
-    EXPECT_EQ(s.declaration_kind, want[i].decl) << s.name;
-    EXPECT_EQ(s.init_kind, want[i].init) << s.name;
-    EXPECT_EQ(a->sem.is_root(static_cast<SymbolId>(i)), want[i].root) << s.name;
-    EXPECT_EQ(s.is_function(), want[i].function) << s.name;
-    EXPECT_EQ(s.is_class(), want[i].cls) << s.name;
+    EXPECT_EQ(s.declaration_kind, want[i].decl) << name;
+    EXPECT_EQ(s.init_kind, want[i].init) << name;
+    EXPECT_EQ(a->sem.is_root(static_cast<SymbolId>(i)), want[i].root) << name;
+    EXPECT_EQ(s.is_function(), want[i].function) << name;
+    EXPECT_EQ(s.is_class(), want[i].cls) << name;
   }
   // The declarator of `{ p, q: [r] }` is shared by p and r.
   EXPECT_EQ(a->sem.symbols[3].declaration, a->sem.symbols[4].declaration);
@@ -202,10 +203,21 @@ TEST(Semantic, SymbolRecords) {
 
 TEST(Semantic, ReferencesOfSymbol) {
   auto a = analyze("let x = 1; x; function f() { x = 2; } x++;", kJs);
-  ASSERT_EQ(a->sem.symbols[0].name, "x");
+  ASSERT_EQ(a->sem.name(0), "x");
   std::vector<uint32_t> starts;
   for (ReferenceId r : a->sem.references_of(0)) starts.push_back(a->parsed.ast[a->sem.references[r].node].start);
   EXPECT_EQ(starts, (std::vector<uint32_t>{11, 29, 38}));
+}
+
+// Names that differ from their source text: escapes bind like the plain
+// spelling, a quoted enum member is named without its quotes.
+TEST(Semantic, NamesThatDifferFromTheSource) {
+  auto a = analyze("let \\u0061b = 1; ab; enum E { \"a-b\" = 1, c }", kTs);
+  ASSERT_EQ(a->sem.symbols.size(), 4u);
+  EXPECT_EQ(a->sem.name(0), "ab");
+  EXPECT_EQ(a->sem.name(2), "a-b");
+  EXPECT_EQ(a->sem.name(3), "c");
+  ASSERT_EQ(a->sem.references_of(0).size(), 1u);
 }
 
 TEST(Semantic, DeepTreesNeedNoRecursion) {
