@@ -9,9 +9,10 @@
 // * A node has up to five child slots `a`..`e`. A slot holds one node or the
 //   head of a list; list members are chained through `Node::next` (0 ends
 //   the list). Walk a list with `for (NodeId c = n.a; c; c = ast[c].next)`.
-//   The slots of each kind are documented next to it below, in source order;
-//   slots not named there are unused (0), except `c` of the name-bearing
-//   kinds, which indexes cooked text (use `Ast::name`).
+//   The slots of each kind are documented next to it below, in source order
+//   (a slot of the kind left empty holds 0); slots not named there are not
+//   stored, except `c` of the name-bearing kinds, which indexes cooked text
+//   (use `Ast::name`).
 // * Slots `a`..`c` are fields of `Node`, stored only up to the last slot the
 //   kind has (or `c` for a name with cooked text): never read a slot that the
 //   kind does not have, it holds whatever follows the node. Few nodes have a
