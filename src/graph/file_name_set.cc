@@ -118,12 +118,16 @@ void FileNameLists::append(FileNameView key, uint32_t value) {
 
 void FileNameLists::seal() {
   // A counting sort by key number keeps each key's values in order.
-  start_.assign(keys_.size() + 1, 0);
+  const size_t keys = keys_.size();
+  start_.assign(keys + 1, 0);
   for (const auto& [number, value] : appended_) ++start_[number + 1];
-  for (size_t n = 0; n < keys_.size(); ++n) start_[n + 1] += start_[n];
+  for (size_t n = 0; n < keys; ++n) start_[n + 1] += start_[n];
   items_.resize(appended_.size());
-  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
-  for (const auto& [number, value] : appended_) items_[next[number]++] = value;
+  // start_[n] serves as key n's cursor, ending at start_[n + 1]; then every
+  // entry moves up one place to be a start again.
+  for (const auto& [number, value] : appended_) items_[start_[number]++] = value;
+  for (size_t n = keys; n > 0; --n) start_[n] = start_[n - 1];
+  start_[0] = 0;
   appended_.clear();
   appended_.shrink_to_fit();
   sealed_ = true;
