@@ -7,6 +7,7 @@
 #include <ranges>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "finder/worker_pool.h"
 #include "graph/project_index.h"
@@ -167,8 +168,6 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
   file.dynamic = an.dynamic;
   file.unparsed = an.unparsed;
   g->files[f] = std::move(file);
-  // Freed while the moved records are still in the cache.
-  an = FileAnalysis();
   return std::nullopt;
 }
 
@@ -176,6 +175,7 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
 // `extra_imports` records are kept room for after the files' imports.
 // Files are joined in parts on the pool; a broken id ends the run with the
 // message for the first one in file order, as a join file after file would.
+// What is left of the input is for the caller to free.
 void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool* pool, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
   const size_t file_count = input.size();
@@ -224,7 +224,6 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
   for (const auto& error : errors) {
     if (error) fatal(*error);
   }
-  input.clear();
 }
 
 bool resolvable(ImportKind kind) {
@@ -344,6 +343,21 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   ModuleGraph g;
   GlobMatches globs = expand_globs(files, index, pool);
   flatten(files, globs.records, pool, &g);
+  // What is left of the files' records is freed on a thread of its own
+  // while the graph is built: freed on the pool, the frees would wait on one
+  // another for the allocator's locks.
+  std::thread freeing;
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join_freeing{freeing};
+  if (pool != nullptr) {
+    freeing = std::thread([left = std::move(files)]() mutable { left = {}; });
+  } else {
+    files = {};
+  }
   resolve_imports(index, std::move(globs), pool, &g);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
