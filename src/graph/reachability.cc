@@ -136,7 +136,13 @@ std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, R
     Pairs pairs;
     reserve_populated(&pairs, graph.imports.size());
     for (size_t i = 0; i < graph.imports.size(); ++i) {
-      if (graph.resolutions[i]) pairs.emplace_back(graph.imports[i].file, *graph.resolutions[i]);
+      const std::optional<uint32_t>& to = graph.resolutions[i];
+      if (!to) continue;
+      const Import& imp = graph.imports[i];
+      pairs.emplace_back(imp.file, *to);
+      if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
+        out->whole_imports.emplace_back(imp.file, *to);
+      }
     }
     out->file_imports = make_adjacency(file_count, file_count, pairs);
   });
@@ -150,6 +156,20 @@ std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, R
       }
     }
     out->named_imports = make_adjacency(file_count, graph.imports.size(), pairs);
+    // The names are copied in the order they are read; the text is sized
+    // first, so the views into it stay valid.
+    const std::vector<uint32_t>& items = out->named_imports.items;
+    size_t text = 0;
+    for (uint32_t i : items) text += import_name(graph.imports[i])->size();
+    std::vector<char>& names = out->named_import_text;
+    reserve_populated(&names, text);
+    reserve_populated(&out->named_import_of, items.size());
+    for (uint32_t i : items) {
+      const Import& imp = graph.imports[i];
+      const std::string_view name = *import_name(imp);
+      names.insert(names.end(), name.begin(), name.end());
+      out->named_import_of.push_back({std::string_view(names.data() + names.size() - name.size(), name.size()), imp.file});
+    }
   });
 
   parts.push_back([&graph, out, file_count, symbol_count] {
@@ -248,12 +268,8 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
 
   // The mode's namespace targets.
   std::vector<uint8_t> namespace_target(file_count, 0);
-  for (size_t i = 0; i < graph.imports.size(); ++i) {
-    const Import& imp = graph.imports[i];
-    const std::optional<uint32_t>& to = graph.resolutions[i];
-    if (to && in_set.contains(imp.file) && (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport)) {
-      namespace_target[*to] = 1;
-    }
+  for (const auto& [from, to] : index.whole_imports) {
+    if (in_set.contains(from)) namespace_target[to] = 1;
   }
 
   Walk walk(symbol_count + index.members_of_name.start.size() - 1);
@@ -262,11 +278,11 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
     if (!in_set.contains(f)) continue;
     walk.reach_all(index.file_edges.of(f));
     imported.clear();
-    for (uint32_t i : index.named_imports.of(f)) {
-      const Import& imp = graph.imports[i];
-      if (!in_set.contains(imp.file)) continue;
-      if (mode == ReachMode::Production && index.test_file[imp.file]) continue;
-      imported.add(*import_name(imp));
+    for (uint32_t k = index.named_imports.start[f]; k < index.named_imports.start[f + 1]; ++k) {
+      const ReachIndex::NamedImport& imp = index.named_import_of[k];
+      if (!in_set.contains(imp.from)) continue;
+      if (mode == ReachMode::Production && index.test_file[imp.from]) continue;
+      imported.add(imp.name);
     }
     imported.seal();
     const bool root = is_root(graph.files[f], mode);

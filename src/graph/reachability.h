@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graph/module_graph.h"
@@ -66,6 +67,18 @@ struct ReachIndex {
   static constexpr uint32_t kNoParent = UINT32_MAX;
   std::vector<uint32_t> parent;
   std::vector<uint8_t> test_file;
+  // Per entry of `named_imports.items`, the importing file and the name
+  // (in `named_import_text`), read in place of the import records, which
+  // lie far apart.
+  struct NamedImport {
+    std::string_view name;
+    uint32_t from = 0;
+  };
+  std::vector<NamedImport> named_import_of;
+  std::vector<char> named_import_text;
+  // (importer, imported file) of every resolved Namespace or StarReexport
+  // import, in import order.
+  std::vector<std::pair<uint32_t, uint32_t>> whole_imports;
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
