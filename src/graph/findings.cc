@@ -6,10 +6,12 @@
 #include <string>
 
 #include "cli/settings.h"
+#include "finder/worker_pool.h"
 #include "graph/confidence.h"
 #include "graph/module_graph.h"
 #include "graph/reachability.h"
 #include "support/fatal.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -35,6 +37,38 @@ std::string format_message(std::string_view pattern, std::initializer_list<std::
 }
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
+
+// Runs fn(part, begin, end) over [0, count) in parts of `per_part` on the
+// pool, or as part 0 in one call on this thread without a pool.
+template <typename Fn>
+void for_each_part(WorkerPool* pool, size_t count, size_t per_part, const Fn& fn) {
+  if (pool == nullptr || count <= per_part) {
+    fn(size_t{0}, size_t{0}, count);
+    return;
+  }
+  pool->for_each_index((count + per_part - 1) / per_part,
+                       [&](size_t p) { fn(p, p * per_part, std::min(count, (p + 1) * per_part)); });
+}
+
+size_t part_count(WorkerPool* pool, size_t count, size_t per_part) {
+  return pool == nullptr || count <= per_part ? 1 : (count + per_part - 1) / per_part;
+}
+
+// Makes `v` hold `count` default values. The room is taken from the system
+// first, in huge pages where it can be and in parts on the pool: fresh
+// memory is dear to touch the first time, a page at a time on one thread.
+template <typename T>
+void resize_backed(std::vector<T>* v, size_t count, WorkerPool* pool) {
+  constexpr size_t kBytesPerPart = size_t{4} << 20;
+  v->reserve(count);
+  advise_huge_pages(v->data(), count * sizeof(T));
+  const char* base = reinterpret_cast<const char*>(v->data());
+  if (pool != nullptr) {
+    for_each_part(pool, count * sizeof(T), kBytesPerPart,
+                  [&](size_t, size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
+  }
+  v->resize(count);
+}
 
 // A finding that passed the filters, not built yet: report order reads only
 // its file, line and name, so findings are sorted as these small records
@@ -93,7 +127,6 @@ struct Collector {
   const Settings& settings;
   std::array<bool, kCategoryCount> selected{};
   bool any_unparsed = false;
-  std::vector<Pending> out;
 
   bool kept(const ConfidenceResult& conf, uint32_t lines) const {
     return conf.confidence >= settings.min_confidence && lines >= settings.min_lines;
@@ -101,7 +134,7 @@ struct Collector {
 
   bool has_member_name(const std::string& name) const { return graph.member_names.count(name) != 0; }
 
-  void file_finding(const GraphFile& file, bool tests_only) {
+  void file_finding(const GraphFile& file, bool tests_only, std::vector<Pending>* out) const {
     ReasonFlags flags;
     flags.package_index = file.file_flags.package_index;
     flags.tests_only = tests_only;
@@ -110,7 +143,7 @@ struct Collector {
     flags.path_in_string = path_in_string(file.rel_path, graph.string_names);
     ConfidenceResult conf = confidence(Category::UnusedFile, flags);
     if (!kept(conf, file.lines)) return;
-    out.push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
+    out->push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
   }
 
   void build_file_finding(const GraphFile& file, bool tests_only, ConfidenceResult conf, Finding& f) const {
@@ -213,7 +246,7 @@ struct Collector {
     return {};
   }
 
-  void declarations(const GraphFile& file) {
+  void declarations(const GraphFile& file, std::vector<Pending>* out) const {
     if (file.file_flags.declaration_file) return;
     auto [begin, end] = graph.file_symbols[file.id];
     for (uint32_t id = begin; id < end; ++id) {
@@ -224,7 +257,7 @@ struct Collector {
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
       if (!kept(conf, s.lines)) continue;
-      out.push_back({file.id, id, *c, tests_only, std::move(conf)});
+      out->push_back({file.id, id, *c, tests_only, std::move(conf)});
     }
   }
 
@@ -247,17 +280,19 @@ struct Collector {
     f.confidence = conf.confidence;
   }
 
-  void run() {
-    for (const GraphFile& file : graph.files) {
+  // The findings of files [begin, end), in file order.
+  void run(size_t begin, size_t end, std::vector<Pending>* out) const {
+    for (size_t i = begin; i < end; ++i) {
+      const GraphFile& file = graph.files[i];
       if (file.unparsed) continue;
       if (!graph.files_reachable_all.count(file.id)) {
-        if (selected[0]) file_finding(file, false);
+        if (selected[0]) file_finding(file, false, out);
       } else if (file.is_test) {
-        if (settings.include_tests) declarations(file);
+        if (settings.include_tests) declarations(file, out);
       } else if (tests_only_file(graph, file.id)) {
-        if (selected[0]) file_finding(file, true);
+        if (selected[0]) file_finding(file, true, out);
       } else {
-        declarations(file);
+        declarations(file, out);
       }
     }
   }
@@ -265,7 +300,7 @@ struct Collector {
 
 }  // namespace
 
-std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings) {
+std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool) {
   Collector c{graph, settings};
   if (settings.categories.empty()) {
     for (Category cat : kDefaultCategories) c.selected[static_cast<size_t>(cat)] = true;
@@ -273,33 +308,54 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
     for (Category cat : settings.categories) c.selected[static_cast<size_t>(cat)] = true;
   }
   c.any_unparsed = std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
-  c.run();
 
-  std::vector<std::string_view> paths(graph.files.size());
+  // Each file is decided on its own; the parts are read back in file order,
+  // the order a single pass would have found them in.
+  constexpr size_t kFilesPerPart = 256;
+  const size_t file_count = graph.files.size();
+  std::vector<std::vector<Pending>> parts(part_count(pool, file_count, kFilesPerPart));
+  for_each_part(pool, file_count, kFilesPerPart,
+                [&](size_t part, size_t begin, size_t end) { c.run(begin, end, &parts[part]); });
+  std::vector<size_t> part_start(parts.size() + 1, 0);
+  for (size_t i = 0; i < parts.size(); ++i) part_start[i + 1] = part_start[i] + parts[i].size();
+  const size_t count = part_start.back();
+  std::vector<Pending*> pending;
+  resize_backed(&pending, count, pool);
+  for_each_part(pool, parts.size(), 1, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      for (size_t j = 0; j < parts[i].size(); ++j) pending[part_start[i] + j] = &parts[i][j];
+    }
+  });
+
+  std::vector<std::string_view> paths(file_count);
   for (size_t i = 0; i < paths.size(); ++i) paths[i] = graph.files[i].rel_path;
   const std::vector<uint32_t> rank = path_ranks(paths);
-  std::vector<Pending>& pending = c.out;
   auto key = [&](size_t i) {
-    const Pending& p = pending[i];
+    const Pending& p = *pending[i];
     const bool file_finding = p.symbol == kNoSymbol;
     return order_key(file_finding, rank[p.file], file_finding ? 1 : graph.symbols[p.symbol].start.line);
   };
   auto name = [&](uint32_t i) {
-    const Pending& p = pending[i];
+    const Pending& p = *pending[i];
     return p.symbol == kNoSymbol ? std::string_view() : std::string_view(graph.symbols[p.symbol].name);
   };
+  const std::vector<uint32_t> order = report_order(count, key, name);
+
+  // Built in place, in parts: each finding's strings are its own.
+  constexpr size_t kFindingsPerPart = 4096;
   std::vector<Finding> findings;
-  findings.reserve(pending.size());
-  for (uint32_t i : report_order(pending.size(), key, name)) {
-    Pending& p = pending[i];
-    const GraphFile& file = graph.files[p.file];
-    Finding& f = findings.emplace_back();
-    if (p.symbol == kNoSymbol) {
-      c.build_file_finding(file, p.tests_only, std::move(p.conf), f);
-    } else {
-      c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), f);
+  resize_backed(&findings, count, pool);
+  for_each_part(pool, count, kFindingsPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      Pending& p = *pending[order[k]];
+      const GraphFile& file = graph.files[p.file];
+      if (p.symbol == kNoSymbol) {
+        c.build_file_finding(file, p.tests_only, std::move(p.conf), findings[k]);
+      } else {
+        c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), findings[k]);
+      }
     }
-  }
+  });
   return findings;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/settings.h"
+#include "finder/worker_pool.h"
 #include "graph/module_graph.h"
 
 namespace vrn {
@@ -364,6 +365,62 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
   for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
   sort_findings(&findings);  // already in order
   for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+}
+
+// Everything a reporter may print of a finding, in one string.
+std::string describe(const Finding& f) {
+  std::string out = f.path + "|" + f.name + "|" + f.language + "|" + f.message + "|" + f.exported_as.value_or("-") +
+                    "|" + f.parent.value_or("-") + "|" + std::to_string(f.start.line) + ":" +
+                    std::to_string(f.start.column) + "-" + std::to_string(f.end.line) + "|" + std::to_string(f.lines) +
+                    "|" + std::to_string(static_cast<int>(f.category)) + "|" +
+                    std::to_string(static_cast<int>(f.symbol_kind)) + "|" + std::to_string(f.confidence) + "|";
+  for (Reason r : f.reasons) out += std::to_string(static_cast<int>(r)) + ",";
+  return out;
+}
+
+TEST(Findings, SameWithAndWithoutAPool) {
+  // Enough files and findings for many parts, paths out of order and
+  // repeated, and equal (path, line, name) keys whose order must hold.
+  TestGraph t;
+  uint32_t seed = 11;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (uint32_t i = 0; i < 1500; ++i) {
+    uint32_t f = t.file("src/d" + std::to_string(next(40)) + "/m" + std::to_string(next(30)) + ".ts", 1 + next(50));
+    const uint32_t shape = next(8);
+    if (shape == 0) continue;  // unreached: a file finding
+    t.reach_file(f, shape != 1);  // 1: only tests reach it
+    if (shape == 2) t.f(f).is_test = true;
+    if (shape == 3) t.f(f).dynamic = true;
+    uint32_t cls = t.symbol(std::string(1, static_cast<char>('A' + next(5))), SymbolKind::Class, kTop, "C", {}, 2);
+    t.reach_symbol(cls, next(2) == 0);
+    for (uint32_t k = 0, n = next(12); k < n; ++k) {
+      const uint32_t line = 1 + next(4);
+      const std::string name(1, static_cast<char>('p' + next(3)));
+      switch (next(5)) {
+        case 0: t.symbol(name, SymbolKind::Import, kTop, {}, {}, line); break;
+        case 1: t.symbol(name, SymbolKind::Function, kTop, name, {}, line); break;
+        case 2: t.symbol(name, SymbolKind::Variable, kTop, "other", {}, line); break;
+        case 3: t.symbol(name, SymbolKind::Method, 0, {}, cls, line); break;
+        default: t.reach_symbol(t.symbol(name, SymbolKind::Function, kTop, {}, {}, line), next(2) == 0); break;
+      }
+    }
+  }
+  t.g.string_names = {"q"};
+  t.g.ambiguous_names = {"r"};
+
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  Settings s = all_categories();
+  s.include_tests = true;
+  std::vector<Finding> serial = collect_findings(t.g, s);
+  std::vector<Finding> pooled = collect_findings(t.g, s, pool.get());
+  ASSERT_GT(serial.size(), 5000u);
+  ASSERT_EQ(serial.size(), pooled.size());
+  for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(result.graph, settings);
+  result.findings = collect_findings(result.graph, settings, pool.get());
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines);
 
