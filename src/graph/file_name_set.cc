@@ -63,9 +63,14 @@ void FileNameKeys::rehash(size_t size) {
   slots_ = std::move(slots);
 }
 
-std::pair<uint32_t, bool> FileNameKeys::intern(FileNameView key) {
+uint64_t FileNameKeys::hash(FileNameView key) { return hash_of(key); }
+
+void FileNameKeys::prefetch(uint64_t hash) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[static_cast<size_t>(hash >> shift_)]);
+}
+
+std::pair<uint32_t, bool> FileNameKeys::intern(FileNameView key, uint64_t hash) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-  const uint64_t hash = hash_of(key);
   Slot& slot = slots_[probe(key, hash)];
   if (slot.number != kEmpty) return {slot.number, false};
   if (entries_.size() >= kEmpty || key.name.size() > UINT32_MAX) fatal("too many imported names");
@@ -103,7 +108,7 @@ bool operator==(const FileNameSet& a, const FileNameSet& b) {
   return true;
 }
 
-void FileNameLists::append(FileNameView key, uint32_t value) {
+void FileNameLists::append(FileNameView key, uint64_t hash, uint32_t value) {
   if (sealed_) {
     // Sealed lists: take them back, each in order, before adding.
     for (uint32_t n = 0; n + 1 < start_.size(); ++n) {
@@ -113,7 +118,7 @@ void FileNameLists::append(FileNameView key, uint32_t value) {
     start_.clear();
     sealed_ = false;
   }
-  appended_.emplace_back(keys_.intern(key).first, value);
+  appended_.emplace_back(keys_.intern(key, hash).first, value);
 }
 
 void FileNameLists::seal() {

@@ -41,7 +41,14 @@ class FileNameKeys {
  public:
   // The number of the key, added with the next number when absent; the
   // bool tells whether it was added.
-  std::pair<uint32_t, bool> intern(FileNameView key);
+  std::pair<uint32_t, bool> intern(FileNameView key) { return intern(key, hash(key)); }
+  // The same with the key's hash(), computed ahead.
+  std::pair<uint32_t, bool> intern(FileNameView key, uint64_t hash);
+  static uint64_t hash(FileNameView key);
+  // Starts loading the first slot of a key of this hash into the cache, for
+  // an intern() a little later: interning many keys, the lookups would
+  // otherwise wait for memory one after another.
+  void prefetch(uint64_t hash) const;
   std::optional<uint32_t> find(FileNameView key) const;
   FileNameView key(uint32_t number) const;
   size_t size() const { return entries_.size(); }
@@ -99,7 +106,11 @@ class FileNameSet {
 // once sealed: seal() after the last append.
 class FileNameLists {
  public:
-  void append(FileNameView key, uint32_t value);
+  void append(FileNameView key, uint32_t value) { append(key, FileNameKeys::hash(key), value); }
+  // The same with the key's FileNameKeys::hash(), after prefetch(hash) a
+  // few appends earlier.
+  void append(FileNameView key, uint64_t hash, uint32_t value);
+  void prefetch(uint64_t hash) const { keys_.prefetch(hash); }
   void seal();
   // The key's list; empty for a key never appended to.
   std::span<const uint32_t> find(FileNameView key) const;

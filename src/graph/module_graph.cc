@@ -320,15 +320,38 @@ void find_ambiguous_names(ModuleGraph* g) {
 }
 
 // Step 6: every importer of a name from a file, reachable or not.
+// Keys are hashed and their slots prefetched a few imports ahead of their
+// append, so that several lookups wait for memory at once.
 void index_importers(ModuleGraph* g) {
+  FileNameLists& lists = g->importers_by_name;
+  struct Pending {
+    FileNameView key;
+    uint64_t hash = 0;
+    uint32_t importer = 0;
+  };
+  constexpr size_t kAhead = 16;  // a power of two
+  Pending pending[kAhead];
+  size_t added = 0, done = 0;
   for (size_t i = 0; i < g->imports.size(); ++i) {
     const std::optional<uint32_t>& to = g->resolutions[i];
     if (!to) continue;
     auto name = import_name(g->imports[i]);
     if (!name) continue;
-    g->importers_by_name.append(FileNameView{*to, *name}, g->imports[i].file);
+    if (added - done == kAhead) {
+      const Pending& p = pending[done++ % kAhead];
+      lists.append(p.key, p.hash, p.importer);
+    }
+    Pending& p = pending[added++ % kAhead];
+    p.key = FileNameView{*to, *name};
+    p.hash = FileNameKeys::hash(p.key);
+    p.importer = g->imports[i].file;
+    lists.prefetch(p.hash);
   }
-  g->importers_by_name.seal();
+  for (; done < added; ++done) {
+    const Pending& p = pending[done % kAhead];
+    lists.append(p.key, p.hash, p.importer);
+  }
+  lists.seal();
 }
 
 }  // namespace
