@@ -83,22 +83,30 @@ struct Pending {
 
 // Stable order of `count` items by (file finding first, path, start line,
 // name): `key` gives each item's file-first bit, path rank and line packed
-// into 64 bits, `name` its name for the last tie.
+// into 64 bits, `name` its name for the last tie. With a pool the keys are
+// read in parts on it; the order is the same.
 template <typename Key, typename Name>
-std::vector<uint32_t> report_order(size_t count, Key key, Name name) {
+std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool* pool = nullptr) {
   struct Item {
     uint64_t key;
     uint32_t index;
   };
-  std::vector<Item> items(count);
-  for (size_t i = 0; i < count; ++i) items[i] = {key(i), static_cast<uint32_t>(i)};
+  constexpr size_t kItemsPerPart = size_t{1} << 14;
+  std::vector<Item> items;
+  resize_backed(&items, count, pool);
+  for_each_part(pool, count, kItemsPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) items[i] = {key(i), static_cast<uint32_t>(i)};
+  });
   auto less = [&](const Item& a, const Item& b) {
     if (a.key != b.key) return a.key < b.key;
     return name(a.index) < name(b.index);
   };
   if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
-  std::vector<uint32_t> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = items[i].index;
+  std::vector<uint32_t> order;
+  resize_backed(&order, count, pool);
+  for_each_part(pool, count, kItemsPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) order[i] = items[i].index;
+  });
   return order;
 }
 
@@ -339,7 +347,7 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
     const Pending& p = *pending[i];
     return p.symbol == kNoSymbol ? std::string_view() : std::string_view(graph.symbols[p.symbol].name);
   };
-  const std::vector<uint32_t> order = report_order(count, key, name);
+  const std::vector<uint32_t> order = report_order(count, key, name, pool);
 
   // Built in place, in parts: each finding's strings are its own.
   constexpr size_t kFindingsPerPart = 4096;

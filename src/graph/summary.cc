@@ -1,11 +1,14 @@
 #include "graph/summary.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "finder/worker_pool.h"
 #include "graph/module_graph.h"
+#include "support/fatal.h"
 
 namespace vrn {
 
@@ -31,16 +34,36 @@ std::string utc_timestamp() {
   return buf;
 }
 
-void count_findings(const std::vector<Finding>& findings, Summary* summary) {
-  std::vector<CategoryCount> counts;
-  for (const Finding& f : findings) {
-    auto it = std::find_if(counts.begin(), counts.end(), [&](const CategoryCount& c) { return c.category == f.category; });
-    if (it == counts.end()) it = counts.insert(counts.end(), CategoryCount{f.category, 0, 0});
-    it->count += 1;
-    it->lines += f.lines;
+void count_findings(const std::vector<Finding>& findings, Summary* summary, WorkerPool* pool) {
+  // Sums per part, on the pool when there is one, added up in part order.
+  using Sums = std::array<CategoryCount, kCategoryCount>;
+  constexpr size_t kPerPart = size_t{1} << 16;
+  const size_t per_part = pool == nullptr ? std::max<size_t>(findings.size(), 1) : kPerPart;
+  std::vector<Sums> parts((findings.size() + per_part - 1) / per_part);
+  auto sum_part = [&](size_t p) {
+    Sums& sums = parts[p];
+    const size_t end = std::min(findings.size(), (p + 1) * per_part);
+    for (size_t i = p * per_part; i < end; ++i) {
+      const size_t c = static_cast<size_t>(findings[i].category);
+      if (c >= kCategoryCount) fatal("finding with an unknown category");
+      sums[c].count += 1;
+      sums[c].lines += findings[i].lines;
+    }
+  };
+  if (pool != nullptr && parts.size() > 1) {
+    pool->for_each_index(parts.size(), sum_part);
+  } else {
+    for (size_t p = 0; p < parts.size(); ++p) sum_part(p);
   }
-  std::sort(counts.begin(), counts.end(),
-            [](const CategoryCount& a, const CategoryCount& b) { return a.category < b.category; });
+  std::vector<CategoryCount> counts;
+  for (Category category : kAllCategories) {
+    CategoryCount total{category, 0, 0};
+    for (const Sums& sums : parts) {
+      total.count += sums[static_cast<size_t>(category)].count;
+      total.lines += sums[static_cast<size_t>(category)].lines;
+    }
+    if (total.count != 0) counts.push_back(total);
+  }
   // Overlapping findings (a class and its members) may add up past the
   // total; sum wide so the cap sees the true figure.
   uint64_t dead = 0;
@@ -52,10 +75,10 @@ void count_findings(const std::vector<Finding>& findings, Summary* summary) {
 }
 
 Summary compute_summary(const std::vector<Finding>& findings, const ModuleGraph& graph, uint32_t entry_points,
-                        uint32_t total_lines) {
+                        uint32_t total_lines, WorkerPool* pool) {
   Summary s;
   s.total_lines = total_lines;
-  count_findings(findings, &s);
+  count_findings(findings, &s, pool);
   s.unparsed_files = unparsed_files(graph.files);
   s.unparsed = static_cast<uint32_t>(s.unparsed_files.size());
   s.detection_date = utc_timestamp();

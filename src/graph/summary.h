@@ -10,6 +10,7 @@ namespace vrn {
 
 struct GraphFile;
 struct ModuleGraph;
+class WorkerPool;
 
 // The relative paths of the unparsed files, in file order.
 std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files);
@@ -18,9 +19,10 @@ std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files);
 std::string utc_timestamp();
 
 // by_category, dead_lines and percentage over `findings`, with total_lines.
-void count_findings(const std::vector<Finding>& findings, Summary* summary);
+// With a pool the sums are taken in parts on it; the figures are the same.
+void count_findings(const std::vector<Finding>& findings, Summary* summary, WorkerPool* pool = nullptr);
 
 Summary compute_summary(const std::vector<Finding>& findings, const ModuleGraph& graph, uint32_t entry_points,
-                        uint32_t total_lines);
+                        uint32_t total_lines, WorkerPool* pool = nullptr);
 
 }  // namespace vrn

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "finder/worker_pool.h"
 #include "graph/module_graph.h"
 
 namespace vrn {
@@ -79,6 +80,33 @@ TEST(Summary, DeadLinesCappedAtTotal) {
   s.total_lines = 100;
   count_findings(findings, &s);
   EXPECT_EQ(s.dead_lines, 100u);
+}
+
+TEST(Summary, SameSumsWithAndWithoutAPool) {
+  // Several parts, one category absent, and a category whose lines wrap
+  // past 32 bits (summed in parts, they must wrap the same).
+  std::vector<Finding> findings;
+  for (uint32_t i = 0; i < 300000; ++i) {
+    const Category c = i % 7 == 0 ? Category::UnusedFile : (i % 3 == 0 ? Category::UnusedImport : Category::UnusedExport);
+    findings.push_back(finding(c, c == Category::UnusedFile ? 0x10000u + i : i % 11));
+  }
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  Summary serial;
+  Summary pooled;
+  serial.total_lines = pooled.total_lines = 4000000000u;
+  count_findings(findings, &serial);
+  count_findings(findings, &pooled, pool.get());
+  ASSERT_EQ(serial.by_category.size(), 3u);
+  ASSERT_EQ(pooled.by_category.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(serial.by_category[i].category, pooled.by_category[i].category);
+    EXPECT_EQ(serial.by_category[i].count, pooled.by_category[i].count);
+    EXPECT_EQ(serial.by_category[i].lines, pooled.by_category[i].lines);
+  }
+  EXPECT_EQ(serial.dead_lines, pooled.dead_lines);
+  EXPECT_EQ(serial.percentage, pooled.percentage);
 }
 
 TEST(Summary, UtcTimestampShape) {

@@ -216,7 +216,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   // 14-15. Findings and summary.
   result.findings = collect_findings(result.graph, settings, pool.get());
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
-                                   total_lines);
+                                   total_lines, pool.get());
 
   // 16. Rust diagnostics.
   if (settings.rust_diagnostics) {
