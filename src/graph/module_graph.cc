@@ -384,10 +384,12 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   resolve_imports(index, std::move(globs), pool, &g);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
-  // records and each fills a part of its own, so they run side by side.
+  // records and each fills a part of its own, so they run side by side;
+  // the longest, the importer lists, starts first.
   ReachIndex reach;
-  std::vector<std::function<void()>> tasks = reach_index_parts(g, &reach);
-  tasks.insert(tasks.end(), {
+  ReachIndexParts reach_parts = reach_index_parts(g, &reach);
+  std::vector<std::function<void()>> tasks = {
+      [&] { index_importers(&g); },
       [&] {
         // 4. Names read as members or found in strings.
         for (const NameUse& use : g.uses) {
@@ -399,13 +401,18 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
         }
       },
       [&] { find_ambiguous_names(&g); },
-      [&] { index_importers(&g); },
-  });
+  };
+  tasks.insert(tasks.end(), reach_parts.first.begin(), reach_parts.first.end());
   side_by_side(pool, tasks);
 
-  // 7. Files.
-  g.files_reachable_all = reach_files(g, ReachMode::All, reach);
-  g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
+  // 7. Files, which read only the file imports, beside the rest of the
+  // reach index.
+  tasks = std::move(reach_parts.second);
+  tasks.push_back([&] {
+    g.files_reachable_all = reach_files(g, ReachMode::All, reach);
+    g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
+  });
+  side_by_side(pool, tasks);
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;
 

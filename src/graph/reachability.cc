@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -18,23 +19,33 @@ using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;  // (owner, item)
 
 // Groups the pairs by owner, keeping their order within each owner. Owners
 // and items out of range mean a graph that breaks its own invariants.
-Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
+// The pairs may come in parts, read one after another.
+Adjacency make_adjacency(size_t owners, size_t items, std::span<const Pairs> parts) {
   Adjacency a;
   reserve_populated(&a.start, owners + 1);
   a.start.assign(owners + 1, 0);
-  for (const auto& [owner, item] : pairs) {
-    if (owner >= owners || item >= items) fatal("module graph id out of range");
-    ++a.start[owner + 1];
+  size_t count = 0;
+  for (const Pairs& pairs : parts) {
+    for (const auto& [owner, item] : pairs) {
+      if (owner >= owners || item >= items) fatal("module graph id out of range");
+      ++a.start[owner + 1];
+    }
+    count += pairs.size();
   }
   for (size_t i = 0; i < owners; ++i) a.start[i + 1] += a.start[i];
-  reserve_populated(&a.items, pairs.size());
-  a.items.resize(pairs.size());
+  reserve_populated(&a.items, count);
+  a.items.resize(count);
   // start[o] serves as owner o's cursor, ending at start[o + 1]; then every
   // entry moves up one place to be a start again.
-  for (const auto& [owner, item] : pairs) a.items[a.start[owner]++] = item;
+  for (const Pairs& pairs : parts) {
+    for (const auto& [owner, item] : pairs) a.items[a.start[owner]++] = item;
+  }
   for (size_t i = owners; i > 0; --i) a.start[i] = a.start[i - 1];
   a.start[0] = 0;
   return a;
+}
+Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
+  return make_adjacency(owners, items, std::span<const Pairs>(&pairs, 1));
 }
 
 const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
@@ -125,11 +136,12 @@ bool is_root(const GraphFile& file, ReachMode mode) {
   return mode == ReachMode::All ? (file.is_entry || file.is_test) : (file.is_entry && !file.is_test);
 }
 
-std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
+ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   const size_t file_count = graph.files.size();
   const size_t symbol_count = graph.symbols.size();
   out->symbol_count = static_cast<uint32_t>(symbol_count);
-  std::vector<std::function<void()>> parts;
+  ReachIndexParts out_parts;
+  std::vector<std::function<void()>>& parts = out_parts.first;
 
   parts.push_back([&graph, out, file_count] {
     // Lists are sized for the most they can hold, so none moves as it grows.
@@ -172,55 +184,103 @@ std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, R
     }
   });
 
-  parts.push_back([&graph, out, file_count, symbol_count] {
-    // Member names to their nodes, and the members of each.
-    std::unordered_map<std::string_view, uint32_t> member_node;
+  // Member names are numbered by their first member symbol. Uses are linked
+  // in ranges of files side by side; a range numbers the member names it
+  // reads on its own, and the second round turns those numbers into the
+  // names' nodes.
+  struct UseRange {
+    // Targets: symbol ids, or symbol_count + a number in `member_names`.
+    Pairs from_symbol, from_file;
+    std::vector<std::string_view> member_names;
+  };
+  constexpr size_t kUseRanges = 16;
+  auto member_node = std::make_shared<std::unordered_map<std::string_view, uint32_t>>();
+  auto ranges = std::make_shared<std::vector<UseRange>>(kUseRanges);
+  if (symbol_count + graph.uses.size() > ReachIndex::kNoParent) fatal("too many symbols and name uses");
+
+  parts.push_back([&graph, out, symbol_count, member_node] {
     Pairs members;
     members.reserve(symbol_count);
     for (uint32_t id = 0; id < symbol_count; ++id) {
       const Symbol& s = graph.symbols[id];
       if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
-        auto [it, added] = member_node.try_emplace(s.name, static_cast<uint32_t>(member_node.size()));
+        auto [it, added] = member_node->try_emplace(s.name, static_cast<uint32_t>(member_node->size()));
         members.emplace_back(it->second, id);
       }
     }
-    out->members_of_name = make_adjacency(member_node.size(), symbol_count, members);
+    out->members_of_name = make_adjacency(member_node->size(), symbol_count, members);
+  });
 
-    // Uses come file after file; each file's top-level names are looked up
-    // in a small sorted table of that file alone.
-    Pairs from_symbol, from_file;
-    from_symbol.reserve(graph.uses.size());
-    from_file.reserve(graph.uses.size());
-    NameTable top_level;
-    size_t u = 0;
-    for (uint32_t f = 0; f < file_count; ++f) {
-      top_level.fill(graph, f);
-      for (; u < graph.uses.size() && graph.uses[u].file == f; ++u) {
-        const NameUse& use = graph.uses[u];
-        uint32_t target;
-        if (use.kind == UseKind::Identifier) {
-          auto id = top_level.find(use.name);
-          if (!id) continue;
-          target = *id;
-        } else if (use.kind == UseKind::Member) {
-          auto it = member_node.find(use.name);
-          if (it == member_node.end()) continue;
-          target = out->symbol_count + it->second;
-        } else {
-          continue;  // a name in a string never links
-        }
-        if (use.enclosing) {
-          from_symbol.emplace_back(*use.enclosing, target);
-        } else {
-          from_file.emplace_back(f, target);
+  for (size_t r = 0; r < kUseRanges; ++r) {
+    parts.push_back([&graph, file_count, symbol_count, ranges, r] {
+      // Uses come file after file; each file's top-level names are looked
+      // up in a small sorted table of that file alone. A range that does
+      // not end where the next one starts means uses out of file order.
+      const std::vector<NameUse>& uses = graph.uses;
+      const uint32_t first = static_cast<uint32_t>(file_count * r / kUseRanges);
+      const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
+      auto start_of = [&](uint32_t f) {
+        return static_cast<size_t>(
+            std::partition_point(uses.begin(), uses.end(), [f](const NameUse& u) { return u.file < f; }) -
+            uses.begin());
+      };
+      size_t u = r == 0 ? 0 : start_of(first);
+      const size_t end = r + 1 == kUseRanges ? uses.size() : start_of(last);
+      UseRange& range = (*ranges)[r];
+      std::unordered_map<std::string_view, uint32_t> member_number;
+      NameTable top_level;
+      for (uint32_t f = first; f < last; ++f) {
+        top_level.fill(graph, f);
+        for (; u < end && uses[u].file == f; ++u) {
+          const NameUse& use = uses[u];
+          uint32_t target;
+          if (use.kind == UseKind::Identifier) {
+            auto id = top_level.find(use.name);
+            if (!id) continue;
+            target = *id;
+          } else if (use.kind == UseKind::Member) {
+            auto [it, added] = member_number.try_emplace(use.name, static_cast<uint32_t>(range.member_names.size()));
+            if (added) range.member_names.push_back(use.name);
+            target = symbol_count + it->second;
+          } else {
+            continue;  // a name in a string never links
+          }
+          if (use.enclosing) {
+            range.from_symbol.emplace_back(*use.enclosing, target);
+          } else {
+            range.from_file.emplace_back(f, target);
+          }
         }
       }
+      if (u != end) fatal("module graph name uses are not in file order");
+    });
+  }
+
+  // A range's member numbers become nodes; a name no member has links to
+  // nothing.
+  auto link = [symbol_count, member_node, ranges](Pairs UseRange::*pairs, Adjacency* edges, size_t owners) {
+    std::vector<uint32_t> node;
+    for (UseRange& range : *ranges) {
+      node.assign(range.member_names.size(), ReachIndex::kNoParent);
+      for (size_t k = 0; k < node.size(); ++k) {
+        auto it = member_node->find(range.member_names[k]);
+        if (it != member_node->end()) node[k] = static_cast<uint32_t>(symbol_count + it->second);
+      }
+      Pairs& p = range.*pairs;
+      size_t kept = 0;
+      for (const auto& [owner, target] : p) {
+        const uint32_t to = target < symbol_count ? target : node[target - symbol_count];
+        if (to != ReachIndex::kNoParent) p[kept++] = {owner, to};
+      }
+      p.resize(kept);
     }
-    if (u != graph.uses.size()) fatal("module graph name uses are not in file order");
-    const size_t nodes = symbol_count + member_node.size();
-    out->symbol_edges = make_adjacency(symbol_count, nodes, from_symbol);
-    out->file_edges = make_adjacency(file_count, nodes, from_file);
-  });
+    std::vector<Pairs> all;
+    all.reserve(ranges->size());
+    for (UseRange& range : *ranges) all.push_back(std::move(range.*pairs));
+    *edges = make_adjacency(owners, symbol_count + member_node->size(), all);
+  };
+  out_parts.second.push_back([link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); });
+  out_parts.second.push_back([link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); });
 
   parts.push_back([&graph, out, symbol_count] {
     Pairs parent_of;
@@ -240,12 +300,14 @@ std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, R
     out->test_file.resize(file_count);
     for (size_t f = 0; f < file_count; ++f) out->test_file[f] = graph.files[f].is_test ? 1 : 0;
   });
-  return parts;
+  return out_parts;
 }
 
 ReachIndex build_reach_index(const ModuleGraph& graph) {
   ReachIndex index;
-  for (const auto& part : reach_index_parts(graph, &index)) part();
+  const ReachIndexParts parts = reach_index_parts(graph, &index);
+  for (const auto& part : parts.first) part();
+  for (const auto& part : parts.second) part();
   return index;
 }
 

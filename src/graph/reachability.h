@@ -82,10 +82,15 @@ struct ReachIndex {
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
-// The same work in parts that may run side by side, each filling parts of
-// `index` of its own; `index` is ready once all have run. The graph and
-// `index` must outlive the parts.
-std::vector<std::function<void()>> reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
+// The same work in two rounds of parts: the parts of a round may run side
+// by side, each filling parts of `index` of its own; the second round
+// starts once the first has run, and `index` is ready once both have. The
+// graph and `index` must outlive the parts.
+struct ReachIndexParts {
+  std::vector<std::function<void()>> first;
+  std::vector<std::function<void()>> second;
+};
+ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 

@@ -175,6 +175,38 @@ TEST(Reachability, MembersAndClasses) {
   EXPECT_FALSE(g.symbols_reachable_prod.count(end - 1));
 }
 
+// Enough files that the name uses are linked in several parts, each
+// numbering the member names it reads on its own.
+TEST(Reachability, UsesAcrossManyFiles) {
+  constexpr uint32_t kFiles = 40;
+  auto numbered = [](const char* prefix, uint32_t n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+  };
+  std::vector<TestFile> files;
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    TestFile file{numbered("f", f) + ".ts", "typescript", true};
+    uint32_t a = file.decl("a");
+    uint32_t b = file.decl("b");
+    uint32_t cls = file.decl(numbered("C", f), SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+    file.decl(numbered("m", f), SymbolFlags::CLASS_MEMBER, SymbolKind::Method, std::nullopt, cls);
+    if (f % 3 != 0) file.use("a");
+    file.use("b", UseKind::Identifier, a);
+    file.use(numbered("m", (f + 1) % kFiles), UseKind::Member, b);
+    file.use("noSuchMember", UseKind::Member, b);
+    files.push_back(std::move(file));
+  }
+  ModuleGraph g = build_graph(files);
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    const bool used = f % 3 != 0, read = (f + kFiles - 1) % kFiles % 3 != 0;
+    EXPECT_EQ(alive(g, f, "a"), used) << f;
+    EXPECT_EQ(alive(g, f, "b"), used) << f;
+    EXPECT_EQ(alive(g, f, numbered("m", f)), read) << f;
+    EXPECT_EQ(alive(g, f, numbered("C", f)), read) << f;
+  }
+}
+
 TEST(Reachability, CyclesAndTypeOnlyImports) {
   TestFile a{"a.ts", "typescript", true};
   a.import("./b", ImportKind::Named, "b").type_only = true;
