@@ -89,6 +89,10 @@ class FileNameSet {
 
   // True when the key was not there yet.
   bool insert(FileNameView key) { return keys_.intern(key).second; }
+  // The same with the key's FileNameKeys::hash(), after prefetch(hash) a
+  // few inserts earlier.
+  bool insert(FileNameView key, uint64_t hash) { return keys_.intern(key, hash).second; }
+  void prefetch(uint64_t hash) const { keys_.prefetch(hash); }
   bool contains(FileNameView key) const { return keys_.find(key).has_value(); }
   size_t count(FileNameView key) const { return contains(key) ? 1 : 0; }
   size_t size() const { return keys_.size(); }

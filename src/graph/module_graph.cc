@@ -319,38 +319,56 @@ void find_ambiguous_names(ModuleGraph* g) {
   }
 }
 
-// Step 6: every importer of a name from a file, reachable or not.
-// Keys are hashed and their slots prefetched a few imports ahead of their
-// append, so that several lookups wait for memory at once.
-void index_importers(ModuleGraph* g) {
-  FileNameLists& lists = g->importers_by_name;
+// Hands (file, name) keys with a value on to `add(key, hash, value)` a few
+// keys after hashing them and prefetching their slots with
+// `prefetch(hash)`, so that several lookups into a large table wait for
+// memory at once. The keys' names must stay valid until finish().
+template <typename Prefetch, typename Add>
+class HashedAhead {
+ public:
+  HashedAhead(Prefetch prefetch, Add add) : prefetch_(prefetch), add_(add) {}
+  void push(FileNameView key, uint32_t value) {
+    if (pushed_ - added_ == kAhead) {
+      const Pending& p = pending_[added_++ % kAhead];
+      add_(p.key, p.hash, p.value);
+    }
+    Pending& p = pending_[pushed_++ % kAhead];
+    p = {key, FileNameKeys::hash(key), value};
+    prefetch_(p.hash);
+  }
+  void finish() {
+    for (; added_ < pushed_; ++added_) {
+      const Pending& p = pending_[added_ % kAhead];
+      add_(p.key, p.hash, p.value);
+    }
+  }
+
+ private:
   struct Pending {
     FileNameView key;
     uint64_t hash = 0;
-    uint32_t importer = 0;
+    uint32_t value = 0;
   };
-  constexpr size_t kAhead = 16;  // a power of two
-  Pending pending[kAhead];
-  size_t added = 0, done = 0;
+  static constexpr size_t kAhead = 16;
+  Prefetch prefetch_;
+  Add add_;
+  Pending pending_[kAhead];
+  size_t pushed_ = 0, added_ = 0;
+};
+
+// Step 6: every importer of a name from a file, reachable or not.
+void index_importers(ModuleGraph* g) {
+  FileNameLists& lists = g->importers_by_name;
+  HashedAhead ahead([&](uint64_t hash) { lists.prefetch(hash); },
+                    [&](FileNameView key, uint64_t hash, uint32_t importer) { lists.append(key, hash, importer); });
   for (size_t i = 0; i < g->imports.size(); ++i) {
     const std::optional<uint32_t>& to = g->resolutions[i];
     if (!to) continue;
     auto name = import_name(g->imports[i]);
     if (!name) continue;
-    if (added - done == kAhead) {
-      const Pending& p = pending[done++ % kAhead];
-      lists.append(p.key, p.hash, p.importer);
-    }
-    Pending& p = pending[added++ % kAhead];
-    p.key = FileNameView{*to, *name};
-    p.hash = FileNameKeys::hash(p.key);
-    p.importer = g->imports[i].file;
-    lists.prefetch(p.hash);
+    ahead.push(FileNameView{*to, *name}, g->imports[i].file);
   }
-  for (; done < added; ++done) {
-    const Pending& p = pending[done % kAhead];
-    lists.append(p.key, p.hash, p.importer);
-  }
+  ahead.finish();
   lists.seal();
 }
 
@@ -422,14 +440,17 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
     const FileNameLists& lists = g.importers_by_name;
     out->reserve(lists.size());
+    HashedAhead ahead([&](uint64_t hash) { out->prefetch(hash); },
+                      [&](FileNameView key, uint64_t hash, uint32_t) { out->insert(key, hash); });
     for (uint32_t n = 0; n < lists.size(); ++n) {
       for (uint32_t file : lists.list(n)) {
         if (in_all.contains(file) && importers.contains(file)) {
-          out->insert(lists.key(n));
+          ahead.push(lists.key(n), 0);
           break;
         }
       }
     }
+    ahead.finish();
   };
   side_by_side(pool, {
       [&] {
