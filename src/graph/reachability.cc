@@ -160,28 +160,54 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   });
 
   parts.push_back([&graph, out, file_count] {
-    Pairs pairs;
-    reserve_populated(&pairs, graph.imports.size());
+    // A counting sort by imported file, in two passes in import order: the
+    // first counts each file's imports and name bytes, the second puts each
+    // import, its importer and a copy of its name in place. The text is
+    // sized first, so the views into it stay valid.
+    Adjacency& a = out->named_imports;
+    reserve_populated(&a.start, file_count + 1);
+    a.start.assign(file_count + 1, 0);
+    std::vector<size_t> text_start;
+    reserve_populated(&text_start, file_count + 1);
+    text_start.assign(file_count + 1, 0);
     for (size_t i = 0; i < graph.imports.size(); ++i) {
-      if (graph.resolutions[i] && import_name(graph.imports[i])) {
-        pairs.emplace_back(*graph.resolutions[i], static_cast<uint32_t>(i));
-      }
+      const std::optional<uint32_t>& to = graph.resolutions[i];
+      if (!to) continue;
+      const auto name = import_name(graph.imports[i]);
+      if (!name) continue;
+      if (*to >= file_count || i > UINT32_MAX) fatal("module graph id out of range");
+      ++a.start[*to + 1];
+      text_start[*to + 1] += name->size();
     }
-    out->named_imports = make_adjacency(file_count, graph.imports.size(), pairs);
-    // The names are copied in the order they are read; the text is sized
-    // first, so the views into it stay valid.
-    const std::vector<uint32_t>& items = out->named_imports.items;
-    size_t text = 0;
-    for (uint32_t i : items) text += import_name(graph.imports[i])->size();
-    std::vector<char>& names = out->named_import_text;
-    reserve_populated(&names, text);
-    reserve_populated(&out->named_import_of, items.size());
-    for (uint32_t i : items) {
+    for (size_t f = 0; f < file_count; ++f) {
+      a.start[f + 1] += a.start[f];
+      text_start[f + 1] += text_start[f];
+    }
+    const size_t count = file_count == 0 ? 0 : a.start[file_count];
+    std::vector<char>& text = out->named_import_text;
+    reserve_populated(&text, text_start[file_count]);
+    text.resize(text_start[file_count]);
+    reserve_populated(&a.items, count);
+    a.items.resize(count);
+    reserve_populated(&out->named_import_of, count);
+    out->named_import_of.resize(count);
+    // start[f] and text_start[f] serve as file f's cursors; then every
+    // start moves up one place to be a start again.
+    for (size_t i = 0; i < graph.imports.size(); ++i) {
+      const std::optional<uint32_t>& to = graph.resolutions[i];
+      if (!to) continue;
       const Import& imp = graph.imports[i];
-      const std::string_view name = *import_name(imp);
-      names.insert(names.end(), name.begin(), name.end());
-      out->named_import_of.push_back({std::string_view(names.data() + names.size() - name.size(), name.size()), imp.file});
+      const auto name = import_name(imp);
+      if (!name) continue;
+      const uint32_t k = a.start[*to]++;
+      char* at = text.data() + text_start[*to];
+      std::copy(name->begin(), name->end(), at);
+      text_start[*to] += name->size();
+      a.items[k] = static_cast<uint32_t>(i);
+      out->named_import_of[k] = {std::string_view(at, name->size()), imp.file};
     }
+    for (size_t f = file_count; f > 0; --f) a.start[f] = a.start[f - 1];
+    a.start[0] = 0;
   });
 
   // Member names are numbered by their first member symbol. Uses are linked
