@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/settings.h"
+#include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
 #include "graph/confidence.h"
 #include "graph/module_graph.h"
@@ -38,35 +39,14 @@ std::string format_message(std::string_view pattern, std::initializer_list<std::
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
 
-// Runs fn(part, begin, end) over [0, count) in parts of `per_part` on the
-// pool, or as part 0 in one call on this thread without a pool.
-template <typename Fn>
-void for_each_part(WorkerPool* pool, size_t count, size_t per_part, const Fn& fn) {
-  if (pool == nullptr || count <= per_part) {
-    fn(size_t{0}, size_t{0}, count);
-    return;
-  }
-  pool->for_each_index((count + per_part - 1) / per_part,
-                       [&](size_t p) { fn(p, p * per_part, std::min(count, (p + 1) * per_part)); });
-}
-
-size_t part_count(WorkerPool* pool, size_t count, size_t per_part) {
-  return pool == nullptr || count <= per_part ? 1 : (count + per_part - 1) / per_part;
-}
-
 // Makes `v` hold `count` default values. The room is taken from the system
 // first, in huge pages where it can be and in parts on the pool: fresh
 // memory is dear to touch the first time, a page at a time on one thread.
 template <typename T>
 void resize_backed(std::vector<T>* v, size_t count, WorkerPool* pool) {
-  constexpr size_t kBytesPerPart = size_t{4} << 20;
   v->reserve(count);
   advise_huge_pages(v->data(), count * sizeof(T));
-  const char* base = reinterpret_cast<const char*>(v->data());
-  if (pool != nullptr) {
-    for_each_part(pool, count * sizeof(T), kBytesPerPart,
-                  [&](size_t, size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
-  }
+  if (pool != nullptr) back_reserved(v, pool);
   v->resize(count);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
 #include "graph/project_index.h"
 #include "graph/reachability.h"
@@ -28,18 +29,6 @@ std::string bad_id(const GraphFile& file, std::string_view what, size_t position
          " holds symbol id " + std::to_string(value) + " outside the file's symbols";
 }
 
-// Runs fn(begin, end) over [0, count) in chunks of `chunk` on the pool, or
-// in one call on this thread without a pool.
-template <typename Fn>
-void for_each_chunk(WorkerPool* pool, size_t count, size_t chunk, const Fn& fn) {
-  if (pool == nullptr || count <= chunk) {
-    fn(size_t{0}, count);
-    return;
-  }
-  pool->for_each_index((count + chunk - 1) / chunk,
-                       [&](size_t c) { fn(c * chunk, std::min(count, (c + 1) * chunk)); });
-}
-
 // Runs the tasks on the pool side by side and waits, or one after another
 // without a pool. Each task must write only what no other one reads.
 void side_by_side(WorkerPool* pool, std::span<const std::function<void()>> tasks) {
@@ -51,16 +40,6 @@ void side_by_side(WorkerPool* pool, std::span<const std::function<void()>> tasks
 }
 void side_by_side(WorkerPool* pool, std::initializer_list<std::function<void()>> tasks) {
   side_by_side(pool, std::span<const std::function<void()>>(tasks.begin(), tasks.size()));
-}
-
-// Backs the room reserved in `v` with memory, in parts on the pool: fresh
-// pages are dear, and taken on several threads at once they cost a fraction.
-template <typename T>
-void back_reserved(std::vector<T>* v, WorkerPool* pool) {
-  constexpr size_t kPart = size_t{4} << 20;
-  const char* base = reinterpret_cast<const char*>(v->data());
-  for_each_chunk(pool, v->capacity() * sizeof(T), kPart,
-                 [&](size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
 }
 
 // The files that each Glob import matched, found before the imports are
@@ -80,7 +59,7 @@ GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIn
   // Few files have a Glob import: they are found on the pool.
   constexpr size_t kFiles = 1024;
   std::vector<std::vector<uint32_t>> with_glob((input.size() + kFiles - 1) / kFiles);  // per part
-  for_each_chunk(pool, input.size(), kFiles, [&](size_t begin, size_t end) {
+  for_each_part(pool, input.size(), kFiles, [&](size_t, size_t begin, size_t end) {
     for (size_t fi = begin; fi < end; ++fi) {
       const std::vector<Import>& imports = input[fi].analysis.imports;
       if (std::any_of(imports.begin(), imports.end(), [](const Import& i) { return i.kind == ImportKind::Glob; })) {
@@ -213,7 +192,7 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
 
   constexpr size_t kFiles = 256;
   std::vector<std::optional<std::string>> errors((file_count + kFiles - 1) / kFiles);  // per part
-  for_each_chunk(pool, file_count, kFiles, [&](size_t begin, size_t end) {
+  for_each_part(pool, file_count, kFiles, [&](size_t, size_t begin, size_t end) {
     for (size_t fi = begin; fi < end; ++fi) {
       if (auto error = join_file(input[fi], static_cast<uint32_t>(fi), bases[fi], g)) {
         errors[begin / kFiles] = std::move(error);
@@ -264,7 +243,7 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   constexpr size_t kChunk = 2048;
   // The Glob imports after the rewrite, per part, in import order.
   std::vector<std::vector<size_t>> glob_imports((direct + kChunk - 1) / kChunk);
-  for_each_chunk(pool, direct, kChunk, [&](size_t begin, size_t end) {
+  for_each_part(pool, direct, kChunk, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
       const Language* language = languages[imp.file];

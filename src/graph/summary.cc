@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
 #include "graph/module_graph.h"
 #include "support/fatal.h"
@@ -38,23 +39,16 @@ void count_findings(const std::vector<Finding>& findings, Summary* summary, Work
   // Sums per part, on the pool when there is one, added up in part order.
   using Sums = std::array<CategoryCount, kCategoryCount>;
   constexpr size_t kPerPart = size_t{1} << 16;
-  const size_t per_part = pool == nullptr ? std::max<size_t>(findings.size(), 1) : kPerPart;
-  std::vector<Sums> parts((findings.size() + per_part - 1) / per_part);
-  auto sum_part = [&](size_t p) {
+  std::vector<Sums> parts(part_count(pool, findings.size(), kPerPart));
+  for_each_part(pool, findings.size(), kPerPart, [&](size_t p, size_t begin, size_t end) {
     Sums& sums = parts[p];
-    const size_t end = std::min(findings.size(), (p + 1) * per_part);
-    for (size_t i = p * per_part; i < end; ++i) {
+    for (size_t i = begin; i < end; ++i) {
       const size_t c = static_cast<size_t>(findings[i].category);
       if (c >= kCategoryCount) fatal("finding with an unknown category");
       sums[c].count += 1;
       sums[c].lines += findings[i].lines;
     }
-  };
-  if (pool != nullptr && parts.size() > 1) {
-    pool->for_each_index(parts.size(), sum_part);
-  } else {
-    for (size_t p = 0; p < parts.size(); ++p) sum_part(p);
-  }
+  });
   std::vector<CategoryCount> counts;
   for (Category category : kAllCategories) {
     CategoryCount total{category, 0, 0};

@@ -1,0 +1,42 @@
+// Splitting one large job into parts on the worker pool, with the same
+// result when there is no pool: callers pass a null pool to run serially.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "finder/worker_pool.h"
+#include "support/memory.h"
+
+namespace vrn {
+
+// The number of parts for_each_part makes of `count` items.
+inline size_t part_count(WorkerPool* pool, size_t count, size_t per_part) {
+  return pool == nullptr || count <= per_part ? 1 : (count + per_part - 1) / per_part;
+}
+
+// Runs fn(part, begin, end) over [0, count) in parts of `per_part` on the
+// pool, or as part 0 in one call on this thread without a pool.
+template <typename Fn>
+void for_each_part(WorkerPool* pool, size_t count, size_t per_part, const Fn& fn) {
+  if (part_count(pool, count, per_part) == 1) {
+    fn(size_t{0}, size_t{0}, count);
+    return;
+  }
+  pool->for_each_index((count + per_part - 1) / per_part,
+                       [&](size_t p) { fn(p, p * per_part, std::min(count, (p + 1) * per_part)); });
+}
+
+// Backs the room reserved in `v` with memory, in parts on the pool: fresh
+// pages are dear to touch the first time, and taken on several threads at
+// once they cost a fraction.
+template <typename T>
+void back_reserved(std::vector<T>* v, WorkerPool* pool) {
+  constexpr size_t kBytesPerPart = size_t{4} << 20;
+  const char* base = reinterpret_cast<const char*>(v->data());
+  for_each_part(pool, v->capacity() * sizeof(T), kBytesPerPart,
+                [&](size_t, size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
+}
+
+}  // namespace vrn
