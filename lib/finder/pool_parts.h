@@ -39,4 +39,13 @@ void back_reserved(std::vector<T>* v, WorkerPool* pool) {
                 [&](size_t, size_t begin, size_t end) { populate_pages(base + begin, end - begin); });
 }
 
+// Reserves room for `count` elements of an array about to be filled, hinted
+// for huge pages and backed with memory on the pool.
+template <typename T>
+void reserve_backed(std::vector<T>* v, size_t count, WorkerPool* pool) {
+  v->reserve(count);
+  advise_huge_pages(v->data(), v->capacity() * sizeof(T));
+  back_reserved(v, pool);
+}
+
 }  // namespace vrn

@@ -31,11 +31,4 @@ void reserve_populated(std::vector<T>* v, size_t count) {
   if (count * sizeof(T) >= kWorthIt) populate_pages(v->data(), count * sizeof(T));
 }
 
-// Reserves room for `count` elements and gives that room the hint.
-template <typename T>
-void reserve_huge(std::vector<T>* v, size_t count) {
-  v->reserve(count);
-  advise_huge_pages(v->data(), v->capacity() * sizeof(T));
-}
-
 }  // namespace vrn

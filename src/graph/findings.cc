@@ -44,9 +44,7 @@ constexpr uint32_t kNoSymbol = UINT32_MAX;
 // memory is dear to touch the first time, a page at a time on one thread.
 template <typename T>
 void resize_backed(std::vector<T>* v, size_t count, WorkerPool* pool) {
-  v->reserve(count);
-  advise_huge_pages(v->data(), count * sizeof(T));
-  if (pool != nullptr) back_reserved(v, pool);
+  reserve_backed(v, count, pool);
   v->resize(count);
 }
 

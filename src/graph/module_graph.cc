@@ -168,16 +168,11 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
     total.use += an.uses.size();
   }
   if (total.symbol > kMaxId) fatal("more symbols than symbol ids");
-  g->files.reserve(file_count);
-  g->file_symbols.reserve(file_count);
-  reserve_huge(&g->symbols, total.symbol);
-  reserve_huge(&g->imports, total.import + extra_imports);
-  reserve_huge(&g->uses, total.use);
-  back_reserved(&g->files, pool);
-  back_reserved(&g->file_symbols, pool);
-  back_reserved(&g->symbols, pool);
-  back_reserved(&g->imports, pool);
-  back_reserved(&g->uses, pool);
+  reserve_backed(&g->files, file_count, pool);
+  reserve_backed(&g->file_symbols, file_count, pool);
+  reserve_backed(&g->symbols, total.symbol, pool);
+  reserve_backed(&g->imports, total.import + extra_imports, pool);
+  reserve_backed(&g->uses, total.use, pool);
   // The records are made empty first, array by array side by side, then
   // moved into place.
   side_by_side(pool, {
@@ -191,11 +186,11 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
   });
 
   constexpr size_t kFiles = 256;
-  std::vector<std::optional<std::string>> errors((file_count + kFiles - 1) / kFiles);  // per part
-  for_each_part(pool, file_count, kFiles, [&](size_t, size_t begin, size_t end) {
+  std::vector<std::optional<std::string>> errors(part_count(pool, file_count, kFiles));  // per part
+  for_each_part(pool, file_count, kFiles, [&](size_t part, size_t begin, size_t end) {
     for (size_t fi = begin; fi < end; ++fi) {
       if (auto error = join_file(input[fi], static_cast<uint32_t>(fi), bases[fi], g)) {
-        errors[begin / kFiles] = std::move(error);
+        errors[part] = std::move(error);
         return;
       }
     }
@@ -242,8 +237,8 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
   // The Glob imports after the rewrite, per part, in import order.
-  std::vector<std::vector<size_t>> glob_imports((direct + kChunk - 1) / kChunk);
-  for_each_part(pool, direct, kChunk, [&](size_t, size_t begin, size_t end) {
+  std::vector<std::vector<size_t>> glob_imports(part_count(pool, direct, kChunk));
+  for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
       const Language* language = languages[imp.file];
@@ -251,7 +246,7 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
       const GraphFile& importer = g->files[imp.file];
       language->rewrite_import(imp, importer.real_path, index);
       if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
-      if (imp.kind == ImportKind::Glob) glob_imports[begin / kChunk].push_back(i);
+      if (imp.kind == ImportKind::Glob) glob_imports[part].push_back(i);
     }
   });
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
