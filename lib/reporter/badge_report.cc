@@ -45,26 +45,10 @@ std::string badge_svg(size_t finding_count) {
   return out;
 }
 
-namespace {
-
-class BadgeReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "badge"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-badge.svg"; }
-  std::string_view label() const override { return "Dead code badge"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
-    *out = badge_svg(findings.size());
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_badge_reporter(const ReporterOptions& options) {
-  return std::make_unique<BadgeReporter>(options.no_colors);
-}
+constinit const ReportFile kBadgeFile = {
+    "badge", "velko-badge.svg", "Dead code badge",
+    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
+      return badge_svg(findings.size());
+    }};
 
 }  // namespace vrn

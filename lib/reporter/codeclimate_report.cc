@@ -44,26 +44,10 @@ std::string codeclimate_report_text(std::span<const Finding> findings) {
   return write_json(codeclimate_issues(findings));
 }
 
-namespace {
-
-class CodeClimateReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "codeclimate"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-codeclimate.json"; }
-  std::string_view label() const override { return "Dead code Code Climate"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
-    *out = codeclimate_report_text(findings);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_codeclimate_reporter(const ReporterOptions& options) {
-  return std::make_unique<CodeClimateReporter>(options.no_colors);
-}
+constinit const ReportFile kCodeClimateFile = {
+    "codeclimate", "velko-codeclimate.json", "Dead code Code Climate",
+    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
+      return codeclimate_report_text(findings);
+    }};
 
 }  // namespace vrn

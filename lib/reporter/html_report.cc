@@ -124,30 +124,10 @@ std::string html_report_text(std::span<const Finding> findings, const Summary& s
   return out;
 }
 
-namespace {
-
-class HtmlReporter final : public FileReporter {
- public:
-  HtmlReporter(std::string version, bool no_colors) : FileReporter(no_colors), version_(std::move(version)) {}
-  std::string_view name() const override { return "html"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.html"; }
-  std::string_view label() const override { return "Dead code HTML"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext& context,
-                       std::string* out) const override {
-    *out = html_report_text(findings, context.summary, version_);
-    return {};
-  }
-
- private:
-  std::string version_;
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_html_reporter(const ReporterOptions& options) {
-  return std::make_unique<HtmlReporter>(options.version, options.no_colors);
-}
+constinit const ReportFile kHtmlFile = {
+    "html", "velko-report.html", "Dead code HTML",
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view version) {
+      return html_report_text(findings, context.summary, version);
+    }};
 
 }  // namespace vrn

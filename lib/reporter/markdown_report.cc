@@ -69,27 +69,10 @@ std::string markdown_report_text(std::span<const Finding> findings, const Summar
   return out;
 }
 
-namespace {
-
-class MarkdownReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "markdown"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.md"; }
-  std::string_view label() const override { return "Dead code Markdown"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext& context,
-                       std::string* out) const override {
-    *out = markdown_report_text(findings, context.summary);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_markdown_reporter(const ReporterOptions& options) {
-  return std::make_unique<MarkdownReporter>(options.no_colors);
-}
+constinit const ReportFile kMarkdownFile = {
+    "markdown", "velko-report.md", "Dead code Markdown",
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view) {
+      return markdown_report_text(findings, context.summary);
+    }};
 
 }  // namespace vrn

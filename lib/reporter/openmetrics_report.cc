@@ -63,27 +63,10 @@ std::string openmetrics_report_text(size_t finding_count, const Summary& s) {
   return out;
 }
 
-namespace {
-
-class OpenMetricsReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "openmetrics"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.txt"; }
-  std::string_view label() const override { return "Dead code OpenMetrics"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext& context,
-                       std::string* out) const override {
-    *out = openmetrics_report_text(findings.size(), context.summary);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_openmetrics_reporter(const ReporterOptions& options) {
-  return std::make_unique<OpenMetricsReporter>(options.no_colors);
-}
+constinit const ReportFile kOpenMetricsFile = {
+    "openmetrics", "velko-report.txt", "Dead code OpenMetrics",
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view) {
+      return openmetrics_report_text(findings.size(), context.summary);
+    }};
 
 }  // namespace vrn

@@ -30,6 +30,11 @@ class ThresholdReporter final : public Reporter {
 
 using Maker = std::unique_ptr<Reporter> (*)(const ReporterOptions&);
 
+template <const ReportFile& kFile>
+std::unique_ptr<Reporter> make_file(const ReporterOptions& options) {
+  return make_file_reporter(kFile, options);
+}
+
 std::unique_ptr<Reporter> make_silent(const ReporterOptions&) { return std::make_unique<SilentReporter>(); }
 std::unique_ptr<Reporter> make_threshold(const ReporterOptions& options) {
   return std::make_unique<ThresholdReporter>(options.threshold);
@@ -46,19 +51,19 @@ constexpr Entry kReporters[] = {
     {"console-full", make_console_full_reporter},
     {"full", make_console_full_reporter},
     {"consoleFull", make_console_full_reporter},
-    {"json", make_json_reporter},
-    {"xml", make_xml_reporter},
-    {"csv", make_csv_reporter},
-    {"sarif", make_sarif_reporter},
-    {"codeclimate", make_codeclimate_reporter},
-    {"gitlab", make_codeclimate_reporter},
-    {"openmetrics", make_openmetrics_reporter},
-    {"badge", make_badge_reporter},
+    {"json", make_file<kJsonFile>},
+    {"xml", make_file<kXmlFile>},
+    {"csv", make_file<kCsvFile>},
+    {"sarif", make_file<kSarifFile>},
+    {"codeclimate", make_file<kCodeClimateFile>},
+    {"gitlab", make_file<kCodeClimateFile>},
+    {"openmetrics", make_file<kOpenMetricsFile>},
+    {"badge", make_file<kBadgeFile>},
     {"xcode", make_xcode_reporter},
     {"threshold", make_threshold},
-    {"markdown", make_markdown_reporter},
+    {"markdown", make_file<kMarkdownFile>},
     {"ai", make_ai_reporter},
-    {"html", make_html_reporter},
+    {"html", make_file<kHtmlFile>},
     {"silent", make_silent},
 };
 

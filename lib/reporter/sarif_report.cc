@@ -85,29 +85,10 @@ std::string sarif_report_text(std::span<const Finding> findings, std::string_vie
   return write_json(log);
 }
 
-namespace {
-
-class SarifReporter final : public FileReporter {
- public:
-  SarifReporter(std::string version, bool no_colors) : FileReporter(no_colors), version_(std::move(version)) {}
-  std::string_view name() const override { return "sarif"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.sarif"; }
-  std::string_view label() const override { return "Dead code SARIF"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
-    *out = sarif_report_text(findings, version_);
-    return {};
-  }
-
- private:
-  std::string version_;
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_sarif_reporter(const ReporterOptions& options) {
-  return std::make_unique<SarifReporter>(options.version, options.no_colors);
-}
+constinit const ReportFile kSarifFile = {
+    "sarif", "velko-report.sarif", "Dead code SARIF",
+    [](std::span<const Finding> findings, const ReportContext&, std::string_view version) {
+      return sarif_report_text(findings, version);
+    }};
 
 }  // namespace vrn

@@ -33,26 +33,10 @@ std::string checkstyle_report_text(std::span<const Finding> findings) {
   return out;
 }
 
-namespace {
-
-class XmlReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "xml"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.xml"; }
-  std::string_view label() const override { return "Dead code XML"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
-    *out = checkstyle_report_text(findings);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_xml_reporter(const ReporterOptions& options) {
-  return std::make_unique<XmlReporter>(options.no_colors);
-}
+constinit const ReportFile kXmlFile = {
+    "xml", "velko-report.xml", "Dead code XML",
+    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
+      return checkstyle_report_text(findings);
+    }};
 
 }  // namespace vrn
