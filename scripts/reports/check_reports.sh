@@ -41,13 +41,21 @@ multitool=$modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
 schema=$modules/@microsoft/sarif-multitool-linux/sarif-2.1.0.json
 [ -f "$schema" ] || skip "the SARIF multitool for Linux did not install"
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+apt_install() {
+  "${sudo_cmd[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@"
+}
 if ! command -v chromium >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   echo "installing chromium"
-  { "${sudo_cmd[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends chromium; } ||
-    skip "cannot install chromium"
+  apt_install chromium || skip "cannot install chromium"
+fi
+# The golden page holds CJK paths; without a font for them the screenshot
+# shows empty boxes where the page is right. Best effort.
+if command -v fc-list >/dev/null && [ -z "$(fc-list :lang=ja)" ]; then
+  echo "installing a CJK font for the screenshots"
+  apt_install fonts-wqy-microhei || echo "no CJK font: CJK text shows as boxes in the screenshots"
 fi
 
 work=$(mktemp -d)
