@@ -17,6 +17,7 @@
 #include "pipeline/analysis.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/step_timer.h"
 
 namespace vrn {
 
@@ -29,17 +30,27 @@ std::string bad_id(const GraphFile& file, std::string_view what, size_t position
          " holds symbol id " + std::to_string(value) + " outside the file's symbols";
 }
 
+struct Task {
+  std::string_view name;  // for the step times of VELKO_LOG=debug
+  std::function<void()> run;
+};
+
 // Runs the tasks on the pool side by side and waits, or one after another
 // without a pool. Each task must write only what no other one reads.
-void side_by_side(WorkerPool* pool, std::span<const std::function<void()>> tasks) {
+void side_by_side(WorkerPool* pool, std::span<const Task> tasks) {
+  auto run = [&](size_t i) {
+    StepTimer timer("velko::graph");
+    tasks[i].run();
+    timer.step(tasks[i].name, StepThreads::One);
+  };
   if (pool == nullptr) {
-    for (const auto& task : tasks) task();
+    for (size_t i = 0; i < tasks.size(); ++i) run(i);
     return;
   }
-  pool->for_each_index(tasks.size(), [&](size_t i) { tasks[i](); });
+  pool->for_each_index(tasks.size(), run);
 }
-void side_by_side(WorkerPool* pool, std::initializer_list<std::function<void()>> tasks) {
-  side_by_side(pool, std::span<const std::function<void()>>(tasks.begin(), tasks.size()));
+void side_by_side(WorkerPool* pool, std::initializer_list<Task> tasks) {
+  side_by_side(pool, std::span<const Task>(tasks.begin(), tasks.size()));
 }
 
 // The files that each Glob import matched, found before the imports are
@@ -176,13 +187,13 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
   // The records are made empty first, array by array side by side, then
   // moved into place.
   side_by_side(pool, {
-      [&] {
-        g->files.resize(file_count);
-        g->file_symbols.resize(file_count);
-      },
-      [&] { g->symbols.resize(total.symbol); },
-      [&] { g->imports.resize(total.import); },
-      [&] { g->uses.resize(total.use); },
+      {"empty files", [&] {
+         g->files.resize(file_count);
+         g->file_symbols.resize(file_count);
+       }},
+      {"empty symbols", [&] { g->symbols.resize(total.symbol); }},
+      {"empty imports", [&] { g->imports.resize(total.import); }},
+      {"empty uses", [&] { g->uses.resize(total.use); }},
   });
 
   constexpr size_t kFiles = 256;
@@ -355,9 +366,12 @@ std::optional<std::string_view> import_name(const Import& import) {
 }
 
 ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
+  StepTimer timer("velko::graph");
   ModuleGraph g;
   GlobMatches globs = expand_globs(files, index, pool);
+  timer.step("globs", StepThreads::Pool);
   flatten(files, globs.records, pool, &g);
+  timer.step("join", StepThreads::Pool);
   // What is left of the files' records is freed on a thread of its own
   // while the graph is built: freed on the pool, the frees would wait on one
   // another for the allocator's locks.
@@ -374,37 +388,41 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
     files = {};
   }
   resolve_imports(index, std::move(globs), pool, &g);
+  timer.step("resolve", StepThreads::Pool);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
   // records and each fills a part of its own, so they run side by side;
   // the longest, the importer lists, starts first.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
-  std::vector<std::function<void()>> tasks = {
-      [&] { index_importers(&g); },
-      [&] {
-        // 4. Names read as members or found in strings.
-        for (const NameUse& use : g.uses) {
-          if (use.kind == UseKind::Member) {
-            g.member_names.insert(use.name);
-          } else if (use.kind == UseKind::StringLiteral) {
-            g.string_names.insert(use.name);
-          }
-        }
-      },
-      [&] { find_ambiguous_names(&g); },
+  std::vector<Task> tasks = {
+      {"importer lists", [&] { index_importers(&g); }},
+      {"member and string names", [&] {
+         // 4. Names read as members or found in strings.
+         for (const NameUse& use : g.uses) {
+           if (use.kind == UseKind::Member) {
+             g.member_names.insert(use.name);
+           } else if (use.kind == UseKind::StringLiteral) {
+             g.string_names.insert(use.name);
+           }
+         }
+       }},
+      {"ambiguous names", [&] { find_ambiguous_names(&g); }},
   };
-  tasks.insert(tasks.end(), reach_parts.first.begin(), reach_parts.first.end());
+  for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
+  timer.step("indexes", StepThreads::Pool);
 
   // 7. Files, which read only the file imports, beside the rest of the
   // reach index.
-  tasks = std::move(reach_parts.second);
-  tasks.push_back([&] {
-    g.files_reachable_all = reach_files(g, ReachMode::All, reach);
-    g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
-  });
+  tasks.clear();
+  for (auto& part : reach_parts.second) tasks.push_back({"reach index links", std::move(part)});
+  tasks.push_back({"reachable files", [&] {
+                     g.files_reachable_all = reach_files(g, ReachMode::All, reach);
+                     g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
+                   }});
   side_by_side(pool, tasks);
+  timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;
 
@@ -427,29 +445,30 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
     ahead.finish();
   };
   side_by_side(pool, {
-      [&] {
-        // 8. Files imported whole by a file reachable in All.
-        for (size_t i = 0; i < g.imports.size(); ++i) {
-          const Import& imp = g.imports[i];
-          if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
-              in_all.contains(imp.file)) {
-            g.namespace_targets.insert(*g.resolutions[i]);
-          }
-        }
-      },
+      {"namespace targets", [&] {
+         // 8. Files imported whole by a file reachable in All.
+         for (size_t i = 0; i < g.imports.size(); ++i) {
+           const Import& imp = g.imports[i];
+           if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
+               in_all.contains(imp.file)) {
+             g.namespace_targets.insert(*g.resolutions[i]);
+           }
+         }
+       }},
       // 9. Symbols.
-      [&] { g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach); },
-      [&] { g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach); },
-      [&] {
-        // 10. Import bindings their own file references.
-        for (const Symbol& s : g.symbols) {
-          if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
-        }
-      },
+      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach); }},
+      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach); }},
+      {"used imports", [&] {
+         // 10. Import bindings their own file references.
+         for (const Symbol& s : g.symbols) {
+           if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
+         }
+       }},
       // 11. Names imported by reachable files.
-      [&] { imported_names(in_all, &g.imported_all); },
-      [&] { imported_names(in_prod, &g.imported_prod); },
+      {"imported names all", [&] { imported_names(in_all, &g.imported_all); }},
+      {"imported names prod", [&] { imported_names(in_prod, &g.imported_prod); }},
   });
+  timer.step("reach symbols", StepThreads::Pool);
   return g;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "entry/entry_scan.h"
 #include "finder/worker_pool.h"
@@ -103,20 +105,7 @@ void ProjectIndex::finish() {
   files_by_path_.reserve(keyed.size());
   for (const Keyed& k : keyed) files_by_path_.emplace_back(k.path, k.id);
 
-  aliases_by_key_.clear();
-  alias_key_lengths_.clear();
-  for (size_t i = 0; i < aliases.size(); ++i) {
-    const std::string& key = aliases[i].key;
-    auto it = aliases_by_key_.find(std::string_view(key));
-    if (it == aliases_by_key_.end()) {
-      it = aliases_by_key_.emplace(key, std::vector<uint32_t>()).first;
-      alias_key_lengths_.push_back(key.size());
-    }
-    it->second.push_back(static_cast<uint32_t>(i));
-  }
-  std::sort(alias_key_lengths_.begin(), alias_key_lengths_.end());
-  alias_key_lengths_.erase(std::unique(alias_key_lengths_.begin(), alias_key_lengths_.end()),
-                           alias_key_lengths_.end());
+  index_aliases();
   finished_ = true;
 }
 
@@ -131,19 +120,80 @@ std::span<const std::pair<std::string_view, uint32_t>> ProjectIndex::files_under
   return {first, last};
 }
 
-void ProjectIndex::matching_aliases(std::string_view specifier, std::vector<uint32_t>* out) const {
+namespace {
+
+// The lookup key of the aliases of directory `dir` with key `key`.
+void dir_key(uint32_t dir, std::string_view key, std::string* out) {
+  out->assign(reinterpret_cast<const char*>(&dir), sizeof dir);
+  out->append(key);
+}
+
+}  // namespace
+
+void ProjectIndex::index_aliases() {
+  alias_dir_ids_ = PathTable();
+  alias_dirs_.clear();
+  aliases_by_dir_key_.clear();
+  alias_min_depth_ = SIZE_MAX;
+  alias_max_depth_ = 0;
+  std::string key;
+  for (size_t i = 0; i < aliases.size(); ++i) {
+    const PathAlias& alias = aliases[i];
+    const std::string_view dir = alias.dir.native();
+    const uint32_t d = static_cast<uint32_t>(alias_dirs_.size());
+    if (alias_dir_ids_.insert(dir, d)) {
+      alias_dirs_.emplace_back();
+      const size_t depth = path_depth(dir);
+      alias_min_depth_ = std::min(alias_min_depth_, depth);
+      alias_max_depth_ = std::max(alias_max_depth_, depth);
+    }
+    const uint32_t at = *alias_dir_ids_.find(dir);
+    dir_key(at, alias.key, &key);
+    auto [it, added] = aliases_by_dir_key_.try_emplace(key);
+    it->second.push_back(static_cast<uint32_t>(i));
+    if (added) alias_dirs_[at].key_lengths.push_back(alias.key.size());
+  }
+  for (AliasDir& dir : alias_dirs_) {
+    std::sort(dir.key_lengths.begin(), dir.key_lengths.end(), std::greater<>());
+    dir.key_lengths.erase(std::unique(dir.key_lengths.begin(), dir.key_lengths.end()), dir.key_lengths.end());
+  }
+}
+
+void ProjectIndex::aliases_in_scope(std::string_view specifier, std::string_view importer,
+                                    std::vector<uint32_t>* out) const {
   if (!finished_) fatal("project index read before finish()");
-  size_t start = out->size();
-  for (size_t len : alias_key_lengths_) {
-    if (len > specifier.size()) break;
-    auto it = aliases_by_key_.find(specifier.substr(0, len));
-    if (it == aliases_by_key_.end()) continue;
-    for (uint32_t i : it->second) {
-      bool exact = len == specifier.size();
-      if (aliases[i].prefix ? !exact : exact) out->push_back(i);
+  if (alias_dirs_.empty()) return;
+  // Where each leading part of the importer ends: ends[k] for k components.
+  thread_local std::vector<size_t> ends;
+  ends.assign(1, 0);
+  PathComponents components(importer);
+  PathComponent c;
+  while (components.next(&c)) {
+    ends.push_back(static_cast<size_t>(c.text.data() - importer.data()) + c.text.size());
+    // The root and a leading "." can only start the importer, and their
+    // views do not point into it.
+    if (c.kind == ComponentKind::Root || c.kind == ComponentKind::CurDir) ends.back() = 1;
+  }
+  // Alias order is deepest directory first, then longer key: the
+  // importer's directories from the deepest, each one's keys from the
+  // longest. Directories of scope that contain the importer all differ in
+  // depth, so this is alias order.
+  thread_local std::string key;
+  const size_t deepest = std::min(ends.size() - 1, alias_max_depth_);
+  for (size_t k = deepest + 1; k-- > alias_min_depth_;) {
+    const std::optional<uint32_t> dir = alias_dir_ids_.find(importer.substr(0, ends[k]));
+    if (!dir) continue;
+    for (size_t length : alias_dirs_[*dir].key_lengths) {
+      if (length > specifier.size()) continue;
+      dir_key(*dir, specifier.substr(0, length), &key);
+      auto it = aliases_by_dir_key_.find(std::string_view(key));
+      if (it == aliases_by_dir_key_.end()) continue;
+      const bool exact = length == specifier.size();
+      for (uint32_t i : it->second) {
+        if (aliases[i].prefix ? !exact : exact) out->push_back(i);
+      }
     }
   }
-  std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
 }
 
 std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,

@@ -64,17 +64,34 @@ struct ProjectIndex {
   std::span<const std::pair<std::string_view, uint32_t>> files_under(std::string_view dir) const;
 
   // Appends to `out`, in alias order, the positions in `aliases` of the
-  // aliases whose key matches `specifier`: equal to it, or for a prefix
-  // alias a strict beginning of it. Scope is not tested.
-  void matching_aliases(std::string_view specifier, std::vector<uint32_t>* out) const;
+  // aliases that have `importer` in scope (their `dir` is a leading part of
+  // it) and whose key matches `specifier`: equal to it, or for a prefix
+  // alias a strict beginning of it. Only the importer's own directories and
+  // the specifier's beginnings are looked up, so the cost does not grow
+  // with the number of aliases or packages in the project.
+  void aliases_in_scope(std::string_view specifier, std::string_view importer, std::vector<uint32_t>* out) const;
 
  private:
+  // The tables of aliases_in_scope, from `aliases`.
+  void index_aliases();
+
   bool finished_ = false;
   std::vector<std::pair<std::string_view, uint32_t>> files_by_path_;  // keys of file_ids, path order
-  // Alias positions by key, each list ascending; and the distinct key
-  // lengths, ascending, so a specifier is looked up by its prefixes only.
-  std::unordered_map<std::string, std::vector<uint32_t>, TextHash, std::equal_to<>> aliases_by_key_;
-  std::vector<size_t> alias_key_lengths_;
+
+  // The aliases of one directory of scope: the distinct lengths of their
+  // keys, longest first, as alias order takes them.
+  struct AliasDir {
+    std::vector<size_t> key_lengths;
+  };
+  PathTable alias_dir_ids_;  // `dir` -> position in alias_dirs_
+  std::vector<AliasDir> alias_dirs_;
+  // The depths of the directories of scope, so an importer's directories
+  // outside them are not looked up.
+  size_t alias_min_depth_ = 0;
+  size_t alias_max_depth_ = 0;
+  // Alias positions, ascending, by their directory's position (four bytes)
+  // followed by their key.
+  std::unordered_map<std::string, std::vector<uint32_t>, TextHash, std::equal_to<>> aliases_by_dir_key_;
 };
 
 // The path without the extension of its file name ("a/b.d.ts" gives

@@ -77,22 +77,67 @@ TEST(ProjectIndex, FilesInPathCompareOrder) {
   EXPECT_EQ(got, want);
 }
 
-TEST(ProjectIndex, MatchingAliasesInIndexOrder) {
+TEST(ProjectIndex, AliasesInScopeInAliasOrder) {
   ProjectIndex index;
   index.aliases = {
-      {"/p", "@/", {}, true},  {"/p", "@", {}, false}, {"/p", "", {}, true},
-      {"/p", "@/x", {}, false}, {"/p", "@/", {}, true},
+      {"/p/src", "@/", {}, true}, {"/p", "@/", {}, true},  {"/p", "@", {}, false}, {"/p", "", {}, true},
+      {"/p", "@/x", {}, false},   {"/p", "@/", {}, true},  {"/q", "@/", {}, true},
   };
+  sort_aliases(&index.aliases);
   index.finish();
-  auto matches = [&](std::string_view spec) {
+  auto in_scope = [&](std::string_view spec, std::string_view importer) {
     std::vector<uint32_t> out;
-    index.matching_aliases(spec, &out);
-    return out;
+    index.aliases_in_scope(spec, importer, &out);
+    std::vector<std::string> got;
+    for (uint32_t i : out) got.push_back(index.aliases[i].dir.native() + " " + index.aliases[i].key);
+    return got;
   };
-  EXPECT_EQ(matches("@/x"), (std::vector<uint32_t>{0, 2, 3, 4}));
-  EXPECT_EQ(matches("@"), (std::vector<uint32_t>{1, 2}));
-  EXPECT_EQ(matches("@/"), (std::vector<uint32_t>{2}));  // a prefix key needs more text after it
-  EXPECT_EQ(matches(""), (std::vector<uint32_t>{}));
+  using Got = std::vector<std::string>;
+  EXPECT_EQ(in_scope("@/x", "/p/src/a.ts"), (Got{"/p/src @/", "/p @/x", "/p @/", "/p @/", "/p "}));
+  EXPECT_EQ(in_scope("@/x", "/p/lib/a.ts"), (Got{"/p @/x", "/p @/", "/p @/", "/p "}));
+  EXPECT_EQ(in_scope("@", "/p/a.ts"), (Got{"/p @", "/p "}));
+  EXPECT_EQ(in_scope("@/", "/p/a.ts"), (Got{"/p "}));  // a prefix key needs more text after it
+  EXPECT_EQ(in_scope("@/x", "/px/a.ts"), Got{});      // /px is not under /p
+  EXPECT_EQ(in_scope("@/x", "/q/a.ts"), Got{"/q @/"});
+  EXPECT_EQ(in_scope("", "/p/a.ts"), Got{});
+}
+
+// The lookup from the importer's directories gives what the rule says:
+// every alias in alias order whose dir is a leading part of the importer,
+// component by component, and whose key matches. Directories are written
+// in every form that compares equal, and at every depth.
+TEST(ProjectIndex, AliasesInScopeFollowTheRule) {
+  const std::vector<std::string> dirs = {"/",       "/p",     "/p/",   "/p//q", "/p/./q", "/p/q",  "/p/q/r",
+                                         "/p/q/..", "/p/qr",  "",      ".",     "rel",    "rel/a", "/P"};
+  const std::vector<std::string> keys = {"", "@", "@/", "@/x", "#a/b", "~"};
+  ProjectIndex index;
+  for (size_t d = 0; d < dirs.size(); ++d) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      // A spread of exact and prefix rules, some keys twice in one directory.
+      if ((d + k) % 3 != 0) index.aliases.push_back({dirs[d], keys[k], {}, true});
+      if ((d * k) % 4 == 1) index.aliases.push_back({dirs[d], keys[k], {}, false});
+      if ((d + 2 * k) % 7 == 0) index.aliases.push_back({dirs[d], keys[k], {}, true});
+    }
+  }
+  sort_aliases(&index.aliases);
+  index.finish();
+  const std::vector<std::string> importers = {"/p/q/r/a.ts", "/p/q/a.ts", "/p//q/./a.ts", "/p/a.ts", "/p/qr/a.ts",
+                                              "/p/q/../x.ts", "/a.ts",    "rel/a/b.ts",   "./rel/x.ts", "x.ts",
+                                              "/p/q/r",       "/P/q.ts",  "",             "/"};
+  const std::vector<std::string> specs = {"", "@", "@/", "@/x", "@/x/y", "#a/b", "#a/bc", "~", "~/", "other"};
+  for (const std::string& importer : importers) {
+    for (const std::string& spec : specs) {
+      std::vector<uint32_t> want;
+      for (size_t i = 0; i < index.aliases.size(); ++i) {
+        const PathAlias& a = index.aliases[i];
+        const bool matches = a.prefix ? spec.size() > a.key.size() && spec.starts_with(a.key) : spec == a.key;
+        if (matches && path_starts_with(std::string_view(importer), std::string_view(a.dir.native()))) want.push_back(static_cast<uint32_t>(i));
+      }
+      std::vector<uint32_t> got;
+      index.aliases_in_scope(spec, importer, &got);
+      EXPECT_EQ(got, want) << "importer '" << importer << "', specifier '" << spec << "'";
+    }
+  }
 }
 
 TEST(ProjectIndexDeathTest, ReadBeforeFinish) {

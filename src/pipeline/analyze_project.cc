@@ -18,7 +18,9 @@
 #include "pipeline/load_file.h"
 #include "rustc/rust_diagnostics.h"
 #include "support/fatal.h"
+#include "support/log.h"
 #include "support/path.h"
+#include "support/step_timer.h"
 
 namespace vrn {
 
@@ -95,12 +97,15 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
 }  // namespace
 
 AnalysisResult analyze_project(const Settings& settings) {
+  StepTimer timer("velko::pipeline");
   // 1-2. Scan roots and discovery.
   const std::vector<fs::path> roots = canonical_scan_roots(settings.paths);
   std::vector<SourceFile> sources = discover(discovery_options(settings));
+  timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
   // 3-5. Load on the pool, then order by relative path.
   std::unique_ptr<WorkerPool> pool = build_pool(settings.workers);
+  timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   std::vector<std::optional<LoadedFile>> loaded_or_not =
       pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
   std::vector<LoadedFile> loaded;
@@ -109,8 +114,14 @@ AnalysisResult analyze_project(const Settings& settings) {
     if (f) loaded.push_back(std::move(*f));
   }
   loaded_or_not.clear();
+  if (log_enabled(LogLevel::Debug)) {
+    size_t bytes = 0;
+    for (const LoadedFile& f : loaded) bytes += f.text ? f.text->size() : 0;
+    timer.step("load", StepThreads::Pool, std::to_string(loaded.size()) + " files, " + std::to_string(bytes) + " bytes");
+  }
   std::stable_sort(loaded.begin(), loaded.end(),
                    [](const LoadedFile& a, const LoadedFile& b) { return a.rel_path < b.rel_path; });
+  timer.step("sort", StepThreads::One);
 
   // 6. Number.
   std::vector<GraphFile> files;
@@ -128,15 +139,18 @@ AnalysisResult analyze_project(const Settings& settings) {
     g.is_entry = f.is_script;
     files.push_back(std::move(g));
   }
+  timer.step("number", StepThreads::One);
 
   // 7. Entry scan.
   EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks);
+  timer.step("entry scan", StepThreads::One);
 
   // 8. Project index. Only the graph reads it, and the analysis does not
   // read `files`: it is built on a thread of its own while the pool
   // analyses the files.
   ProjectIndex index;
   auto build_index = [&](WorkerPool* config_pool) {
+    StepTimer index_timer("velko::pipeline");
     index.roots = roots;
     for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
     index.aliases = load_project_configs(files, roots, config_pool);
@@ -154,6 +168,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);
     index.finish();
+    index_timer.step("project index", config_pool ? StepThreads::Pool : StepThreads::One, "beside the analysis");
   };
   std::thread indexer;
   struct JoinAtExit {
@@ -174,6 +189,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   } catch (const std::system_error&) {
     build_index(pool.get());  // no thread to spare: before the analysis
   }
+  timer.step("start index", StepThreads::One);
 
   // 9. Analyse on the pool, in file order.
   std::vector<size_t> ids(loaded.size());
@@ -187,10 +203,13 @@ AnalysisResult analyze_project(const Settings& settings) {
     }
     return f.language->analyze(AnalyzeInput{f.format, f.rel_path, *f.text, static_cast<uint32_t>(i)});
   });
+  timer.step("analyse", StepThreads::Pool);
   if (indexer.joinable()) indexer.join();  // the index is read from here on
+  timer.step("wait for index", StepThreads::One);
 
   // 10. Framework globals.
   mark_framework_globals(scan, files, &analyses);
+  timer.step("framework globals", StepThreads::One);
 
   // 11. Total lines.
   uint32_t total_lines = 0;
@@ -210,13 +229,17 @@ AnalysisResult analyze_project(const Settings& settings) {
   files.clear();
   analyses.clear();
   loaded.clear();
+  timer.step("pair files", StepThreads::One);
   AnalysisResult result;
   result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
+  timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
   result.findings = collect_findings(result.graph, settings, pool.get());
+  timer.step("findings", StepThreads::Pool);
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool.get());
+  timer.step("summary", StepThreads::Pool);
 
   // 16. Rust diagnostics.
   if (settings.rust_diagnostics) {
@@ -225,6 +248,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);
+    timer.step("rust", StepThreads::One);
   }
 
   // 17. Frameworks in force.

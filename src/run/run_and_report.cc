@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reporter/reporter.h"
+#include "support/step_timer.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -92,8 +93,10 @@ std::string framework_label(const FrameworkInForce& framework) {
 }
 
 int run_and_report(const Settings& settings) {
+  StepTimer timer("velko::run");
   auto started = std::chrono::steady_clock::now();
   AnalysisResult result = analyze_project(settings);
+  timer.step("analysis", StepThreads::Pool);
   auto took = std::chrono::steady_clock::now() - started;
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
   Elapsed elapsed{static_cast<uint64_t>(nanos / 1000000000), static_cast<uint32_t>(nanos % 1000000000)};
@@ -133,6 +136,7 @@ int run_and_report(const Settings& settings) {
   run_reporters(others, &run);
   if (check_on) run_reporters({"threshold"}, &run);
   std::fflush(stdout);
+  timer.step("reports", StepThreads::One);
 
   if (run.failed) {
     print_err("ERROR: a reporter failed to write its output (see the message above)");

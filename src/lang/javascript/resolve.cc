@@ -72,16 +72,13 @@ bool is_relative(std::string_view specifier) {
   return specifier.starts_with("./") || specifier.starts_with("../") || specifier == "..";
 }
 
-bool in_scope(const PathAlias& alias, std::string_view importer) {
-  return path_starts_with(importer, std::string_view(alias.dir.native()));
-}
-
-std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const std::vector<uint32_t>& matches,
-                                             std::string_view specifier, std::string_view importer) {
+// The first file that the candidates of the aliases at `in_scope` (alias
+// positions, in alias order) give for the specifier.
+std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const std::vector<uint32_t>& in_scope,
+                                             std::string_view specifier) {
   thread_local Scratch scratch;
-  for (uint32_t i : matches) {
+  for (uint32_t i : in_scope) {
     const PathAlias& alias = index.aliases[i];
-    if (!in_scope(alias, importer)) continue;
     std::string_view rest = specifier.substr(alias.key.size());
     for (const fs::path& target : alias.targets) {
       std::string_view candidate = rest.empty() ? std::string_view(target.native())
@@ -92,11 +89,10 @@ std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const st
   return std::nullopt;
 }
 
-bool any_alias_in_scope(const ProjectIndex& index, const std::vector<uint32_t>& matches,
-                        std::string_view importer) {
-  for (uint32_t i : matches) {
-    const PathAlias& alias = index.aliases[i];
-    if (!alias.key.empty() && in_scope(alias, importer)) return true;
+// A catch-all mapping (an empty key) that fails does not claim the specifier.
+bool any_claims(const ProjectIndex& index, const std::vector<uint32_t>& in_scope) {
+  for (uint32_t i : in_scope) {
+    if (!index.aliases[i].key.empty()) return true;
   }
   return false;
 }
@@ -183,15 +179,15 @@ std::optional<uint32_t> resolve_under_roots(const ProjectIndex& index, std::stri
 
 std::optional<uint32_t> resolve_alias(const ProjectIndex& index, std::string_view specifier,
                                       std::string_view importer) {
-  std::vector<uint32_t> matches;
-  index.matching_aliases(specifier, &matches);
-  return resolve_with_aliases(index, matches, specifier, importer);
+  std::vector<uint32_t> in_scope;
+  index.aliases_in_scope(specifier, importer, &in_scope);
+  return resolve_with_aliases(index, in_scope, specifier);
 }
 
 bool alias_in_scope(const ProjectIndex& index, std::string_view specifier, std::string_view importer) {
-  std::vector<uint32_t> matches;
-  index.matching_aliases(specifier, &matches);
-  return any_alias_in_scope(index, matches, importer);
+  std::vector<uint32_t> in_scope;
+  index.aliases_in_scope(specifier, importer, &in_scope);
+  return any_claims(index, in_scope);
 }
 
 std::optional<std::string_view> strip_root_prefix(std::string_view specifier) {
@@ -215,12 +211,12 @@ std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, 
   }
   if (spec.front() == '/') return resolve_under_roots(index, spec.substr(1));
 
-  thread_local std::vector<uint32_t> matches;
-  matches.clear();
-  index.matching_aliases(spec, &matches);
-  if (auto id = resolve_with_aliases(index, matches, spec, importer_path)) return id;
+  thread_local std::vector<uint32_t> in_scope;
+  in_scope.clear();
+  index.aliases_in_scope(spec, importer_path, &in_scope);
+  if (auto id = resolve_with_aliases(index, in_scope, spec)) return id;
   // A rule that claims the specifier and fails is not overridden by roots.
-  if (any_alias_in_scope(index, matches, importer_path)) return std::nullopt;
+  if (any_claims(index, in_scope)) return std::nullopt;
   if (auto rest = strip_root_prefix(spec)) {
     if (auto id = resolve_under_roots(index, *rest)) return id;
   }

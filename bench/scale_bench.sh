@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Whole runs of velko on large trees, with the figures that show how it
+# scales: peak memory per byte of source read, the run against listing and
+# reading the same files with 8 parallel readers, 8 workers against 1, the
+# longest step on one thread as a share of the run, and the growth of the
+# graph step for 10 times the files.
+#
+#   bench/scale_bench.sh [--runs N] [--velko PATH] [--only synthetic|real]
+#
+# Projects, written once into the cache ($VELKO_CACHE, else ~/.cache/velko):
+#   synthetic  the project of velko-graph-bench (12 imports a file) at 10,000,
+#              25,000 and 100,000 files, under graph-bench/
+#   real       a real application's sources (the ghost package from the npm
+#              registry, without its built admin bundles), once and copied 10
+#              and 15 times side by side, under scale/
+# Times are the median of N runs (default 3) after one run that warms the
+# page cache; a loaded machine spreads them, so compare the ratios, which
+# are taken within one invocation. Step times come from VELKO_LOG=debug.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=3
+only=
+build=${BUILD_DIR:-build}
+velko=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --velko) velko=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    *) echo "usage: $0 [--runs N] [--velko PATH] [--only synthetic|real]" >&2; exit 2 ;;
+  esac
+done
+
+cache=${VELKO_CACHE:-$HOME/.cache/velko}
+if [ -z "$velko" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j3 --target velko velko-graph-bench >/dev/null
+  velko=$build/velko
+fi
+driver=$build/velko-graph-bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# --- projects ---------------------------------------------------------------
+
+synthetic() {  # N -> the project's directory
+  local n=$1 dir=$cache/graph-bench/p$1-i12
+  if [ ! -f "$dir.done" ]; then
+    cmake --build "$build" -j3 --target velko-graph-bench >/dev/null
+    rm -rf "$dir" && mkdir -p "$cache/graph-bench"
+    "$driver" --root "$dir" --files "$n" --imports 12 --write >/dev/null
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
+real_app() {  # copies -> the project's directory
+  local copies=$1 pkg=ghost@6.65.0 base=$cache/scale/ghost-6.65.0
+  if [ ! -f "$base/.done" ]; then
+    mkdir -p "$cache/scale/tarballs"
+    local tgz
+    tgz=$(cd "$cache/scale/tarballs" && npm pack --silent --ignore-scripts "$pkg")
+    rm -rf "$base.tmp" && mkdir -p "$base.tmp"
+    tar -xzf "$cache/scale/tarballs/$tgz" -C "$base.tmp" --strip-components=1 --no-same-owner
+    # The admin bundles are build output, not in the application's sources.
+    rm -rf "$base.tmp/core/built"
+    rm -rf "$base" && mv "$base.tmp" "$base" && touch "$base/.done"
+  fi
+  [ "$copies" = 1 ] && { echo "$base"; return; }
+  local dir=$cache/scale/ghost-x$copies
+  if [ ! -f "$dir.done" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    for i in $(seq -w 1 "$copies"); do cp -al "$base" "$dir/copy$i"; done
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
+# --- measuring --------------------------------------------------------------
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# velko_runs DIR WORKERS: N runs; leaves run<i>.log (debug steps) and
+# run<i>.time ("wall seconds, peak RSS in KiB") in $work.
+velko_runs() {
+  local dir=$1 workers=$2 i
+  VELKO_LOG=off "$velko" --workers "$workers" "$dir" >/dev/null 2>&1 || true  # warms the page cache
+  for i in $(seq 1 "$runs"); do
+    VELKO_LOG=debug VELKO_LOG_STYLE=never /usr/bin/time -f '%e %M' -o "$work/run$i.time" \
+      "$velko" --workers "$workers" "$dir" >/dev/null 2>"$work/run$i.log" || true
+  done
+}
+wall() { for i in $(seq 1 "$runs"); do awk '{ print $1 }' "$work/run$i.time"; done | median; }
+rss_kib() { for i in $(seq 1 "$runs"); do awk '{ print $2 }' "$work/run$i.time"; done | median; }
+bytes_read() { sed -n 's/.*\] load .* files, \([0-9]*\) bytes.*/\1/p' "$work/run1.log"; }
+files_read() { sed -n 's/.*\] load .* pool, \([0-9]*\) files.*/\1/p' "$work/run1.log"; }
+# The median time in ms of the step `name` of target `target`.
+step_ms() {
+  local target=$1 name=$2 i
+  for i in $(seq 1 "$runs"); do
+    awk -v t="[DEBUG $target]" -v n="$name" 'index($0, t " " n " ") == 1 {
+        rest = substr($0, length(t " " n " ") + 1); split(rest, f, " "); s += f[1] } END { print s + 0 }' "$work/run$i.log"
+  done | median
+}
+# "ms name" of the longest step on one thread, over the runs' medians.
+longest_one_thread() {
+  local i
+  for i in $(seq 1 "$runs"); do
+    sed -n 's/^\[DEBUG \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' "$work/run$i.log"
+  done | awk -F'\t' '{ n[$2]++; v[$2, n[$2]] = $1 } END {
+      for (k in n) { m = n[k]; for (i = 1; i <= m; i++) a[i] = v[k, i];
+        for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+        med = (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2; print med "\t" k } }' |
+    sort -gr | head -3
+}
+
+# list_and_read DIR: seconds to list the source files and read them with 8
+# parallel readers, median of the runs.
+list_and_read() {
+  local dir=$1 i
+  for i in $(seq 0 "$runs"); do
+    /usr/bin/time -f '%e' -o "$work/read.time" bash -c '
+      find "$1" -type d -name node_modules -prune -o -type f \( -name "*.js" -o -name "*.mjs" -o -name "*.cjs" \
+        -o -name "*.jsx" -o -name "*.ts" -o -name "*.mts" -o -name "*.cts" -o -name "*.tsx" -o -name "*.vue" \
+        -o -name "*.svelte" -o -name "*.astro" -o -name "*.py" -o -name "*.pyi" \) -print0 |
+        xargs -0 -P8 -n 256 cat >/dev/null' _ "$dir"
+    [ "$i" = 0 ] || cat "$work/read.time"  # the first warms the cache
+  done | median
+}
+
+# --- figures ----------------------------------------------------------------
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# whole_run LABEL DIR: memory, time against reading, longest one-thread step.
+whole_run() {
+  local label=$1 dir=$2
+  velko_runs "$dir" 8
+  local w rss bytes files read longest
+  w=$(wall); rss=$(rss_kib); bytes=$(bytes_read); files=$(files_read)
+  read=$(list_and_read "$dir")
+  echo "== $label: $files files, $(awk -v b="$bytes" 'BEGIN { printf "%.1f MB", b / 1e6 }') of source"
+  printf '  peak RSS            %8.0f MiB = %s bytes per byte of source\n' "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
+    "$(ratio "$((rss * 1024))" "$bytes")"
+  printf '  whole run           %8.2f s (8 workers)\n' "$w"
+  printf '  list + read         %8.2f s (8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
+  printf '  graph step          %8.0f ms\n' "$(step_ms velko::pipeline graph)"
+  echo "  longest steps on one thread (median ms, share of the run):"
+  longest_one_thread | while IFS=$'\t' read -r ms name; do
+    printf '    %-44s %8.1f ms %5.1f%%\n' "$name" "$ms" "$(awk -v m="$ms" -v w="$w" 'BEGIN { print m / 10 / w }')"
+  done
+}
+
+# workers DIR: 8 workers against 1, and whether their outputs agree.
+workers() {
+  local label=$1 dir=$2 one eight
+  velko_runs "$dir" 1; one=$(wall)
+  "$velko" --workers 1 "$dir" >"$work/out1" 2>&1 || true
+  velko_runs "$dir" 8; eight=$(wall)
+  "$velko" --workers 8 "$dir" >"$work/out8" 2>&1 || true
+  local same=identical
+  cmp -s "$work/out1" "$work/out8" || same=DIFFERENT
+  echo "== $label: 1 worker $one s, 8 workers $eight s -> $(ratio "$one" "$eight")x faster; outputs $same"
+}
+
+# growth LABEL SMALL BIG: the graph step of the bigger project against the smaller.
+growth() {
+  local label=$1 small=$2 big=$3 a b fa fb
+  velko_runs "$small" 8; a=$(step_ms velko::pipeline graph); fa=$(files_read)
+  velko_runs "$big" 8; b=$(step_ms velko::pipeline graph); fb=$(files_read)
+  echo "== $label graph step: $fa files $a ms, $fb files $b ms -> $(ratio "$fb" "$fa")x the files, $(ratio "$b" "$a")x the time"
+}
+
+echo "machine: $(nproc) cores, load$(uptime | sed 's/.*load average//')"
+echo "velko: $velko, $runs runs each (medians)"
+if [ "$only" != real ]; then
+  s10=$(synthetic 10000); s25=$(synthetic 25000); s100=$(synthetic 100000)
+  whole_run "synthetic 100,000" "$s100"
+  workers "synthetic 25,000" "$s25"
+  growth "synthetic" "$s10" "$s100"
+fi
+if [ "$only" != synthetic ]; then
+  r1=$(real_app 1); r10=$(real_app 10); r15=$(real_app 15)
+  whole_run "real app x10" "$r10"
+  workers "real app x15" "$r15"
+  growth "real app" "$r1" "$r10"
+fi
+echo "machine after: load$(uptime | sed 's/.*load average//')"
