@@ -11,6 +11,7 @@
 
 #include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
+#include "graph/name_sets.h"
 #include "graph/project_index.h"
 #include "graph/reachability.h"
 #include "lang/language.h"
@@ -294,16 +295,6 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   g->resolutions.insert(g->resolutions.end(), expanded_to.begin(), expanded_to.end());
 }
 
-// Step 5: names declared top-level (imports aside) in more than one file.
-void find_ambiguous_names(ModuleGraph* g) {
-  std::unordered_map<std::string_view, uint32_t> first_file;
-  for (const Symbol& s : g->symbols) {
-    if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
-    auto [it, added] = first_file.try_emplace(s.name, s.file);
-    if (!added && it->second != s.file) g->ambiguous_names.insert(s.name);
-  }
-}
-
 // Hands (file, name) keys with a value on to `add(key, hash, value)` a few
 // keys after hashing them and prefetching their slots with
 // `prefetch(hash)`, so that several lookups into a large table wait for
@@ -392,31 +383,22 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
   // records and each fills a part of its own, so they run side by side;
-  // the longest, the importer lists, starts first.
+  // the longest, the importer lists, starts first. The name sets of steps
+  // 4 and 5 are merged in the next round.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
-  std::vector<Task> tasks = {
-      {"importer lists", [&] { index_importers(&g); }},
-      {"member and string names", [&] {
-         // 4. Names read as members or found in strings.
-         for (const NameUse& use : g.uses) {
-           if (use.kind == UseKind::Member) {
-             g.member_names.insert(use.name);
-           } else if (use.kind == UseKind::StringLiteral) {
-             g.string_names.insert(use.name);
-           }
-         }
-       }},
-      {"ambiguous names", [&] { find_ambiguous_names(&g); }},
-  };
+  NameSetParts name_parts = name_set_parts(&g);
+  std::vector<Task> tasks = {{"importer lists", [&] { index_importers(&g); }}};
+  for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("indexes", StepThreads::Pool);
 
   // 7. Files, which read only the file imports, beside the rest of the
-  // reach index.
+  // reach index and the merging of the name sets.
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index links", std::move(part)});
+  for (auto& part : name_parts.second) tasks.push_back({"name sets merged", std::move(part)});
   tasks.push_back({"reachable files", [&] {
                      g.files_reachable_all = reach_files(g, ReachMode::All, reach);
                      g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);

@@ -139,6 +139,31 @@ TEST(ModuleGraph, NamesAndBindings) {
   EXPECT_EQ(g.used_imports, (IdSet{4}));
 }
 
+// The name sets are gathered over ranges of the records and merged: a
+// name declared many times in one file stays unambiguous however the
+// ranges cut it, and two files make a name ambiguous wherever they sit.
+TEST(ModuleGraph, AmbiguousNamesAcrossRanges) {
+  std::vector<TestFile> files;
+  for (int i = 0; i < 100; ++i) {
+    TestFile f{"f" + std::to_string(i) + ".ts"};
+    f.decl("filler");
+    if (i == 50) {
+      for (int k = 0; k < 200; ++k) f.decl("solo");
+    }
+    if (i == 0 || i == 99) f.decl("pair");
+    if (i == 97) f.decl("late");
+    if (i == 98) {
+      f.decl("late");
+      f.decl("late");
+    }
+    if (i % 10 == 0) f.use("member" + std::to_string(i % 30), UseKind::Member);
+    files.push_back(std::move(f));
+  }
+  ModuleGraph g = build_graph(std::move(files));
+  EXPECT_EQ(g.ambiguous_names, (std::unordered_set<std::string>{"filler", "pair", "late"}));
+  EXPECT_EQ(g.member_names, (std::unordered_set<std::string>{"member0", "member10", "member20"}));
+}
+
 TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {
   TestFile main{"main.ts", "typescript", true};
   main.import("./data", ImportKind::Bare);
@@ -210,6 +235,9 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
   EXPECT_EQ(one.used_imports, many.used_imports);
   EXPECT_EQ(one.importers_by_name.size(), many.importers_by_name.size());
   EXPECT_EQ(one.imported_all.size(), many.imported_all.size());
+  EXPECT_EQ(one.member_names, many.member_names);
+  EXPECT_EQ(one.string_names, many.string_names);
+  EXPECT_EQ(one.ambiguous_names, many.ambiguous_names);
 }
 
 TEST(ModuleGraph, EmptyProject) {

@@ -10,6 +10,7 @@
 
 #include "cli/settings.h"
 #include "entry/entry_scan.h"
+#include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
 #include "graph/findings.h"
 #include "graph/project_index.h"
@@ -20,6 +21,7 @@
 #include "support/fatal.h"
 #include "support/log.h"
 #include "support/path.h"
+#include "support/release.h"
 #include "support/step_timer.h"
 
 namespace vrn {
@@ -58,6 +60,46 @@ FindOptions discovery_options(const Settings& settings) {
   options.follow_symlinks = settings.follow_symlinks;
   options.no_gitignore = settings.no_gitignore;
   return options;
+}
+
+// Files are numbered and paired in parts of this many on the pool.
+constexpr size_t kFilesPerPart = 1024;
+
+// The positions of the loaded files (those present) in the order of their
+// relative paths, compared by bytes; equal paths keep their discovery
+// order. Only small keys move while sorting, not the records.
+std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFile>>& loaded) {
+  struct Key {
+    std::string_view rel_path;
+    uint32_t position;
+  };
+  std::vector<Key> keys;
+  keys.reserve(loaded.size());
+  for (size_t i = 0; i < loaded.size(); ++i) {
+    if (loaded[i]) keys.push_back({loaded[i]->rel_path, static_cast<uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    const int c = a.rel_path.compare(b.rel_path);
+    return c != 0 ? c < 0 : a.position < b.position;
+  });
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (const Key& k : keys) order.push_back(k.position);
+  return order;
+}
+
+// The graph's record of a loaded file, which gives up its real path.
+GraphFile make_graph_file(LoadedFile* f, uint32_t id) {
+  GraphFile g;
+  g.rel_path = f->rel_path;
+  g.real_path = std::move(f->real_path);
+  g.format = f->format;
+  g.language = std::string(f->language->name());
+  g.file_flags = f->file_flags;
+  g.id = id;
+  g.lines = f->lines;
+  g.is_entry = f->is_script;
+  return g;
 }
 
 // Sets FRAMEWORK_GLOBAL on the declarations a framework in force supplies.
@@ -108,52 +150,42 @@ AnalysisResult analyze_project(const Settings& settings) {
   timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   std::vector<std::optional<LoadedFile>> loaded_or_not =
       pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
-  std::vector<LoadedFile> loaded;
-  loaded.reserve(loaded_or_not.size());
-  for (auto& f : loaded_or_not) {
-    if (f) loaded.push_back(std::move(*f));
-  }
-  loaded_or_not.clear();
   if (log_enabled(LogLevel::Debug)) {
-    size_t bytes = 0;
-    for (const LoadedFile& f : loaded) bytes += f.text ? f.text->size() : 0;
-    timer.step("load", StepThreads::Pool, std::to_string(loaded.size()) + " files, " + std::to_string(bytes) + " bytes");
+    size_t count = 0, bytes = 0;
+    for (const auto& f : loaded_or_not) {
+      count += f.has_value();
+      bytes += f && f->text ? f->text->size() : 0;
+    }
+    timer.step("load", StepThreads::Pool, std::to_string(count) + " files, " + std::to_string(bytes) + " bytes");
   }
-  std::stable_sort(loaded.begin(), loaded.end(),
-                   [](const LoadedFile& a, const LoadedFile& b) { return a.rel_path < b.rel_path; });
+  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not);
+  auto loaded = [&](size_t id) -> LoadedFile& { return *loaded_or_not[order[id]]; };
+  const size_t file_count = order.size();
   timer.step("sort", StepThreads::One);
 
   // 6. Number.
-  std::vector<GraphFile> files;
-  files.reserve(loaded.size());
-  for (size_t i = 0; i < loaded.size(); ++i) {
-    LoadedFile& f = loaded[i];
-    GraphFile g;
-    g.rel_path = f.rel_path;
-    g.real_path = std::move(f.real_path);  // the loaded file needs it no more
-    g.format = f.format;
-    g.language = std::string(f.language->name());
-    g.file_flags = f.file_flags;
-    g.id = static_cast<uint32_t>(i);
-    g.lines = f.lines;
-    g.is_entry = f.is_script;
-    files.push_back(std::move(g));
-  }
-  timer.step("number", StepThreads::One);
+  std::vector<GraphFile> files(file_count);
+  for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
+  });
+  timer.step("number", StepThreads::Pool);
 
   // 7. Entry scan.
   EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks);
   timer.step("entry scan", StepThreads::One);
 
-  // 8. Project index. Only the graph reads it, and the analysis does not
-  // read `files`: it is built on a thread of its own while the pool
-  // analyses the files.
+  // 8. Project index. Most directories hold none of the configuration
+  // files' many names: they are looked for on the pool. Only the graph
+  // reads the rest, and the analysis does not read `files`: it is built on
+  // a thread of its own while the pool analyses the files.
+  std::vector<PathAlias> aliases = load_project_configs(files, roots, pool.get());
+  timer.step("project configs", StepThreads::Pool);
   ProjectIndex index;
-  auto build_index = [&](WorkerPool* config_pool) {
+  auto build_index = [&] {
     StepTimer index_timer("velko::pipeline");
     index.roots = roots;
     for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-    index.aliases = load_project_configs(files, roots, config_pool);
+    index.aliases = std::move(aliases);
     sort_aliases(&index.aliases);
     // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;
@@ -168,7 +200,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);
     index.finish();
-    index_timer.step("project index", config_pool ? StepThreads::Pool : StepThreads::One, "beside the analysis");
+    index_timer.step("project index", StepThreads::One, "beside the analysis");
   };
   std::thread indexer;
   struct JoinAtExit {
@@ -181,21 +213,21 @@ AnalysisResult analyze_project(const Settings& settings) {
     indexer = std::thread([&] {
       // An exception cannot reach the caller from here.
       try {
-        build_index(nullptr);
+        build_index();
       } catch (const std::exception& e) {
         fatal(std::string("building the project index failed: ") + e.what());
       }
     });
   } catch (const std::system_error&) {
-    build_index(pool.get());  // no thread to spare: before the analysis
+    build_index();  // no thread to spare: before the analysis
   }
   timer.step("start index", StepThreads::One);
 
   // 9. Analyse on the pool, in file order.
-  std::vector<size_t> ids(loaded.size());
+  std::vector<size_t> ids(file_count);
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
   std::vector<FileAnalysis> analyses = pool->map(ids, [&](size_t i) {
-    const LoadedFile& f = loaded[i];
+    const LoadedFile& f = loaded(i);
     if (!f.text) {
       FileAnalysis unparsed;
       unparsed.unparsed = true;
@@ -215,21 +247,23 @@ AnalysisResult analyze_project(const Settings& settings) {
   uint32_t total_lines = 0;
   for (const GraphFile& f : files) total_lines += f.lines;
 
-  // 12-13. The graph.
-  std::vector<AnalyzedFile> analyzed;
-  analyzed.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    AnalyzedFile a;
-    a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
-    a.is_test = scan.tests.count(static_cast<uint32_t>(i)) != 0;
-    a.file = std::move(files[i]);
-    a.analysis = std::move(analyses[i]);
-    analyzed.push_back(std::move(a));
-  }
-  files.clear();
-  analyses.clear();
-  loaded.clear();
-  timer.step("pair files", StepThreads::One);
+  // 12-13. The graph. The texts and the records left after the pairing are
+  // freed while the graph is built.
+  std::vector<AnalyzedFile> analyzed(file_count);
+  for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      AnalyzedFile& a = analyzed[i];
+      a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
+      a.is_test = scan.tests.count(static_cast<uint32_t>(i)) != 0;
+      a.file = std::move(files[i]);
+      a.analysis = std::move(analyses[i]);
+    }
+  });
+  Releaser releaser;
+  releaser.release(std::move(files));
+  releaser.release(std::move(analyses));
+  releaser.release(std::move(loaded_or_not));
+  timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
   result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
   timer.step("graph", StepThreads::Pool);

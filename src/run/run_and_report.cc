@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "reporter/reporter.h"
+#include "support/release.h"
 #include "support/step_timer.h"
 #include "support/utf8.h"
 
@@ -95,7 +96,9 @@ std::string framework_label(const FrameworkInForce& framework) {
 int run_and_report(const Settings& settings) {
   StepTimer timer("velko::run");
   auto started = std::chrono::steady_clock::now();
-  AnalysisResult result = analyze_project(settings);
+  // Nothing reads the run's records after the reports, and the exit
+  // returns their memory at once: they are not freed one by one.
+  const AnalysisResult& result = keep_until_exit(analyze_project(settings));
   timer.step("analysis", StepThreads::Pool);
   auto took = std::chrono::steady_clock::now() - started;
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
