@@ -28,6 +28,38 @@ void for_each_part(WorkerPool* pool, size_t count, size_t per_part, const Fn& fn
                        [&](size_t p) { fn(p, p * per_part, std::min(count, (p + 1) * per_part)); });
 }
 
+// Sorts `items` stably by `less`, to the order std::stable_sort gives, in
+// parts on the pool: runs are sorted side by side, then merged pairwise,
+// each round's merges side by side. Without a pool, or for few items, one
+// std::stable_sort on this thread.
+template <typename T, typename Less>
+void stable_sort_parts(WorkerPool* pool, std::vector<T>* items, Less less) {
+  constexpr size_t kMinRun = size_t{1} << 14;
+  const size_t count = items->size();
+  const size_t run = pool == nullptr ? count : std::max(kMinRun, (count + pool->threads() - 1) / pool->threads());
+  if (run >= count) {
+    std::stable_sort(items->begin(), items->end(), less);
+    return;
+  }
+  for_each_part(pool, count, run, [&](size_t, size_t begin, size_t end) {
+    std::stable_sort(items->begin() + begin, items->begin() + end, less);
+  });
+  // A merge takes from the left run first among equals, so the order
+  // stays stable.
+  std::vector<T> other(count);
+  std::vector<T>* from = items;
+  std::vector<T>* to = &other;
+  for (size_t width = run; width < count; width *= 2) {
+    for_each_part(pool, count, 2 * width, [&](size_t, size_t begin, size_t end) {
+      const size_t middle = std::min(begin + width, end);
+      std::merge(from->begin() + begin, from->begin() + middle, from->begin() + middle, from->begin() + end,
+                 to->begin() + begin, less);
+    });
+    std::swap(from, to);
+  }
+  if (from != items) items->swap(*from);
+}
+
 // Backs the room reserved in `v` with memory, in parts on the pool: fresh
 // pages are dear to touch the first time, and taken on several threads at
 // once they cost a fraction.

@@ -13,6 +13,7 @@
 #include "graph/reachability.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/step_timer.h"
 
 namespace vrn {
 
@@ -79,7 +80,7 @@ std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool*
     if (a.key != b.key) return a.key < b.key;
     return name(a.index) < name(b.index);
   };
-  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
+  if (!std::is_sorted(items.begin(), items.end(), less)) stable_sort_parts(pool, &items, less);
   std::vector<uint32_t> order;
   resize_backed(&order, count, pool);
   for_each_part(pool, count, kItemsPerPart, [&](size_t, size_t begin, size_t end) {
@@ -287,6 +288,7 @@ struct Collector {
 }  // namespace
 
 std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool) {
+  StepTimer timer("velko::findings");
   Collector c{graph, settings};
   if (settings.categories.empty()) {
     for (Category cat : kDefaultCategories) c.selected[static_cast<size_t>(cat)] = true;
@@ -302,6 +304,7 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
   std::vector<std::vector<Pending>> parts(part_count(pool, file_count, kFilesPerPart));
   for_each_part(pool, file_count, kFilesPerPart,
                 [&](size_t part, size_t begin, size_t end) { c.run(begin, end, &parts[part]); });
+  timer.step("decide", StepThreads::Pool);
   std::vector<size_t> part_start(parts.size() + 1, 0);
   for (size_t i = 0; i < parts.size(); ++i) part_start[i + 1] = part_start[i] + parts[i].size();
   const size_t count = part_start.back();
@@ -326,6 +329,7 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
     return p.symbol == kNoSymbol ? std::string_view() : std::string_view(graph.symbols[p.symbol].name);
   };
   const std::vector<uint32_t> order = report_order(count, key, name, pool);
+  timer.step("order", StepThreads::Pool);
 
   // Built in place, in parts: each finding's strings are its own.
   constexpr size_t kFindingsPerPart = 4096;
@@ -342,6 +346,7 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
       }
     }
   });
+  timer.step("build", StepThreads::Pool, std::to_string(count) + " findings");
   return findings;
 }
 

@@ -384,7 +384,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 4 to 6 and the parts of the reach index read the resolved
   // records and each fills a part of its own, so they run side by side;
   // the longest, the importer lists, starts first. The name sets of steps
-  // 4 and 5 are merged in the next round.
+  // 4 and 5, which the graph itself does not read, are merged in the last
+  // round.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
   NameSetParts name_parts = name_set_parts(&g);
@@ -395,10 +396,9 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   timer.step("indexes", StepThreads::Pool);
 
   // 7. Files, which read only the file imports, beside the rest of the
-  // reach index and the merging of the name sets.
+  // reach index.
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index links", std::move(part)});
-  for (auto& part : name_parts.second) tasks.push_back({"name sets merged", std::move(part)});
   tasks.push_back({"reachable files", [&] {
                      g.files_reachable_all = reach_files(g, ReachMode::All, reach);
                      g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
@@ -426,7 +426,7 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
     }
     ahead.finish();
   };
-  side_by_side(pool, {
+  tasks = {
       {"namespace targets", [&] {
          // 8. Files imported whole by a file reachable in All.
          for (size_t i = 0; i < g.imports.size(); ++i) {
@@ -449,7 +449,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
       // 11. Names imported by reachable files.
       {"imported names all", [&] { imported_names(in_all, &g.imported_all); }},
       {"imported names prod", [&] { imported_names(in_prod, &g.imported_prod); }},
-  });
+  };
+  // The name sets first: merging the names found in strings is the longest.
+  for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
+  side_by_side(pool, tasks);
   timer.step("reach symbols", StepThreads::Pool);
   return g;
 }

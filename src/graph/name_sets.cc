@@ -1,6 +1,7 @@
 #include "graph/name_sets.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,7 +25,7 @@ struct UseNames {
 // file declaring each name, and the names a second file declares too.
 struct Declared {
   std::unordered_map<std::string_view, uint32_t> first_file;
-  std::vector<std::string_view> ambiguous;
+  std::unordered_set<std::string_view> ambiguous;
 };
 
 std::pair<size_t, size_t> range(size_t count, size_t r) { return {count * r / kRanges, count * (r + 1) / kRanges}; }
@@ -55,21 +56,24 @@ NameSetParts name_set_parts(ModuleGraph* g) {
         const Symbol& s = g->symbols[i];
         if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
         auto [it, added] = out.first_file.try_emplace(s.name, s.file);
-        if (!added && it->second != s.file) out.ambiguous.push_back(s.name);
+        if (!added && it->second != s.file) out.ambiguous.insert(s.name);
       }
     });
   }
 
-  parts.second.push_back([g, use_names] {
-    for (const UseNames& part : *use_names) {
-      for (std::string_view name : part.member) g->member_names.emplace(name);
+  // Sized once for the most names the ranges can bring, so the sets never
+  // rehash while they fill.
+  auto merge = [](const std::vector<UseNames>& ranges, std::unordered_set<std::string_view> UseNames::*names,
+                  std::unordered_set<std::string>* out) {
+    size_t most = 0;
+    for (const UseNames& part : ranges) most += (part.*names).size();
+    out->reserve(out->size() + most);
+    for (const UseNames& part : ranges) {
+      for (std::string_view name : part.*names) out->emplace(name);
     }
-  });
-  parts.second.push_back([g, use_names] {
-    for (const UseNames& part : *use_names) {
-      for (std::string_view name : part.string) g->string_names.emplace(name);
-    }
-  });
+  };
+  parts.second.push_back([g, use_names, merge] { merge(*use_names, &UseNames::member, &g->member_names); });
+  parts.second.push_back([g, use_names, merge] { merge(*use_names, &UseNames::string, &g->string_names); });
   // A name is ambiguous when two files declare it: within one range, or
   // first in one range and first in another.
   parts.second.push_back([g, declared] {

@@ -68,7 +68,7 @@ constexpr size_t kFilesPerPart = 1024;
 // The positions of the loaded files (those present) in the order of their
 // relative paths, compared by bytes; equal paths keep their discovery
 // order. Only small keys move while sorting, not the records.
-std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFile>>& loaded) {
+std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFile>>& loaded, WorkerPool* pool) {
   struct Key {
     std::string_view rel_path;
     uint32_t position;
@@ -78,10 +78,7 @@ std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFi
   for (size_t i = 0; i < loaded.size(); ++i) {
     if (loaded[i]) keys.push_back({loaded[i]->rel_path, static_cast<uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-    const int c = a.rel_path.compare(b.rel_path);
-    return c != 0 ? c < 0 : a.position < b.position;
-  });
+  stable_sort_parts(pool, &keys, [](const Key& a, const Key& b) { return a.rel_path < b.rel_path; });
   std::vector<uint32_t> order;
   order.reserve(keys.size());
   for (const Key& k : keys) order.push_back(k.position);
@@ -158,10 +155,10 @@ AnalysisResult analyze_project(const Settings& settings) {
     }
     timer.step("load", StepThreads::Pool, std::to_string(count) + " files, " + std::to_string(bytes) + " bytes");
   }
-  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not);
+  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not, pool.get());
   auto loaded = [&](size_t id) -> LoadedFile& { return *loaded_or_not[order[id]]; };
   const size_t file_count = order.size();
-  timer.step("sort", StepThreads::One);
+  timer.step("sort", StepThreads::Pool);
 
   // 6. Number.
   std::vector<GraphFile> files(file_count);
