@@ -9,7 +9,8 @@
 #
 # Projects, written once into the cache ($VELKO_CACHE, else ~/.cache/velko):
 #   synthetic  the project of velko-graph-bench (12 imports a file) at 10,000,
-#              25,000 and 100,000 files, under graph-bench/
+#              25,000 and 100,000 files, under graph-bench/, and the 10,000
+#              copied 10 times side by side (ten tsconfig.json files)
 #   real       a real application's sources (the ghost package from the npm
 #              registry, without its built admin bundles), once and copied 10
 #              and 15 times side by side, under scale/
@@ -55,6 +56,16 @@ synthetic() {  # N -> the project's directory
   echo "$dir"
 }
 
+copies() {  # SRC NAME COUNT -> COUNT copies of SRC side by side, each with its own configuration
+  local src=$1 dir=$cache/scale/$2-x$3 i
+  if [ ! -f "$dir.done" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    for i in $(seq -w 1 "$3"); do cp -al "$src" "$dir/copy$i"; done
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
 real_app() {  # copies -> the project's directory
   local copies=$1 pkg=ghost@6.65.0 base=$cache/scale/ghost-6.65.0
   if [ ! -f "$base/.done" ]; then
@@ -67,14 +78,7 @@ real_app() {  # copies -> the project's directory
     rm -rf "$base.tmp/core/built"
     rm -rf "$base" && mv "$base.tmp" "$base" && touch "$base/.done"
   fi
-  [ "$copies" = 1 ] && { echo "$base"; return; }
-  local dir=$cache/scale/ghost-x$copies
-  if [ ! -f "$dir.done" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    for i in $(seq -w 1 "$copies"); do cp -al "$base" "$dir/copy$i"; done
-    touch "$dir.done"
-  fi
-  echo "$dir"
+  if [ "$copies" = 1 ]; then echo "$base"; else copies "$base" ghost "$copies"; fi
 }
 
 # --- measuring --------------------------------------------------------------
@@ -82,12 +86,13 @@ real_app() {  # copies -> the project's directory
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # velko_runs DIR WORKERS: N runs; leaves run<i>.log (debug steps) and
-# run<i>.time ("wall seconds, peak RSS in KiB") in $work.
+# run<i>.time ("wall seconds, peak RSS in KiB, user and system seconds")
+# in $work.
 velko_runs() {
   local dir=$1 workers=$2 i
   VELKO_LOG=off "$velko" --workers "$workers" "$dir" >/dev/null 2>&1 || true  # warms the page cache
   for i in $(seq 1 "$runs"); do
-    VELKO_LOG=debug VELKO_LOG_STYLE=never /usr/bin/time -f '%e %M' -o "$work/run$i.time" \
+    VELKO_LOG=debug VELKO_LOG_STYLE=never /usr/bin/time -f '%e %M %U %S' -o "$work/run$i.time" \
       "$velko" --workers "$workers" "$dir" >/dev/null 2>"$work/run$i.log" || true
   done
 }
@@ -143,7 +148,8 @@ whole_run() {
   echo "== $label: $files files, $(awk -v b="$bytes" 'BEGIN { printf "%.1f MB", b / 1e6 }') of source"
   printf '  peak RSS            %8.0f MiB = %s bytes per byte of source\n' "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
     "$(ratio "$((rss * 1024))" "$bytes")"
-  printf '  whole run           %8.2f s (8 workers)\n' "$w"
+  printf '  whole run           %8.2f s (8 workers; %.2f s of CPU)\n' "$w" "$(cpu)"
+  printf '  reports             %8.0f ms (one thread, after the analysis)\n' "$(step_ms velko::run reports)"
   printf '  list + read         %8.2f s (8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
   printf '  graph step          %8.0f ms\n' "$(step_ms velko::pipeline graph)"
   echo "  longest steps on one thread (median ms, share of the run):"
@@ -152,16 +158,22 @@ whole_run() {
   done
 }
 
-# workers DIR: 8 workers against 1, and whether their outputs agree.
+# cpu: the median user + system seconds of the runs.
+cpu() { for i in $(seq 1 "$runs"); do awk '{ print $3 + $4 }' "$work/run$i.time"; done | median; }
+
+# workers LABEL DIR: 8 workers against 1, and whether their reports agree
+# (the console report and the JSON one, less the time the run took).
 workers() {
-  local label=$1 dir=$2 one eight
+  local label=$1 dir=$2 one eight n
   velko_runs "$dir" 1; one=$(wall)
-  "$velko" --workers 1 "$dir" >"$work/out1" 2>&1 || true
   velko_runs "$dir" 8; eight=$(wall)
-  "$velko" --workers 8 "$dir" >"$work/out8" 2>&1 || true
+  for n in 1 8; do
+    (cd "$work" && "$velko" --workers "$n" --no-colors -r console,json -o "report$n" "$dir" 2>&1 |
+      grep -v '^Done in' >"out$n"; grep -v '"detectionDate"' "report$n/velko-report.json" >>"out$n") || true
+  done
   local same=identical
   cmp -s "$work/out1" "$work/out8" || same=DIFFERENT
-  echo "== $label: 1 worker $one s, 8 workers $eight s -> $(ratio "$one" "$eight")x faster; outputs $same"
+  echo "== $label: 1 worker $one s, 8 workers $eight s -> $(ratio "$one" "$eight")x faster; reports $same"
 }
 
 # growth LABEL SMALL BIG: the graph step of the bigger project against the smaller.
@@ -179,6 +191,9 @@ if [ "$only" != real ]; then
   whole_run "synthetic 100,000" "$s100"
   workers "synthetic 25,000" "$s25"
   growth "synthetic" "$s10" "$s100"
+  # Ten copies, each with the tsconfig.json of its "@/" alias: ten aliases
+  # with one key, which an import must not try one by one.
+  growth "synthetic, 10 copies" "$s10" "$(copies "$s10" synthetic10000 10)"
 fi
 if [ "$only" != synthetic ]; then
   r1=$(real_app 1); r10=$(real_app 10); r15=$(real_app 15)
