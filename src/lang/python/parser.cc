@@ -47,9 +47,9 @@ NodeId Parser::identifier() {
 }
 
 // Marks an expression as an assignment or deletion target, rejecting what
-// cannot be one. `top`: the whole target, where a bare starred expression is
-// not allowed.
-void Parser::set_target(NodeId id, Ctx ctx, bool top) {
+// cannot be one. A bare starred target (`*a = b`) parses: only the compiler
+// rejects it.
+void Parser::set_target(NodeId id, Ctx ctx, bool) {
   Node& n = tree.at(id);
   switch (n.kind) {
     case NodeKind::kName:
@@ -59,7 +59,6 @@ void Parser::set_target(NodeId id, Ctx ctx, bool top) {
       return;
     case NodeKind::kStarred:
       if (ctx == Ctx::kDel) fail_node(n, "cannot delete starred");
-      if (top) fail_node(n, "starred assignment target must be in a list or tuple");
       n.op = static_cast<uint8_t>(ctx);
       set_target(n.a, ctx, false);
       return;

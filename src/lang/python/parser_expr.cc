@@ -535,6 +535,7 @@ NodeId Parser::slice_item() {
   if (!at(Tok::kColon)) {
     NodeId e = named_expression();
     if (!at(Tok::kColon)) return e;
+    if (tree[e].kind == NodeKind::kNamedExpr && !(tree[e].flags & kFlagParenthesized)) fail("invalid syntax");
     lower = e;
   }
   advance();  // :
