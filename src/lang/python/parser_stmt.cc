@@ -430,7 +430,8 @@ NodeId Parser::parameters(bool lambda, Tok close) {
 NodeId Parser::type_params() {
   expect(Tok::kLBracket);
   List params;
-  bool seen_default = false;
+  // A parameter without a default after one with a default parses: only
+  // the compiler rejects it.
   while (!at(Tok::kRBracket)) {
     uint32_t start = tok_.start;
     TypeParamKind kind = TypeParamKind::kTypeVar;
@@ -443,12 +444,8 @@ NodeId Parser::type_params() {
       advance();
       bound = expression();
     }
-    if (eat(Tok::kEqual)) {
+    if (eat(Tok::kEqual))
       def = (kind == TypeParamKind::kTypeVarTuple && at(Tok::kStar)) ? star_expression() : expression();
-      seen_default = true;
-    } else if (seen_default) {
-      fail_at(start, "non-default type parameter follows default type parameter");
-    }
     append(params, add(NodeKind::kTypeParam, start, name, bound, def, static_cast<uint8_t>(kind)));
     if (!eat(Tok::kComma)) break;
   }
