@@ -9,7 +9,8 @@
 #
 # The file list goes to $VELKO_CACHE/pycorpus/python.files (one absolute
 # path a line); a rerun only fetches what is missing. --no-debs lists the
-# pyenv installations alone. Exit status 77: no source of files at all.
+# pyenv installations alone, in python-ci.files. Exit status 77: no source
+# of files at all.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +65,7 @@ done
 [ ${#dirs[@]} -gt 0 ] || { echo "SKIP: no Debian package and no Python installation to read"; exit 77; }
 
 out=$corpus/python.files
+[ $debs = 1 ] || out=$corpus/python-ci.files
 find "${dirs[@]}" -type f -name '*.py' -size -$((max_bytes / 1024))k -print | LC_ALL=C sort > "$out.tmp"
 mv "$out.tmp" "$out"
 echo "corpus: $out"
