@@ -79,9 +79,18 @@ def non_utf8_cookie(data):
     return False
 
 
+def map_chunks(fn, items, size, jobs):
+    """Runs fn on chunks of items in parallel and merges the dicts it returns."""
+    chunks = [items[i:i + size] for i in range(0, len(items), size)]
+    results = {}
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for got in pool.map(fn, chunks):
+            results.update(got)
+    return results
+
+
 def run_oracle(python, items, jobs):
     """items: [(mode, path)] -> {path: record}"""
-    chunks = [items[i:i + CHUNK * 2] for i in range(0, len(items), CHUNK * 2)]
 
     def one(chunk):
         text = ''.join(f'{m}\t{p}\n' for m, p in chunk)
@@ -93,16 +102,11 @@ def run_oracle(python, items, jobs):
             got[rec['path']] = rec
         return got
 
-    results = {}
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for got in pool.map(one, chunks):
-            results.update(got)
-    return results
+    return map_chunks(one, items, CHUNK * 2, jobs)
 
 
 def run_tool(tool, paths, spans, jobs):
     """-> {path: (verdict, message, [[kind, start, end]])}"""
-    chunks = [paths[i:i + CHUNK] for i in range(0, len(paths), CHUNK)]
 
     def one(chunk):
         cmd = [tool, '--stdin'] + (['--spans'] if spans else [])
@@ -133,11 +137,7 @@ def run_tool(tool, paths, spans, jobs):
             got[missing[0]] = ['crash', f'tool ended with {status}', []]
         return got
 
-    results = {}
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for got in pool.map(one, chunks):
-            results.update(got)
-    return results
+    return map_chunks(one, paths, CHUNK, jobs)
 
 
 def main():
