@@ -36,7 +36,7 @@ awk '/^bytes/ { b = $2 } /^parse/ { t += b / ($2 * 1e6); total += b }
      /^files/ { files += $2; bad += substr($3, 2) }
      /^overall/ { mem += $2 * b }
      /^memory/ { r = $2 + 0; if (r > peak) { peak = r; where = $NF } }
-     /^large/ { large += $2; over += $6 }
+     /^large/ { large += $2; over += $7 }
      END { printf "  files          %d (%d with syntax errors)\n", files, bad
            printf "  size           %.1f MB\n", total / 1e6
            printf "  parse          %.1f MB/s\n", total / t / 1e6
