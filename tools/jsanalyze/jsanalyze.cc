@@ -1,4 +1,4 @@
-// velko-jsanalyze [--bench [--analysis-only]] [--list FILE] [FILE...]
+// velko-jsanalyze [--bench [--analysis-only] | --split] [--list FILE] [FILE...]
 //
 // Runs JavaScriptLanguage::analyze, the analysis of one file as the run does
 // it (parse, scope analysis, collector walk, imports, exports, JSDoc), on
@@ -12,10 +12,16 @@
 //
 // With --bench it prints the throughput of the whole analysis on one thread
 // in MB/s, next to the parse and parse + scope figures of the same files
-// (left out with --analysis-only, for profiling).
+// (left out with --analysis-only, for profiling). For component files it
+// also prints what splitting and template scanning add to the analysis of
+// the component's script alone.
+//
+// With --split it prints, per component file, the script text that
+// split_sfc keeps: "<path>\t<length>\n", that many bytes, then "\n".
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +29,7 @@
 #include "lang/javascript/analyze_module.h"
 #include "lang/javascript/javascript_language.h"
 #include "lang/javascript/semantic/semantic.h"
+#include "lang/sfc/split_sfc.h"
 #include "support/file.h"
 #include "support/utf8.h"
 
@@ -66,6 +73,17 @@ int check(const std::vector<File>& files) {
   }
   std::printf("files     %zu\nbytes     %zu\nunparsed  %zu\ndynamic   %zu\nsymbols   %zu\nimports   %zu\nuses      %zu\n",
               files.size(), bytes, unparsed, dynamic, symbols, imports, uses);
+  return 0;
+}
+
+int split(const std::vector<File>& files) {
+  for (const File& f : files) {
+    std::optional<vrn::SfcSplit> s = vrn::split_sfc(f.text, f.format);
+    if (!s) continue;
+    std::printf("%s\t%zu\n", f.path.c_str(), s->text.size());
+    std::fwrite(s->text.data(), 1, s->text.size(), stdout);
+    std::fputc('\n', stdout);
+  }
   return 0;
 }
 
@@ -117,12 +135,14 @@ int bench(const std::vector<File>& files, bool analysis_only) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool do_bench = false, analysis_only = false;
+  bool do_bench = false, analysis_only = false, do_split = false;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--bench") {
       do_bench = true;
+    } else if (a == "--split") {
+      do_split = true;
     } else if (a == "--analysis-only") {
       analysis_only = true;
     } else if (a == "--list" && i + 1 < argc) {
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
     }
   }
   if (paths.empty()) {
-    std::fprintf(stderr, "usage: velko-jsanalyze [--bench [--analysis-only]] [--list FILE] [FILE...]\n");
+    std::fprintf(stderr, "usage: velko-jsanalyze [--bench [--analysis-only] | --split] [--list FILE] [FILE...]\n");
     return 2;
   }
   std::vector<File> files;
@@ -152,5 +172,6 @@ int main(int argc, char** argv) {
     f.path = std::move(p);
     files.push_back(std::move(f));
   }
+  if (do_split) return split(files);
   return do_bench ? bench(files, analysis_only) : check(files);
 }
