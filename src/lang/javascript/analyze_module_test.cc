@@ -457,6 +457,12 @@ TEST(AnalyzeComponent, MarkupImportsAndAstroScripts) {
   EXPECT_EQ(find(a, "items")->refs, 1u);
   EXPECT_EQ(find(a, "setup"), nullptr);  // the extra script's symbols are dropped
   EXPECT_TRUE(a.dynamic);                // «obj[key]» in the extra script
+  // Astro reads the front matter's Props type itself.
+  FileAnalysis typed = run("---\ninterface Props { a: string }\ntype Other = 1\n---\n<p/>", "Card.astro");
+  EXPECT_EQ(find(typed, "Props")->refs, 1u);
+  EXPECT_EQ(find(typed, "Other")->refs, 0u);
+  EXPECT_NE(uses_of(typed).find("Props@2"), std::string::npos);
+  EXPECT_EQ(find(run("<script lang=\"ts\">interface Props {}</script>", "a.vue"), "Props")->refs, 0u);
   for (const Import& im : a.imports) {
     if (im.kind == ImportKind::Bare) EXPECT_FALSE(im.binding);
     if (im.specifier == "./analytics.js") EXPECT_EQ(im.position.line, 9u);

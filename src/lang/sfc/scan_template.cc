@@ -59,6 +59,16 @@ std::string pascal_case(std::string_view piece) {
   return out;
 }
 
+// The variable that a bound attribute written without a value stands for.
+std::optional<std::string_view> shorthand_use(std::string_view name) {
+  size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view prefix = name.substr(0, colon);
+  if (prefix != "" && prefix != "bind" && prefix != "class" && prefix != "style" && prefix != "v-bind")
+    return std::nullopt;
+  return name_use(name.substr(colon + 1));
+}
+
 class Walker {
  public:
   Walker(std::string_view text, uint32_t file_id, const LineIndex& lines, const TemplateScan& out)
@@ -69,7 +79,7 @@ class Walker {
 
  private:
   uint32_t tag(uint32_t at, uint32_t end);
-  void attribute_value(uint32_t name_start, uint32_t name_end, uint32_t* at, uint32_t end);
+  void attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at, uint32_t end);
   void braces_in(uint32_t start, uint32_t end);
   uint32_t brace_expression(uint32_t open, uint32_t end);
   void word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end);
@@ -142,7 +152,9 @@ uint32_t Walker::tag(uint32_t at, uint32_t end) {
     } else {
       uint32_t attr_start = j;
       while (j < end && !is_space(text_[j]) && text_[j] != '/' && text_[j] != '=' && text_[j] != '>') ++j;
-      attribute_value(attr_start, j, &j, end);
+      // «:head» of «<svelte:head>» is glued to the tag name: no attribute
+      // of its own, so no shorthand either.
+      attribute_value(attr_start, j, attr_start != name_start + name.size(), &j, end);
     }
   }
   return end;
@@ -150,7 +162,8 @@ uint32_t Walker::tag(uint32_t at, uint32_t end) {
 
 // One attribute from its name on; `*at` is left after its value (or after
 // the name when it has none).
-void Walker::attribute_value(uint32_t name_start, uint32_t name_end, uint32_t* at, uint32_t end) {
+void Walker::attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at,
+                             uint32_t end) {
   std::string_view name = text_.substr(name_start, name_end - name_start);
   if (out_.uses) {
     if (std::optional<std::pair<std::string_view, UseKind>> u = attribute_use(name))
@@ -160,7 +173,15 @@ void Walker::attribute_value(uint32_t name_start, uint32_t name_end, uint32_t* a
       !name.empty() && (name[0] == '#' || name[0] == ':' || name[0] == '@' || name.starts_with("v-"));
   uint32_t k = name_end;
   while (k < end && is_space(text_[k])) ++k;
-  if (k >= end || text_[k] != '=') return;
+  if (k >= end || text_[k] != '=') {
+    // «class:active», «bind:value» and Vue's «:id» without a value read the
+    // variable of that name.
+    if (out_.uses && may_be_shorthand) {
+      if (std::optional<std::string_view> variable = shorthand_use(name))
+        if (is_valid_name(*variable)) use(*variable, UseKind::Identifier, name_start);
+    }
+    return;
+  }
   ++k;
   while (k < end && is_space(text_[k])) ++k;
   if (k >= end) {

@@ -64,6 +64,9 @@ TEST(ScanTemplate, Uses) {
       {"<input bind:value={name}>", "input .value name"},
       {"<p use:tooltip transition:fade|local in:fly out:fade animate:flip>", "p tooltip fade fly fade flip"},
       {"<p class:active={on} style:color={c} xlink:href='x' averyveryverylongprefix:x>", "p on c"},
+      // A bound attribute without a value reads the variable of its name.
+      {"<p class:active style:color on:click xlink:href>", "p active color"},
+      {"<input bind:value|x :id v-bind:src.prop :title=\"t\">", "input .value value id .src src .title t"},
       {"<svelte:component this={View} {...props} {shown}>", "svelte .component View props shown"},
       {"<p title=\"a {b} c\" class=\"x {y}\" data-id='x' aria-label='y' tabindex=1 onclick=f>",
        "p .title b y .onclick"},
