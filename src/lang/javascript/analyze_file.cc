@@ -1,7 +1,8 @@
 // JavaScriptLanguage::analyze: a plain script goes to analyze_module; a Vue,
 // Svelte or Astro component has its script analysed in place, then adds what
 // its markup uses and imports, and (Astro) the imports of its client scripts.
-#include <unordered_map>
+#include <algorithm>
+#include <span>
 
 #include "lang/javascript/analyze_module.h"
 #include "lang/javascript/javascript_language.h"
@@ -14,15 +15,16 @@ namespace {
 
 // Every occurrence of a top-level name in the markup is a reference to each
 // top-level declaration of that name.
-void count_template_references(const std::vector<NameUse>& template_uses, std::vector<Symbol>* symbols) {
-  std::unordered_multimap<std::string_view, uint32_t> top_level;
+void count_template_references(std::span<const NameUse> template_uses, std::vector<Symbol>* symbols) {
+  std::vector<std::pair<std::string_view, uint32_t>> top_level;
   for (const Symbol& s : *symbols)
-    if (s.has(SymbolFlags::TOP_LEVEL)) top_level.emplace(s.name, s.id);
+    if (s.has(SymbolFlags::TOP_LEVEL)) top_level.emplace_back(s.name, s.id);
   if (top_level.empty()) return;
+  std::sort(top_level.begin(), top_level.end());
   for (const NameUse& use : template_uses) {
     if (use.kind != UseKind::Identifier) continue;
-    auto [from, to] = top_level.equal_range(use.name);
-    for (auto it = from; it != to; ++it) ++(*symbols)[it->second].refs;
+    auto it = std::lower_bound(top_level.begin(), top_level.end(), std::pair<std::string_view, uint32_t>(use.name, 0));
+    for (; it != top_level.end() && it->first == use.name; ++it) ++(*symbols)[it->second].refs;
   }
 }
 
@@ -52,30 +54,29 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   AnalyzeInput script = input;
   script.text = split->text;
   bool jsx = split->lang == "tsx" || split->lang == "jsx";
-  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx});
+  // The script text keeps the file's line breaks: one index serves both.
+  LineIndex lines(input.text);
+  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx}, lines);
   if (result.unparsed) return result;
 
-  LineIndex lines(input.text);
-  std::vector<NameUse> template_uses;
+  // The template uses go straight after the script's.
+  std::vector<NameUse>& uses = result.uses;
+  const size_t script_uses = uses.size();
+  size_t markup_bytes = 0;
+  for (const ByteRange& r : split->template_regions) markup_bytes += r.second - r.first;
+  uses.reserve(script_uses + markup_bytes / 24);  // about one name per line of markup
   std::vector<std::pair<std::string, uint32_t>> markup_imports;
-  scan_template(*split, input.text, input.file_id, lines, {.uses = &template_uses, .imports = &markup_imports});
+  scan_template(*split, input.text, input.file_id, lines, {.uses = &uses, .imports = &markup_imports});
   if (input.format == "svelte") {
-    const size_t markup_uses = template_uses.size();
-    for (const NameUse& use : result.uses) {
-      if (use.kind != UseKind::Identifier) continue;
-      if (std::optional<NameUse> store = svelte_store_use(use)) template_uses.push_back(std::move(*store));
-    }
-    for (size_t i = 0; i < markup_uses; ++i) {
-      if (template_uses[i].kind != UseKind::Identifier) continue;
-      if (std::optional<NameUse> store = svelte_store_use(template_uses[i])) template_uses.push_back(std::move(*store));
+    const size_t markup_end = uses.size();
+    for (size_t i = 0; i < markup_end; ++i) {
+      if (uses[i].kind != UseKind::Identifier) continue;
+      if (std::optional<NameUse> store = svelte_store_use(uses[i])) uses.push_back(std::move(*store));
     }
   }
-  if (input.format == "astro") add_astro_props_use(result.symbols, input.file_id, &template_uses);
-  if (!template_uses.empty()) {
-    count_template_references(template_uses, &result.symbols);
-    result.uses.reserve(result.uses.size() + template_uses.size());
-    for (NameUse& use : template_uses) result.uses.push_back(std::move(use));
-  }
+  if (input.format == "astro") add_astro_props_use(result.symbols, input.file_id, &uses);
+  if (uses.size() > script_uses)
+    count_template_references(std::span<const NameUse>(uses).subspan(script_uses), &result.symbols);
 
   auto add_bare = [&](std::string& specifier, uint32_t offset) {
     Import& im = result.imports.emplace_back();
@@ -92,7 +93,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     if (!blanked) continue;
     AnalyzeInput extra = input;
     extra.text = *blanked;
-    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false});
+    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false}, lines);
     if (more.unparsed) continue;
     result.dynamic = result.dynamic || more.dynamic;
     for (Import& im : more.imports) {

@@ -135,7 +135,9 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
   return type;
 }
 
-FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
+namespace {
+
+FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines) {
   std::string_view text = input.text;
   const uint32_t text_length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   js::ParseResult parsed = js::parse(text, type);
@@ -151,7 +153,8 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   const js::Ast& ast = parsed.ast;
   const js::ModuleRecord& record = parsed.module_record;
   js::Semantic scopes = js::analyze_scopes(ast, type);
-  LineIndex lines(text);
+  std::optional<LineIndex> own_lines;
+  const LineIndex& lines = given_lines ? *given_lines : own_lines.emplace(text);
   std::vector<Symbol>& symbols = result.symbols;
 
   OffsetSet export_specifier_offsets;
@@ -246,6 +249,16 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
 
   result.dynamic = collector.dynamic;
   return result;
+}
+
+}  // namespace
+
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
+  return analyze_text(input, type, nullptr);
+}
+
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines) {
+  return analyze_text(input, type, &lines);
 }
 
 }  // namespace vrn

@@ -19,9 +19,55 @@ using markup::is_space;
 // inner parts are stepped over unscanned.
 constexpr int kMaxTemplateDepth = 32;
 
+// A word of a small table of lower-case words. Most words of a template
+// share length and first letter with none of them: a mask of the first
+// letters per length turns those away before any comparison.
 template <size_t N>
-bool is_in(const std::string_view (&table)[N], std::string_view word) {
-  return std::find(std::begin(table), std::end(table), word) != std::end(table);
+class WordTable {
+ public:
+  constexpr explicit WordTable(const std::string_view (&words)[N]) : words_(words) {
+    for (std::string_view w : words) masks_[std::min(w.size(), kLengths - 1)] |= uint64_t{1} << (w[0] & 63);
+  }
+  bool contains(std::string_view word) const {
+    if (word.empty() || !(masks_[std::min(word.size(), kLengths - 1)] >> (word[0] & 63) & 1)) return false;
+    for (std::string_view w : words_)
+      if (w == word) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kLengths = 16;
+  const std::string_view (&words_)[N];
+  uint64_t masks_[kLengths] = {};
+};
+
+constexpr WordTable kKeywords(TEMPLATE_KEYWORDS);
+constexpr WordTable kPlainAttributes(PLAIN_HTML_ATTRIBUTES);
+constexpr WordTable kRunes(SVELTE_RUNES);
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether any byte of `v` is `c` (the classic zero-byte test on v ^ c).
+constexpr bool has_byte(uint64_t v, char c) {
+  uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The first '<' or '{' in text[from, end), or `end`: markup text between
+// tags and braces is skipped eight bytes at a time.
+uint32_t next_markup(std::string_view text, uint32_t from, uint32_t end) {
+  const char* p = text.data();
+  while (from + 8 <= end) {
+    uint64_t v = load8(p + from);
+    if (has_byte(v, '<') || has_byte(v, '{')) break;
+    from += 8;
+  }
+  while (from < end && p[from] != '<' && p[from] != '{') ++from;
+  return from;
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -104,12 +150,9 @@ void Walker::region(uint32_t start, uint32_t end) {
   end = std::min<uint32_t>(end, static_cast<uint32_t>(text_.size()));
   if (start >= end || is_continuation(text_[start]) || (end < text_.size() && is_continuation(text_[end]))) return;
   uint32_t i = start;
-  while (i < end) {
-    char c = text_[i];
-    if (c == '{') {
+  while ((i = next_markup(text_, i, end)) < end) {
+    if (text_[i] == '{') {
       i = brace_expression(i, end);
-    } else if (c != '<') {
-      ++i;
     } else if (text_.substr(i, 4) == "<!--" && i + 4 <= end) {
       size_t close = text_.substr(0, end).find("-->", i + 4);
       if (close == std::string_view::npos) return;
@@ -266,7 +309,7 @@ void Walker::word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32
     import_specifier(start, word_end, expr_end);
     return;
   }
-  if (!out_.uses || is_in(TEMPLATE_KEYWORDS, w) || !is_valid_name(w)) return;
+  if (!out_.uses || kKeywords.contains(w) || !is_valid_name(w)) return;
   uint32_t k = word_end;
   while (k < expr_end && is_space(text_[k])) ++k;
   if (k < expr_end && text_[k] == ':' && !(k + 1 < expr_end && text_[k + 1] == ':')) {
@@ -299,17 +342,19 @@ void Walker::import_specifier(uint32_t word_start, uint32_t word_end, uint32_t e
 std::optional<std::string_view> name_use(std::string_view text) {
   std::string_view w = text.substr(0, std::min(text.find('|'), text.find('.')));
   if (w.empty()) return std::nullopt;
-  size_t pos = 0;
-  char32_t first = decode_utf8(w, &pos);
-  if (!(first == '_' || first == '$' || (first < 0x80 && is_ascii_letter(static_cast<char>(first))) ||
-        (first >= 0x80 && first != 0xFFFD && is_alphabetic(first))))
-    return std::nullopt;
-  while (pos < w.size()) {
+  for (size_t pos = 0; pos < w.size();) {
+    const bool first = pos == 0;
+    char c = w[pos];
+    if (is_ascii(c)) {
+      ++pos;
+      if (!(is_ascii_letter(c) || c == '_' || c == '$' || (!first && (is_ascii_digit(c) || c == '-'))))
+        return std::nullopt;
+      continue;
+    }
     char32_t cp = decode_utf8(w, &pos);
-    if (cp == 0xFFFD || !(cp == '$' || cp == '-' || cp == '_' || is_alphabetic(cp) || is_numeric(cp)))
-      return std::nullopt;
+    if (cp == 0xFFFD || !(is_alphabetic(cp) || (!first && is_numeric(cp)))) return std::nullopt;
   }
-  if (is_in(TEMPLATE_KEYWORDS, w)) return std::nullopt;
+  if (kKeywords.contains(w)) return std::nullopt;
   return w;
 }
 
@@ -336,7 +381,7 @@ std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_vi
   if (name.size() <= 14) {  // the longest plain attribute, "referrerpolicy"
     char lower[14];
     for (size_t i = 0; i < name.size(); ++i) lower[i] = markup::ascii_lower(name[i]);
-    if (is_in(PLAIN_HTML_ATTRIBUTES, std::string_view(lower, name.size()))) return std::nullopt;
+    if (kPlainAttributes.contains(std::string_view(lower, name.size()))) return std::nullopt;
   }
   return as(name_use(name), UseKind::Member);
 }
@@ -371,7 +416,7 @@ void scan_template_expression(std::string_view text, uint32_t start, uint32_t en
 std::optional<NameUse> svelte_store_use(const NameUse& use) {
   const std::string& name = use.name;
   if (use.kind != UseKind::Identifier || name.size() < 2 || name[0] != '$' || name[1] == '$') return std::nullopt;
-  if (is_in(SVELTE_RUNES, name)) return std::nullopt;
+  if (kRunes.contains(name)) return std::nullopt;
   NameUse store = use;
   store.name.erase(0, 1);
   return store;

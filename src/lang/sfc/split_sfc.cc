@@ -16,9 +16,11 @@ using markup::is_space;
 // kept script stay those of the file.
 void blank(std::string* text, uint32_t from, uint32_t to) {
   to = std::min<uint32_t>(to, static_cast<uint32_t>(text->size()));
+  char* data = text->data();
+  // An unconditional store, so that the loop is vectorised.
   for (uint32_t i = from; i < to; ++i) {
-    char& c = (*text)[i];
-    if (c != '\r' && c != '\n') c = ' ';
+    char c = data[i];
+    data[i] = c == '\r' || c == '\n' ? c : ' ';
   }
 }
 
