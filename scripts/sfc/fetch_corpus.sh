@@ -13,6 +13,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../corpus/npm_fetch.sh
+. "$here/../corpus/npm_fetch.sh"
 list="$here/packages.txt"
 if [ "${1:-}" = "--list" ] && [ -n "${2:-}" ]; then
   list=$2
@@ -25,24 +27,9 @@ cache=${VELKO_CACHE:-$HOME/.cache/velko}
 corpus=$cache/sfc-corpus
 oracle=$cache/sfc-oracle
 max_bytes=$((1024 * 1024))   # past this a file is generated, not written
-npm_flags=(--silent --fetch-timeout=20000 --fetch-retries=1 --fetch-retry-mintimeout=2000
-           --fetch-retry-maxtimeout=5000 --no-audit --no-fund --ignore-scripts)
-
-skip() { echo "SKIP: $*"; exit 77; }
-command -v npm >/dev/null || skip "npm is not installed"
-command -v node >/dev/null || skip "node is not installed"
-
 mkdir -p "$corpus/pkgs" "$corpus/tarballs" "$oracle"
 exec 9>"$cache/.sfc-fetch.lock"
 flock 9
-
-npm_failed() {
-  if ! npm ping "${npm_flags[@]}" >/dev/null 2>&1; then
-    skip "the npm registry cannot be reached"
-  fi
-  echo "fetch_corpus: $*" >&2
-  exit 1
-}
 
 # The compilers, pinned: the oracle reads their parse results, whose shape
 # changes between major releases.
@@ -54,19 +41,7 @@ if [ "$(cat "$oracle/.installed" 2>/dev/null)" != "$wanted" ]; then
   echo "$wanted" > "$oracle/.installed"
 fi
 
-dirs=()
-while read -r spec _; do
-  case $spec in ''|'#'*) continue ;; esac
-  dir=$corpus/pkgs/${spec//\//__}
-  dirs+=("$dir")
-  [ -f "$dir/.done" ] && continue
-  echo "fetching $spec"
-  tgz=$(cd "$corpus/tarballs" && npm pack "${npm_flags[@]}" "$spec") || npm_failed "cannot fetch $spec"
-  rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
-  tar -xzf "$corpus/tarballs/$tgz" -C "$dir.tmp" --strip-components=1 --no-same-owner --no-same-permissions
-  chmod -R u+rwX "$dir.tmp"
-  rm -rf "$dir" && mv "$dir.tmp" "$dir" && touch "$dir/.done"
-done < "$list"
+fetch_packages "$list" "$corpus"
 
 out=$corpus/$(basename "$list" .txt).files
 find "${dirs[@]}" -type f \( -name '*.vue' -o -name '*.svelte' -o -name '*.astro' \) \
