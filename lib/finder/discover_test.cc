@@ -135,6 +135,35 @@ TEST_F(DiscoverTest, IgnoreGlobsMatchTheWholeWalkedPath) {
   }
 }
 
+// Ignore globs see the path below the scan root, so directories above it
+// never count; a pattern that names a relative root as typed still holds.
+TEST_F(DiscoverTest, IgnoreGlobsStartAtTheScanRoot) {
+  TestTree tree;
+  tree.write("build/app/x.js");
+  tree.write("build/app/build/y.js");
+  tree.write("build/app/legacy/z.js");
+  struct Case {
+    std::string root;  // relative ones are walked from the tree's root
+    std::vector<std::string> ignore;
+    Strings expected;
+  } cases[] = {
+      {tree.path("build/app").native(), {"build/**"}, {"build/app/legacy/z.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app", {"build/app/legacy/**"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"./build/app/", {"build/app/legacy/**"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app", {"./legacy/z.js"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app/x.js", {"x.js"}, {}},
+      {"build/app/x.js", {"build/app/x.js"}, {}},
+  };
+  fs::path saved = fs::current_path();
+  fs::current_path(tree.root());
+  for (const Case& c : cases) {
+    FindOptions o = options({c.root});
+    o.ignore = c.ignore;
+    EXPECT_EQ(found(tree, o), c.expected) << c.root << " " << c.ignore[0];
+  }
+  fs::current_path(saved);
+}
+
 TEST_F(DiscoverTest, SeveralRoots) {
   TestTree tree;
   tree.write("src/a.ts");

@@ -48,7 +48,8 @@ enum class ExportName : uint8_t {
 
 enum class ExportLocalName : uint8_t {
   kName,     // the local binding: export { x }, export const x, export default function f
-  kDefault,  // export default <expression or anonymous declaration>; span of that node
+  kDefault,  // export default <expression or anonymous declaration>: the identifier
+             // of «export default x», else "default" with the span of that node
   kNone,     // re-exports
 };
 
