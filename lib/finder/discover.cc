@@ -202,11 +202,21 @@ struct ThreadFinds {
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
 };
 
-// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one.
+// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one; the
+// parts of threads that cannot start run on the calling thread.
 template <typename Fn>
 void on_threads(size_t n, const Fn& fn) {
   std::vector<std::thread> others;
-  for (size_t i = 1; i < n; ++i) others.emplace_back([&fn, i] { fn(i); });
+  others.reserve(n);
+  size_t started = 1;
+  for (; started < n; ++started) {
+    try {
+      others.emplace_back([&fn, started] { fn(started); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (size_t i = started; i < n; ++i) fn(i);
   if (n > 0) fn(0);
   for (std::thread& t : others) t.join();
 }
