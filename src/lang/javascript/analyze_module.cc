@@ -159,7 +159,7 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
 
   OffsetSet export_specifier_offsets;
   for (const js::ExportEntry& e : record.local_export_entries)
-    if (e.local_kind == js::ExportLocalName::kName) export_specifier_offsets.add(e.local_name.start);
+    if (js::exports_local_binding(e)) export_specifier_offsets.add(e.local_name.start);
   export_specifier_offsets.seal();
 
   // Declarations of the scope analysis, in symbol-id order.

@@ -231,7 +231,10 @@ TEST(AnalyzeModule, ReferenceCounts) {
   } cases[] = {
       {"a.ts", "import { a, b } from 'm'; a(); a; function f(b) { return b; }", "a=2 b=0 f=0"},
       {"a.ts", "import { T } from 'm'; let v: T; { const T = 1; T; }", "T=1 v=0 T=1"},
-      {"a.ts", "const x = 1; export { x }; export default x;", "x=1"},
+      // «export default x» exports `x` as «export { x as default }» does.
+      {"a.ts", "const x = 1; export { x }; export default x;", "x=0"},
+      {"a.ts", "const x = 1; export default x + 1;", "x=1"},
+      {"a.ts", "const f = () => 1; export default f();", "f=1"},
       {"a.js", "const a = 1, b = 2; module.exports = { a, c: b }; exports.d = b;", "a=0 b=0"},
       {"a.ts", "function h() { return h(); } h();", "h=2"},
       {"a.ts", "var u; var u; u;", "u=1"},
