@@ -1,9 +1,10 @@
 // The read-only resolution context of one run: where files are, by path.
 //
 // Filled in this order: `roots`; add_file for every file in id order;
-// `aliases` (load_project_configs, then sort_aliases); `source_roots`; then
-// finish(), which builds the lookup tables that resolution reads. The index
-// is read-only afterwards and may be read from any thread.
+// `aliases` and `config_files` (load_project_configs, then sort_aliases);
+// `source_roots`; then finish(), which builds the lookup tables that
+// resolution reads. The index is read-only afterwards and may be read from
+// any thread.
 #pragma once
 
 #include <cstdint>

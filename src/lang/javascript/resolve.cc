@@ -109,8 +109,10 @@ bool marks_project_root(std::string_view config_file_name) {
          config_file_name.starts_with("wxt.config");
 }
 
-}  // namespace
-
+// The directory where a root-relative path of an importer in `importer_dir`
+// starts: the nearest directory at or above it that holds a package.json or
+// a bundler configuration, up to the scan root that holds it; else that
+// scan root (the first root for an importer outside every root).
 std::string_view project_root_of(const ProjectIndex& index, std::string_view importer_dir) {
   std::optional<std::string_view> dir = importer_dir;
   while (dir && !dir->empty()) {
@@ -131,6 +133,8 @@ std::string_view project_root_of(const ProjectIndex& index, std::string_view imp
   }
   return index.roots.empty() ? importer_dir : std::string_view(index.roots.front().native());
 }
+
+}  // namespace
 
 std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
   // Candidates are nearly always in canonical form: then every probe is

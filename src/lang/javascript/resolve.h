@@ -36,12 +36,6 @@ std::optional<uint32_t> resolve_alias(const ProjectIndex& index, std::string_vie
 // importer in scope.
 bool alias_in_scope(const ProjectIndex& index, std::string_view specifier, std::string_view importer);
 
-// The directory where a root-relative path of an importer in `importer_dir`
-// starts: the nearest directory at or above it that holds a package.json or
-// a bundler configuration, up to the scan root that holds it; else that
-// scan root (the first root for an importer outside every root).
-std::string_view project_root_of(const ProjectIndex& index, std::string_view importer_dir);
-
 // The rest of a specifier after a leading "~~/" or "@@/", else after a
 // leading "~/" or "@/" (possibly empty); nothing for any other specifier.
 std::optional<std::string_view> strip_root_prefix(std::string_view specifier);
