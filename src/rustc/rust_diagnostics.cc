@@ -81,6 +81,32 @@ std::optional<SpanSource> resolve_span_source(const std::optional<std::string>& 
   return std::nullopt;
 }
 
+// Resolutions by manifest path and file name: the compiler repeats a
+// message for each target, and a file draws many messages, so each pair is
+// looked up on disk once.
+class SpanSources {
+ public:
+  SpanSources(const std::vector<fs::path>& roots, const fs::path& base) : roots_(roots), base_(base) {}
+
+  const SpanSource* find(const std::optional<std::string>& manifest_path, const std::string& file_name) {
+    key_.clear();
+    if (manifest_path) key_.append(*manifest_path).push_back('\0');
+    key_.push_back('\0');
+    key_.append(file_name);
+    auto it = resolved_.find(key_);
+    if (it == resolved_.end()) {
+      it = resolved_.emplace(key_, resolve_span_source(manifest_path, file_name, roots_, base_)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+  }
+
+ private:
+  const std::vector<fs::path>& roots_;
+  const fs::path& base_;
+  std::string key_;
+  std::unordered_map<std::string, std::optional<SpanSource>> resolved_;
+};
+
 const Span* primary_span(const Diagnostic& d) {
   for (const Span& s : d.spans) {
     if (s.is_primary) return &s;
@@ -103,8 +129,8 @@ std::string finding_message(const RustMessageClass& c, const std::string& path, 
 
 // The finding of one line of the output, or nothing when the line is not
 // a usable unused-import or dead-code message.
-std::optional<Finding> finding_from_line(std::string_view line, const std::vector<fs::path>& roots,
-                                         const fs::path& base, bool include_tests, SourceCache* cache) {
+std::optional<Finding> finding_from_line(std::string_view line, bool include_tests, SpanSources* sources,
+                                         SourceCache* cache) {
   if (!line.starts_with('{')) return std::nullopt;
   std::optional<CargoMessage> cargo = parse_cargo_message(line);
   if (!cargo || cargo->reason != "compiler-message" || !cargo->message) return std::nullopt;
@@ -120,7 +146,7 @@ std::optional<Finding> finding_from_line(std::string_view line, const std::vecto
   if (!span || span->expansion) return std::nullopt;
   std::optional<RustMessageClass> c = classify_rust_message(d.message);
   if (!c) return std::nullopt;
-  std::optional<SpanSource> source = resolve_span_source(cargo->manifest_path, span->file_name, roots, base);
+  const SpanSource* source = sources->find(cargo->manifest_path, span->file_name);
   if (!source) return std::nullopt;
 
   Finding f;
@@ -137,7 +163,7 @@ std::optional<Finding> finding_from_line(std::string_view line, const std::vecto
   f.symbol_kind = c->kind;
   f.language = "rust";
   f.message = finding_message(*c, source->path, span->line_start, d.code->code);
-  f.path = std::move(source->path);
+  f.path = source->path;
   f.name = std::move(c->name);
   if (test_target) {
     f.reasons.push_back(Reason::InTestFile);
@@ -199,6 +225,7 @@ std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file
 std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
                                            const fs::path& base, bool include_tests) {
   std::vector<Finding> findings;
+  SpanSources sources(roots, base);
   SourceCache cache;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -207,7 +234,7 @@ std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vec
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
     line = trim_unicode(line);
-    if (std::optional<Finding> f = finding_from_line(line, roots, base, include_tests, &cache)) {
+    if (std::optional<Finding> f = finding_from_line(line, include_tests, &sources, &cache)) {
       findings.push_back(std::move(*f));
     }
   }
