@@ -44,14 +44,11 @@ struct SpanSource {
   bool in_root = false;
 };
 
-// A name the file system cannot hold: a NUL byte would cut the path short
-// behind the containment test's back.
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 std::optional<SpanSource> resolve_span_source(const std::optional<std::string>& manifest_path,
                                               const std::string& file_name, const std::vector<fs::path>& roots,
                                               const fs::path& base) {
-  if (has_nul(file_name) || (manifest_path && has_nul(*manifest_path))) return std::nullopt;
   fs::path dir = base;
   if (manifest_path) {
     fs::path manifest(*manifest_path);
@@ -89,8 +86,12 @@ class SpanSources {
   SpanSources(const std::vector<fs::path>& roots, const fs::path& base) : roots_(roots), base_(base) {}
 
   const SpanSource* find(const std::optional<std::string>& manifest_path, const std::string& file_name) {
+    // A NUL byte would cut the path short behind the containment test's
+    // back; without one, the key below is unambiguous.
+    if (has_nul(file_name) || (manifest_path && has_nul(*manifest_path))) return nullptr;
     key_.clear();
-    if (manifest_path) key_.append(*manifest_path).push_back('\0');
+    key_.push_back(manifest_path ? 'm' : '-');
+    if (manifest_path) key_.append(*manifest_path);
     key_.push_back('\0');
     key_.append(file_name);
     auto it = resolved_.find(key_);

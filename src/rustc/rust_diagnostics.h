@@ -50,7 +50,7 @@ struct RustMessageClass {
 };
 
 // «unused import: `a::{b}`» gives the import b, «unused imports: `A` and
-// `B`» the import "A and B», «struct `S` is never constructed» the class
+// `B`» the import «A and B», «struct `S` is never constructed» the class
 // S. Nothing for any other shape, for a word that RUST_KIND_WORDS lacks,
 // for messages naming several items («fields `a` and `b` are never
 // read») and for an empty name.
