@@ -1,6 +1,8 @@
 #include "support/unicode.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include "support/utf8.h"
 
@@ -29,6 +31,30 @@ bool is_id_continue(char32_t cp) {
 bool is_unicode_space(char32_t cp) {
   if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+}
+
+void append_uppercase(std::string* out, char32_t cp) {
+  if (cp < 0x80) {
+    out->push_back(cp >= 'a' && cp <= 'z' ? static_cast<char>(cp - ('a' - 'A')) : static_cast<char>(cp));
+    return;
+  }
+  UChar in[2];
+  int32_t in_len = 0;
+  UBool error = false;
+  U16_APPEND(in, in_len, 2, static_cast<UChar32>(cp), error);
+  // A full upper-case mapping is at most three characters.
+  UChar upper[8];
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = error ? 0 : u_strToUpper(upper, 8, in, in_len, "", &status);
+  if (error || U_FAILURE(status)) {
+    append_utf8(out, cp);
+    return;
+  }
+  for (int32_t i = 0; i < len;) {
+    UChar32 c;
+    U16_NEXT(upper, i, len, c);
+    append_utf8(out, static_cast<char32_t>(c));
+  }
 }
 
 std::string_view trim_unicode(std::string_view text) {
