@@ -48,6 +48,17 @@ bool stays_below(std::string_view name) {
   return true;
 }
 
+// Whether a config path below the directory is worth a look on disk: it
+// must stay below, and a listing that lacks its first name rules it out
+// without asking the file system (an empty listing rules out nothing: the
+// directory may just not be listable).
+bool may_exist(std::string_view name, const NameSet& names) {
+  if (!stays_below(name)) return false;
+  std::string_view first = name.substr(0, name.find('/'));
+  if (names.empty() || first.empty() || first == ".") return true;
+  return names.find(first) != names.end();
+}
+
 // The values made literal for use inside a glob.
 VariablePairs escaped(const VariablePairs& variables) {
   VariablePairs out = variables;
@@ -92,7 +103,7 @@ bool dependency_matches(const std::string& wanted, const PackageFacts& facts) {
 bool detect(const fs::path& dir, const NameSet& names, const PackageFacts& facts, bool is_root,
             const FrameworkSettings& settings, const KnownFramework& f, std::optional<MatchedConfig>* config) {
   for (const std::string& name : f.config_file_names) {
-    bool found = name.find('/') != std::string::npos ? stays_below(name) && vrn::is_regular_file(dir / name)
+    bool found = name.find('/') != std::string::npos ? may_exist(name, names) && vrn::is_regular_file(dir / name)
                                                       : names.count(name) > 0;
     if (!found) continue;
     MatchedConfig matched{name, std::nullopt};
