@@ -6,10 +6,17 @@
 
 namespace vrn {
 
-TreeBuilder::TreeBuilder(ValueTree* tree) : tree_(tree) {
+TreeBuilder::TreeBuilder(ValueTree* tree, size_t expected_nodes) : tree_(tree) {
   tree_->nodes.clear();
   tree_->children.clear();
   tree_->root = 0;
+  // A guess from the text's size may be far off; never reserve much.
+  expected_nodes = std::min<size_t>(expected_nodes, 1u << 14);
+  tree_->nodes.reserve(expected_nodes);
+  tree_->children.reserve(expected_nodes);
+  height_.reserve(expected_nodes);
+  size_.reserve(expected_nodes);
+  closed_.reserve(expected_nodes);
 }
 
 bool TreeBuilder::add_child(uint32_t id) {
@@ -212,7 +219,7 @@ bool add_json(const Json& value, TreeBuilder* b) {
 }  // namespace
 
 bool parse_json_tree(std::string_view text, ValueTree* tree, std::string* err) {
-  TreeBuilder builder(tree);
+  TreeBuilder builder(tree, text.size() / 16);
   JsonTreeSax sax(&builder);
   bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
   if (!ok || !builder.finish()) {

@@ -51,7 +51,8 @@ inline constexpr uint64_t kMaxTreeNodes = 1u << 20;
 // Builds a ValueTree from parser events in document order.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(ValueTree* tree);
+  // `expected_nodes`: a guess of the node count, reserved up front.
+  explicit TreeBuilder(ValueTree* tree, size_t expected_nodes = 0);
 
   // Each stores the new node's id in `id` and returns false past a bound
   // (`error()` then says which); a collection's children are the nodes

@@ -182,7 +182,8 @@ class Handler : public YAML::EventHandler {
 }  // namespace
 
 bool parse_yaml_tree(std::string_view text, ValueTree* tree, std::string* err) {
-  TreeBuilder builder(tree);
+  // About one node per 16 bytes of text in typical documents.
+  TreeBuilder builder(tree, text.size() / 16);
   Handler handler(text, &builder);
   std::istringstream in{std::string(text)};
   try {
