@@ -34,26 +34,14 @@ bool relative_to(const fs::path& file, const fs::path& base, std::string* scratc
   return true;
 }
 
-// A config file name that could name something outside the directory
-// never matches: no file outside the project is opened for a definition.
-bool stays_below(std::string_view name) {
-  if (name.starts_with('/')) return false;
-  size_t pos = 0;
-  while (pos <= name.size()) {
-    size_t slash = name.find('/', pos);
-    if (slash == std::string_view::npos) slash = name.size();
-    if (name.substr(pos, slash - pos) == "..") return false;
-    pos = slash + 1;
-  }
-  return true;
-}
-
 // Whether a config path below the directory is worth a look on disk: it
 // must stay below, and a listing that lacks its first name rules it out
 // without asking the file system (an empty listing rules out nothing: the
 // directory may just not be listable).
 bool may_exist(std::string_view name, const NameSet& names) {
-  if (!stays_below(name)) return false;
+  // A name that could leave the directory never matches: no file outside
+  // the project is opened for a definition.
+  if (leaves_directory(name)) return false;
   std::string_view first = name.substr(0, name.find('/'));
   if (names.empty() || first.empty() || first == ".") return true;
   return names.find(first) != names.end();

@@ -45,12 +45,8 @@ class Mapper {
   const std::string& error() const { return error_; }
 
   bool file(uint32_t id, FrameworkFile* out) {
-    return record(id, "struct FrameworkFile", kFileKeys, 0b1, [&](size_t, uint32_t value) {
-      return list(value, [&](uint32_t item) {
-        out->frameworks.emplace_back();
-        return framework(item, &out->frameworks.back());
-      });
-    });
+    return record(id, "struct FrameworkFile", kFileKeys, 0b1,
+                  [&](size_t, uint32_t value) { return framework_list(value, &out->frameworks); });
   }
 
   bool framework_list(uint32_t id, std::vector<Framework>* out) {

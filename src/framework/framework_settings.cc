@@ -32,18 +32,6 @@ std::string_view extension_of(const fs::path& path) {
   return name.substr(dot + 1);
 }
 
-bool leaves_project(std::string_view text) {
-  if (text.starts_with('/')) return true;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t slash = text.find('/', pos);
-    if (slash == std::string_view::npos) slash = text.size();
-    if (text.substr(pos, slash - pos) == "..") return true;
-    pos = slash + 1;
-  }
-  return false;
-}
-
 // The first variable `text` uses that `variables` does not declare.
 std::optional<std::string_view> undeclared_variable(std::string_view text,
                                                     const std::map<std::string, std::string>& variables) {
@@ -64,6 +52,18 @@ size_t char_count(std::string_view s) {
 }
 
 }  // namespace
+
+bool leaves_directory(std::string_view text) {
+  if (text.starts_with('/')) return true;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t slash = text.find('/', pos);
+    if (slash == std::string_view::npos) slash = text.size();
+    if (text.substr(pos, slash - pos) == "..") return true;
+    pos = slash + 1;
+  }
+  return false;
+}
 
 std::string substitute_variables(std::string text, const VariablePairs& variables) {
   for (const auto& [reference, value] : variables) {
@@ -156,7 +156,7 @@ std::optional<std::string> validate_framework(const Framework& f) {
   }
   for (const auto& [key, value] : f.variables) paths.push_back(&value);
   for (const std::string* text : paths) {
-    if (leaves_project(*text)) return f.name + ": '" + *text + "' must stay inside the project directory";
+    if (leaves_directory(*text)) return f.name + ": '" + *text + "' must stay inside the project directory";
     if (std::optional<std::string_view> name = undeclared_variable(*text, f.variables)) {
       return f.name + ": '" + *text + "' uses ${" + std::string(*name) + "}, which `variables` does not declare";
     }

@@ -40,6 +40,10 @@ using VariablePairs = std::vector<std::pair<std::string, std::string>>;
 // replaced again).
 std::string substitute_variables(std::string text, const VariablePairs& variables);
 
+// True when a path text could name something outside the directory it is
+// joined to: it begins with "/" or one of its "/"-separated segments is "..".
+bool leaves_directory(std::string_view text);
+
 // The built-in definitions, no forced names, detection on.
 FrameworkSettings default_framework_settings();
 
