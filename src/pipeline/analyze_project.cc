@@ -139,7 +139,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   auto build_index = [&](WorkerPool* config_pool) {
     index.roots = roots;
     for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-    index.aliases = load_project_configs(files, roots, config_pool);
+    index.aliases = load_project_configs(files, roots, config_pool, &index.config_files);
     sort_aliases(&index.aliases);
     // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;

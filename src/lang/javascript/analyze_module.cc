@@ -87,7 +87,7 @@ void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) 
   for (const js::ExportEntry& e : record.local_export_entries) {
     if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
     std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;
-    std::string_view local = e.local_kind == js::ExportLocalName::kDefault ? "default" : e.local_name.name;
+    std::string_view local = e.local_name.name;
     uint32_t index = static_cast<uint32_t>(marks.size());
     marks.push_back({name, e.type_only});
     by_offset.add(e.local_name.start, index);
@@ -159,7 +159,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
 
   OffsetSet export_specifier_offsets;
   for (const js::ExportEntry& e : record.local_export_entries)
-    if (e.local_kind == js::ExportLocalName::kName) export_specifier_offsets.add(e.local_name.start);
+    if (js::exports_local_binding(e)) export_specifier_offsets.add(e.local_name.start);
   export_specifier_offsets.seal();
 
   // Declarations of the scope analysis, in symbol-id order.

@@ -194,7 +194,10 @@ TEST(AnalyzeModule, ExportMarking) {
       {"a.ts", "const x = 1; export { x as y };", "x>y"},
       {"a.ts", "export default function f() {}", "f>default*"},
       {"a.ts", "class C {} export { C as default };", "C>default*"},
-      {"a.ts", "const v = 1; export default v;", ""},
+      {"a.ts", "const v = 1; export default v;", "v>default*"},
+      {"a.tsx", "function App() {} export default App;", "App>default*"},
+      {"a.ts", "const v = 1; export { v }; export default v;", "v>v"},
+      {"a.ts", "function f() { let v; } export default v;", ""},
       {"a.ts", "export interface I {} type T = 1; export type { T };", "I>I! T>T!"},
       {"a.ts", "const V = 1; type V = 2; export type { V };", "V>V!"},
       {"a.ts", "import { a } from 'm'; export { a };", "a>a"},
@@ -230,7 +233,10 @@ TEST(AnalyzeModule, ReferenceCounts) {
   } cases[] = {
       {"a.ts", "import { a, b } from 'm'; a(); a; function f(b) { return b; }", "a=2 b=0 f=0"},
       {"a.ts", "import { T } from 'm'; let v: T; { const T = 1; T; }", "T=1 v=0 T=1"},
-      {"a.ts", "const x = 1; export { x }; export default x;", "x=1"},
+      // «export default x» exports `x` as «export { x as default }» does.
+      {"a.ts", "const x = 1; export { x }; export default x;", "x=0"},
+      {"a.ts", "const x = 1; export default x + 1;", "x=1"},
+      {"a.ts", "const f = () => 1; export default f();", "f=1"},
       {"a.js", "const a = 1, b = 2; module.exports = { a, c: b }; exports.d = b;", "a=0 b=0"},
       {"a.ts", "function h() { return h(); } h();", "h=2"},
       {"a.ts", "var u; var u; u;", "u=1"},
