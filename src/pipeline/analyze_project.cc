@@ -17,6 +17,8 @@
 #include "pipeline/analysis.h"
 #include "pipeline/load_file.h"
 #include "rustc/rust_diagnostics.h"
+#include "rustc/rust_merge.h"
+#include "rustc/rust_sources.h"
 #include "support/fatal.h"
 #include "support/path.h"
 
@@ -218,10 +220,11 @@ AnalysisResult analyze_project(const Settings& settings) {
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool.get());
 
-  // 16. Rust diagnostics.
+  // 16. Rust diagnostics. Text from standard input names its files
+  // relative to the first scan root.
   if (settings.rust_diagnostics) {
     const RustDiagnosticsInput& input = *settings.rust_diagnostics;
-    fs::path base_dir = input.base_dir ? *input.base_dir : roots.front();
+    fs::path base_dir = input.base_dir ? *input.base_dir : roots.empty() ? fs::path(".") : roots.front();
     std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);
