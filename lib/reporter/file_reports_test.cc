@@ -13,7 +13,9 @@ TEST(JsonReport, NumbersAndOptionalKeys) {
   Summary s;
   std::pair<double, std::string_view> percentages[] = {
       {25.0, "\"percentage\": 25.0,"}, {0.0, "\"percentage\": 0.0,"}, {37.5, "\"percentage\": 37.5,"},
-      {100.0 / 3.0, "\"percentage\": 33.333333333333336,"}};
+      {100.0 / 3.0, "\"percentage\": 33.333333333333336,"},
+      // A tiny share of a huge project: never an exponent.
+      {4.999995000005e-05, "\"percentage\": 0.00004999995000005,"}};
   for (auto [value, text] : percentages) {
     s.percentage = value;
     EXPECT_NE(json_report_text({}, s).find(text), std::string::npos) << text;

@@ -124,22 +124,16 @@ struct Resolver {
     std::vector<std::string> forced = cli_or_config_list(cli.framework, section.framework);
     bool no_frameworks = cli.no_frameworks || section.no_frameworks.value_or(false);
     if (no_frameworks && !forced.empty()) warn("--no-frameworks turns --framework off as well");
-    std::optional<fs::path> file = cli.frameworks_config;
-    if (!file && section.frameworks_config) file = fs::path(*section.frameworks_config);
-    for (const std::string& message :
-         resolve_frameworks_pending(file, section.frameworks, forced, no_frameworks, &settings.frameworks)) {
-      error("frameworks: " + message);
-    }
-  }
-
-  // The framework definitions (built-in table, project file, inline ones)
-  // are not resolved yet: the default framework settings stand and no
-  // message arises.
-  static std::vector<std::string> resolve_frameworks_pending(const std::optional<fs::path>&,
-                                                             const std::optional<std::vector<Json>>&,
-                                                             const std::vector<std::string>&, bool,
-                                                             FrameworkSettings*) {
-    return {};
+    FrameworkInputs inputs;
+    inputs.file = cli.frameworks_config;
+    if (!inputs.file && section.frameworks_config) inputs.file = fs::path(*section.frameworks_config);
+    if (section.frameworks) inputs.inline_definitions = *section.frameworks;
+    inputs.forced = std::move(forced);
+    inputs.no_frameworks = no_frameworks;
+    inputs.current_dir = env.current_dir;
+    ResolvedFrameworks resolved = resolve_frameworks(inputs);
+    settings.frameworks = std::move(resolved.settings);
+    for (const std::string& message : resolved.messages) error("frameworks: " + message);
   }
 
   // 11.
@@ -187,6 +181,10 @@ struct Resolver {
     settings.workers = cli.workers;
     settings.output_dir = cli.output;
     settings.exit_code = cli.exit_code;
+    // An exit status keeps only its low 8 bits: 256 would report success.
+    if (cli.exit_code && (*cli.exit_code < 0 || *cli.exit_code > 255)) {
+      error("--exit-code: " + std::to_string(*cli.exit_code) + " is outside 0-255, the exit codes a process can return");
+    }
     settings.silent = cli.silent;
     settings.no_colors = cli.no_colors || env.no_color;
     settings.version = kVersion;

@@ -141,7 +141,7 @@ TEST_F(Resolve, Precedence) {
   EXPECT_EQ(r.settings.threshold, 12.5);
   EXPECT_EQ(resolve({"--threshold", "3"}).settings.threshold, 3.0);
 
-  config(R"({"deadCode": {"minConfidence": 200, "threshold": -0.5, "noFrameworks": true, "framework": ["vue"]}})");
+  config(R"({"deadCode": {"minConfidence": 200, "threshold": -0.5, "noFrameworks": true, "framework": ["nuxt"]}})");
   EXPECT_EQ(issues({}), (Lines{"Warning: --min-confidence: 200 is above 100, which would hide every finding; using 100",
                                "Warning: --threshold: -0.5 is outside 0-100",
                                "Warning: --no-frameworks turns --framework off as well"}));
@@ -157,6 +157,14 @@ TEST_F(Resolve, ThresholdTexts) {
   EXPECT_TRUE(issues({"--threshold", "0"}).empty());
   EXPECT_TRUE(issues({"--threshold", "100"}).empty());
   EXPECT_TRUE(std::isnan(*resolve({"--threshold", "NaN"}).settings.threshold));
+}
+
+TEST_F(Resolve, ExitCodeRange) {
+  for (const char* bad : {"256", "-1", "1000"}) {
+    EXPECT_EQ(issues({"--exit-code", bad}),
+              Lines{std::string("Error: --exit-code: ") + bad + " is outside 0-255, the exit codes a process can return"});
+  }
+  for (const char* good : {"0", "1", "255"}) EXPECT_TRUE(issues({"--exit-code", good}).empty()) << good;
 }
 
 TEST_F(Resolve, FormatsAndReporters) {

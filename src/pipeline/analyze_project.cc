@@ -18,6 +18,8 @@
 #include "pipeline/analysis.h"
 #include "pipeline/load_file.h"
 #include "rustc/rust_diagnostics.h"
+#include "rustc/rust_merge.h"
+#include "rustc/rust_sources.h"
 #include "support/fatal.h"
 #include "support/log.h"
 #include "support/path.h"
@@ -175,7 +177,8 @@ AnalysisResult analyze_project(const Settings& settings) {
   // files' many names: they are looked for on the pool. Only the graph
   // reads the rest, and the analysis does not read `files`: it is built on
   // a thread of its own while the pool analyses the files.
-  std::vector<PathAlias> aliases = load_project_configs(files, roots, pool.get());
+  ConfigFilesByDir config_files;
+  std::vector<PathAlias> aliases = load_project_configs(files, roots, pool.get(), &config_files);
   timer.step("project configs", StepThreads::Pool);
   ProjectIndex index;
   auto build_index = [&] {
@@ -183,6 +186,7 @@ AnalysisResult analyze_project(const Settings& settings) {
     index.roots = roots;
     for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
     index.aliases = std::move(aliases);
+    index.config_files = std::move(config_files);
     sort_aliases(&index.aliases);
     // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;
@@ -272,10 +276,11 @@ AnalysisResult analyze_project(const Settings& settings) {
                                    total_lines, pool.get());
   timer.step("summary", StepThreads::Pool);
 
-  // 16. Rust diagnostics.
+  // 16. Rust diagnostics. Text from standard input names its files
+  // relative to the first scan root.
   if (settings.rust_diagnostics) {
     const RustDiagnosticsInput& input = *settings.rust_diagnostics;
-    fs::path base_dir = input.base_dir ? *input.base_dir : roots.front();
+    fs::path base_dir = input.base_dir ? *input.base_dir : roots.empty() ? fs::path(".") : roots.front();
     std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);
