@@ -34,12 +34,11 @@ while [ $# -gt 0 ]; do
 done
 
 cache=${VELKO_CACHE:-$HOME/.cache/velko}
-if [ -z "$velko" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" -j3 --target velko velko-graph-bench >/dev/null
-  velko=$build/velko
-fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j3 --target velko velko-graph-bench velko-discovery-bench >/dev/null
+velko=${velko:-$build/velko}
 driver=$build/velko-graph-bench
+reader=$build/velko-discovery-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -48,7 +47,6 @@ trap 'rm -rf "$work"' EXIT
 synthetic() {  # N -> the project's directory
   local n=$1 dir=$cache/graph-bench/p$1-i12
   if [ ! -f "$dir.done" ]; then
-    cmake --build "$build" -j3 --target velko-graph-bench >/dev/null
     rm -rf "$dir" && mkdir -p "$cache/graph-bench"
     "$driver" --root "$dir" --files "$n" --imports 12 --write >/dev/null
     touch "$dir.done"
@@ -121,15 +119,12 @@ longest_one_thread() {
 }
 
 # list_and_read DIR: seconds to list the source files and read them with 8
-# parallel readers, median of the runs.
+# parallel readers (velko's walker, then the bytes of every file read on a
+# pool of 8, nothing else), median of the runs.
 list_and_read() {
   local dir=$1 i
   for i in $(seq 0 "$runs"); do
-    /usr/bin/time -f '%e' -o "$work/read.time" bash -c '
-      find "$1" -type d -name node_modules -prune -o -type f \( -name "*.js" -o -name "*.mjs" -o -name "*.cjs" \
-        -o -name "*.jsx" -o -name "*.ts" -o -name "*.mts" -o -name "*.cts" -o -name "*.tsx" -o -name "*.vue" \
-        -o -name "*.svelte" -o -name "*.astro" -o -name "*.py" -o -name "*.pyi" \) -print0 |
-        xargs -0 -P8 -n 256 cat >/dev/null' _ "$dir"
+    /usr/bin/time -f '%e' -o "$work/read.time" "$reader" --workers 8 --read "$dir" >/dev/null
     [ "$i" = 0 ] || cat "$work/read.time"  # the first warms the cache
   done | median
 }
@@ -150,7 +145,7 @@ whole_run() {
     "$(ratio "$((rss * 1024))" "$bytes")"
   printf '  whole run           %8.2f s (8 workers; %.2f s of CPU)\n' "$w" "$(cpu)"
   printf '  reports             %8.0f ms (one thread, after the analysis)\n' "$(step_ms velko::run reports)"
-  printf '  list + read         %8.2f s (8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
+  printf '  list + read         %8.2f s (walker, 8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
   printf '  graph step          %8.0f ms\n' "$(step_ms velko::pipeline graph)"
   echo "  longest steps on one thread (median ms, share of the run):"
   longest_one_thread | while IFS=$'\t' read -r ms name; do
@@ -168,11 +163,12 @@ workers() {
   velko_runs "$dir" 1; one=$(wall)
   velko_runs "$dir" 8; eight=$(wall)
   for n in 1 8; do
-    (cd "$work" && "$velko" --workers "$n" --no-colors -r console,json -o "report$n" "$dir" 2>&1 |
-      grep -v '^Done in' >"out$n"; grep -v '"detectionDate"' "report$n/velko-report.json" >>"out$n") || true
+    mkdir -p "$work/w$n"
+    (cd "$work/w$n" && "$velko" --workers "$n" --no-colors -r console,json "$dir" 2>&1 | grep -v '^Done in' >out
+      grep -v '"detectionDate"' report/velko-report.json >>out) || true
   done
   local same=identical
-  cmp -s "$work/out1" "$work/out8" || same=DIFFERENT
+  cmp -s "$work/w1/out" "$work/w8/out" || same=DIFFERENT
   echo "== $label: 1 worker $one s, 8 workers $eight s -> $(ratio "$one" "$eight")x faster; reports $same"
 }
 

@@ -180,6 +180,7 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
     total.use += an.uses.size();
   }
   if (total.symbol > kMaxId) fatal("more symbols than symbol ids");
+  StepTimer timer("velko::graph");
   reserve_backed(&g->files, file_count, pool);
   reserve_backed(&g->file_symbols, file_count, pool);
   reserve_backed(&g->symbols, total.symbol, pool);
@@ -196,6 +197,7 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
       {"empty imports", [&] { g->imports.resize(total.import); }},
       {"empty uses", [&] { g->uses.resize(total.use); }},
   });
+  timer.step("join: arrays backed and made empty", StepThreads::Pool);
 
   constexpr size_t kFiles = 256;
   std::vector<std::optional<std::string>> errors(part_count(pool, file_count, kFiles));  // per part
