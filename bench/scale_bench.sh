@@ -106,11 +106,16 @@ step_ms() {
         rest = substr($0, length(t " " n " ") + 1); split(rest, f, " "); s += f[1] } END { print s + 0 }' "$work/run$i.log"
   done | median
 }
-# "ms name" of the longest step on one thread, over the runs' medians.
+# "ms name" of the longest steps on one thread: per run the longest of
+# each name (tasks of one name run side by side), then the median over the
+# runs. Not the steps that run beside the pool's work, which leave no
+# thread idle.
 longest_one_thread() {
   local i
   for i in $(seq 1 "$runs"); do
-    sed -n 's/^\[DEBUG \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' "$work/run$i.log"
+    grep -v 'one-thread, beside' "$work/run$i.log" |
+      sed -n 's/^\[DEBUG \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' |
+      awk -F'\t' '!($2 in m) || $1 > m[$2] { m[$2] = $1 } END { for (k in m) print m[k] "\t" k }'
   done | awk -F'\t' '{ n[$2]++; v[$2, n[$2]] = $1 } END {
       for (k in n) { m = n[k]; for (i = 1; i <= m; i++) a[i] = v[k, i];
         for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }

@@ -1,5 +1,7 @@
 #include "support/step_timer.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 
@@ -19,6 +21,9 @@ void StepTimer::step(std::string_view name, StepThreads threads, std::string_vie
   std::string message(name);
   message += time;
   message += threads == StepThreads::One ? "one-thread" : "pool";
+  // Where the run's memory peaks, step by step.
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) message += ", peak RSS " + std::to_string(usage.ru_maxrss / 1024) + " MiB";
   if (!detail.empty()) {
     message += ", ";
     message += detail;

@@ -16,8 +16,9 @@ class StepTimer {
  public:
   explicit StepTimer(std::string_view target);
 
-  // Logs "{name} {ms} ms {pool|one-thread}{, detail}" for the time since
-  // the last step ended (or since the timer was made), and starts the next.
+  // Logs "{name} {ms} ms {pool|one-thread}, peak RSS {n} MiB{, detail}"
+  // for the time since the last step ended (or since the timer was made),
+  // and starts the next.
   void step(std::string_view name, StepThreads threads, std::string_view detail = {});
 
  private:

@@ -62,14 +62,15 @@ NameSetParts name_set_parts(ModuleGraph* g) {
   }
 
   // Sized once for the most names the ranges can bring, so the sets never
-  // rehash while they fill.
-  auto merge = [](const std::vector<UseNames>& ranges, std::unordered_set<std::string_view> UseNames::*names,
+  // rehash while they fill; each range's names are freed once merged.
+  auto merge = [](std::vector<UseNames>& ranges, std::unordered_set<std::string_view> UseNames::*names,
                   std::unordered_set<std::string>* out) {
     size_t most = 0;
     for (const UseNames& part : ranges) most += (part.*names).size();
     out->reserve(out->size() + most);
-    for (const UseNames& part : ranges) {
+    for (UseNames& part : ranges) {
       for (std::string_view name : part.*names) out->emplace(name);
+      std::unordered_set<std::string_view>().swap(part.*names);
     }
   };
   parts.second.push_back([g, use_names, merge] { merge(*use_names, &UseNames::member, &g->member_names); });
@@ -78,12 +79,13 @@ NameSetParts name_set_parts(ModuleGraph* g) {
   // first in one range and first in another.
   parts.second.push_back([g, declared] {
     std::unordered_map<std::string_view, uint32_t> first_file;
-    for (const Declared& part : *declared) {
+    for (Declared& part : *declared) {
       for (std::string_view name : part.ambiguous) g->ambiguous_names.emplace(name);
       for (const auto& [name, file] : part.first_file) {
         auto [it, added] = first_file.try_emplace(name, file);
         if (!added && it->second != file) g->ambiguous_names.emplace(name);
       }
+      part = Declared();
     }
   });
   return parts;
