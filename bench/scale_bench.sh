@@ -9,8 +9,10 @@
 #
 # Projects, written once into the cache ($VELKO_CACHE, else ~/.cache/velko):
 #   synthetic  the project of velko-graph-bench (12 imports a file) at 10,000,
-#              25,000 and 100,000 files, under graph-bench/, and the 10,000
-#              copied 10 times side by side (ten tsconfig.json files)
+#              25,000 and 100,000 files, under graph-bench/; the 10,000
+#              copied 10 times side by side (ten tsconfig.json files); the
+#              2,500 copied 4 and 40 times, each copy's tsconfig.json
+#              mapping "@/*" and the catch-all "*"
 #   real       a real application's sources (the ghost package from the npm
 #              registry, without its built admin bundles), once and copied 10
 #              and 15 times side by side, under scale/
@@ -64,6 +66,21 @@ copies() {  # SRC NAME COUNT -> COUNT copies of SRC side by side, each with its 
   echo "$dir"
 }
 
+catch_all_copies() {  # COUNT -> COUNT copies of the 2,500-file project, each mapping "@/*" and "*"
+  local src dir=$cache/scale/catch-all-x$1 i
+  src=$(synthetic 2500)
+  if [ ! -f "$dir.done" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    for i in $(seq -w 1 "$1"); do
+      cp -al "$src" "$dir/copy$i"
+      rm "$dir/copy$i/tsconfig.json"
+      echo '{"compilerOptions":{"paths":{"@/*":["./src/*"],"*":["./src/*"]}}}' >"$dir/copy$i/tsconfig.json"
+    done
+    touch "$dir.done"
+  fi
+  echo "$dir"
+}
+
 real_app() {  # copies -> the project's directory
   local copies=$1 pkg=ghost@6.65.0 base=$cache/scale/ghost-6.65.0
   if [ ! -f "$base/.done" ]; then
@@ -97,7 +114,7 @@ velko_runs() {
 wall() { for i in $(seq 1 "$runs"); do awk '{ print $1 }' "$work/run$i.time"; done | median; }
 rss_kib() { for i in $(seq 1 "$runs"); do awk '{ print $2 }' "$work/run$i.time"; done | median; }
 bytes_read() { sed -n 's/.*\] load .* files, \([0-9]*\) bytes.*/\1/p' "$work/run1.log"; }
-files_read() { sed -n 's/.*\] load .* pool, \([0-9]*\) files.*/\1/p' "$work/run1.log"; }
+files_read() { sed -n 's/.*\] load .* \([0-9]*\) files, .*/\1/p' "$work/run1.log"; }
 # The median time in ms of the step `name` of target `target`.
 step_ms() {
   local target=$1 name=$2 i
@@ -113,7 +130,7 @@ step_ms() {
 longest_one_thread() {
   local i
   for i in $(seq 1 "$runs"); do
-    grep -v 'one-thread, beside' "$work/run$i.log" |
+    grep -v ', beside ' "$work/run$i.log" |
       sed -n 's/^\[DEBUG \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' |
       awk -F'\t' '!($2 in m) || $1 > m[$2] { m[$2] = $1 } END { for (k in m) print m[k] "\t" k }'
   done | awk -F'\t' '{ n[$2]++; v[$2, n[$2]] = $1 } END {
@@ -195,6 +212,10 @@ if [ "$only" != real ]; then
   # Ten copies, each with the tsconfig.json of its "@/" alias: ten aliases
   # with one key, which an import must not try one by one.
   growth "synthetic, 10 copies" "$s10" "$(copies "$s10" synthetic10000 10)"
+  # 4 and 40 copies of 2,500 files, each with a catch-all "*" mapping: every
+  # package import matches the catch-all of every copy, but only its own
+  # copy's is in scope.
+  growth "synthetic, 4 and 40 copies with catch-all paths" "$(catch_all_copies 4)" "$(catch_all_copies 40)"
 fi
 if [ "$only" != synthetic ]; then
   r1=$(real_app 1); r10=$(real_app 10); r15=$(real_app 15)
