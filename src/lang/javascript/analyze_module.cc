@@ -8,7 +8,7 @@
 #include "lang/javascript/javascript_language.h"
 #include "lang/javascript/jsdoc.h"
 #include "lang/javascript/offset_map.h"
-#include "lang/javascript/position_cursor.h"
+#include "finder/position_cursor.h"
 #include "lang/javascript/semantic/semantic.h"
 #include "lang/javascript/walker.h"
 #include "lang/sfc/scan_template.h"
