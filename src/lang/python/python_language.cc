@@ -6,7 +6,6 @@
 
 namespace vrn {
 
-// Until the parser is in, files load and count, and yield nothing.
-FileAnalysis PythonLanguage::analyze(const AnalyzeInput&) const { return {}; }
+FileAnalysis PythonLanguage::analyze(const AnalyzeInput& input) const { return analyze_python(input); }
 
 }  // namespace vrn
