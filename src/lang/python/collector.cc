@@ -7,8 +7,18 @@
 // and lowering the annotation depth, declaring assignment targets after the
 // value was visited. Children are pushed in reverse so that they are met in
 // source order, as a recursive visitor would meet them.
+//
+// A name read again by the same owner in the same way is one NameUse, at
+// its first place: the graph reads uses as sets (edges from the owner,
+// names read as members, names found in strings), and a module that reads
+// `self` three thousand times would otherwise make three thousand records.
+// Reference counts still count every read. Uses are kept in a compact form
+// (a name borrowed from the text, an offset, the owner, a count) in lists
+// that each thread reuses from file to file, and become NameUse records
+// once, at the end, in a list of their exact size.
 #include "lang/python/collector.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +34,7 @@
 #include "lang/python/parser.h"
 #include "lang/python/strings.h"
 #include "lang/python/walker.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -95,6 +106,36 @@ std::optional<NameSet> collect_all_names(const Tree& tree) {
   return names;
 }
 
+// A use before it becomes a NameUse: its first place and how often the
+// owner reads the name that way.
+struct RawUse {
+  std::string_view name;  // into the text or the tree; see PythonCollector::use
+  uint32_t offset;
+  uint32_t owner;  // the owner's symbol id plus one; 0 at module level
+  UseKind kind;
+  uint32_t count;
+};
+
+// A slot of the table that finds a RawUse by name, owner and kind.
+struct UseSlot {
+  uint32_t tag = 0;    // high bits of the key's hash
+  uint32_t index = 0;  // position in the uses plus one; 0 for an empty slot
+};
+
+// Per-thread lists reused from one file to the next.
+struct Scratch {
+  std::vector<RawUse> uses;
+  std::vector<UseSlot> use_slots;  // a power of two, at least twice the uses
+  std::vector<NodeId> children;
+};
+
+constexpr size_t kInitialUseSlots = 1024;
+
+uint64_t use_hash(std::string_view name, uint32_t owner, UseKind kind) {
+  return std::hash<std::string_view>()(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
+         (static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full);
+}
+
 class PythonCollector {
  public:
   PythonCollector(const AnalyzeInput& input, const Tree& tree, const LineIndex& lines,
@@ -149,13 +190,22 @@ class PythonCollector {
   void declare_target(NodeId id, uint32_t end);
 
   uint32_t declare(std::string_view name, SymbolKind kind, uint32_t start, uint32_t end, uint16_t flags_in);
+  // `name` must outlive the collector: a view of the text or of the module's
+  // tree (see owned_names_ for the others).
   void use(std::string_view name, uint32_t offset, UseKind kind);
+  static Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+  }
   uint16_t import_flags(NodeId alias, std::string_view name, NodeId asname) const;
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
   std::optional<uint32_t> owner() const { return scopes_.empty() ? std::nullopt : scopes_.back().owner; }
   uint32_t clamp(uint32_t offset) const { return offset < text_.size() ? offset : static_cast<uint32_t>(text_.size()); }
   void count_references();
+
+  void finish_uses();
+  void grow_use_slots();
 
   std::string_view text_;
   const Tree& tree_;
@@ -167,7 +217,12 @@ class PythonCollector {
 
   FileAnalysis out_;
   std::vector<Task> stack_;
-  std::vector<NodeId> children_;
+  std::vector<RawUse>& uses_ = scratch().uses;
+  std::vector<UseSlot>& use_slots_ = scratch().use_slots;
+  std::vector<NodeId>& children_ = scratch().children;
+  // Names of string annotations that differ from their source text: the
+  // annotation's tree, which holds them, is gone before the uses are made.
+  std::deque<std::string> owned_names_;
   std::vector<Scope> scopes_;
   std::vector<uint32_t> classes_;
   std::unordered_map<DeclKey, uint32_t, DeclKeyHash> declared_;
@@ -192,6 +247,9 @@ void PythonCollector::push_children(NodeId id) {
 }
 
 FileAnalysis PythonCollector::run() {
+  uses_.clear();
+  use_slots_.assign(kInitialUseSlots, UseSlot{});
+  children_.clear();
   push_list(Op::Visit, tree_[tree_.root()].a);
   while (!stack_.empty()) {
     const Task task = stack_.back();
@@ -234,14 +292,26 @@ FileAnalysis PythonCollector::run() {
     }
   }
   count_references();
+  finish_uses();
+  return std::move(out_);
+}
+
+void PythonCollector::finish_uses() {
+  reserve_populated(&out_.uses, uses_.size() + string_order_.size());
+  for (const RawUse& raw : uses_) {
+    NameUse& u = out_.uses.emplace_back();
+    u.name.assign(raw.name);
+    if (raw.owner) u.enclosing = raw.owner - 1;
+    u.file = file_id_;
+    u.position = cursor_.position(raw.offset);
+    u.kind = raw.kind;
+  }
   for (const std::string* name : string_order_) {
-    NameUse u;
+    NameUse& u = out_.uses.emplace_back();
     u.name = *name;
     u.file = file_id_;
     u.kind = UseKind::StringLiteral;
-    out_.uses.push_back(std::move(u));
   }
-  return std::move(out_);
 }
 
 void PythonCollector::visit_stmt(NodeId id, const Node& n) {
@@ -430,9 +500,13 @@ void PythonCollector::visit_string(NodeId id) {
     PythonCollector& c;
     const Tree& t;
     bool enter(NodeId nid, const Node& node, NodeId) {
-      if (node.kind == NodeKind::kAttribute) c.use(t.name(nid), t.attr_start(nid), UseKind::Member);
-      else if (node.kind == NodeKind::kName) c.use(t.name(nid), node.start, UseKind::Identifier);
+      if (node.kind == NodeKind::kAttribute) c.use(name(nid, node), t.attr_start(nid), UseKind::Member);
+      else if (node.kind == NodeKind::kName) c.use(name(nid, node), node.start, UseKind::Identifier);
       return true;
+    }
+    std::string_view name(NodeId nid, const Node& node) {
+      if (!(node.flags & py::kFlagCooked)) return t.name(nid);  // a view of the file's text
+      return c.owned_names_.emplace_back(t.name(nid));
     }
     void leave(NodeId, const Node&, NodeId) {}
   };
@@ -448,7 +522,7 @@ void PythonCollector::visit_subscript(NodeId id, const Node& n) {
   const Node& key = tree_[n.b];
   if (is_text_string(key)) {
     py::string_value(tree_, n.b, &value_);
-    use(value_, key.start, UseKind::Member);
+    use(owned_names_.emplace_back(value_), key.start, UseKind::Member);
   } else if (key.kind != NodeKind::kNumber && key.kind != NodeKind::kSlice &&
              tree_[n.a].kind != NodeKind::kName) {
     // obj.items[k]: which member is read depends on run-time values.
@@ -507,33 +581,61 @@ uint32_t PythonCollector::declare(std::string_view name, SymbolKind kind, uint32
 }
 
 void PythonCollector::use(std::string_view name, uint32_t offset, UseKind kind) {
-  NameUse u;
-  u.name.assign(name);
-  u.enclosing = owner();
-  u.file = file_id_;
-  u.position = cursor_.position(clamp(offset));
-  u.kind = kind;
-  out_.uses.push_back(std::move(u));
+  const std::optional<uint32_t> o = owner();
+  const uint32_t owner_key = o ? *o + 1 : 0;
+  const uint64_t hash = use_hash(name, owner_key, kind);
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+  const size_t mask = use_slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    UseSlot& slot = use_slots_[i];
+    if (slot.index == 0) {
+      uses_.push_back({name, clamp(offset), owner_key, kind, 1});
+      slot = {tag, static_cast<uint32_t>(uses_.size())};
+      if (uses_.size() * 2 > use_slots_.size()) grow_use_slots();
+      return;
+    }
+    if (slot.tag != tag) continue;
+    RawUse& u = uses_[slot.index - 1];
+    if (u.owner == owner_key && u.kind == kind && u.name == name) {
+      ++u.count;
+      return;
+    }
+  }
+}
+
+void PythonCollector::grow_use_slots() {
+  use_slots_.assign(use_slots_.size() * 2, UseSlot{});
+  const size_t mask = use_slots_.size() - 1;
+  for (uint32_t k = 0; k < uses_.size(); ++k) {
+    const RawUse& u = uses_[k];
+    const uint64_t hash = use_hash(u.name, u.owner, u.kind);
+    size_t i = hash & mask;
+    while (use_slots_[i].index != 0) i = (i + 1) & mask;
+    use_slots_[i] = {static_cast<uint32_t>(hash >> 32), k + 1};
+  }
 }
 
 // Per name across the whole file: members count the reads through an
-// attribute, everything else the plain reads.
+// attribute, everything else the plain reads. Only declared names are
+// counted, so the table stays as small as the file's symbol list.
 void PythonCollector::count_references() {
   struct Counts {
     uint32_t identifier = 0;
     uint32_t member = 0;
   };
   std::unordered_map<std::string_view, Counts> counts;
-  counts.reserve(out_.uses.size());
-  for (const NameUse& u : out_.uses) {
-    if (u.kind == UseKind::Identifier) ++counts[u.name].identifier;
-    else if (u.kind == UseKind::Member) ++counts[u.name].member;
+  counts.reserve(out_.symbols.size());
+  for (const Symbol& s : out_.symbols) counts.try_emplace(s.name);
+  for (const RawUse& u : uses_) {
+    auto it = counts.find(u.name);
+    if (it == counts.end()) continue;
+    if (u.kind == UseKind::Identifier) it->second.identifier += u.count;
+    else if (u.kind == UseKind::Member) it->second.member += u.count;
   }
   for (Symbol& s : out_.symbols) {
-    auto it = counts.find(s.name);
-    if (it == counts.end()) continue;
+    const Counts& c = counts.find(s.name)->second;
     const bool member = s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
-    s.refs = member ? it->second.member : it->second.identifier;
+    s.refs = member ? c.member : c.identifier;
   }
 }
 

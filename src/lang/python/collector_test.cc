@@ -257,7 +257,9 @@ TEST_F(PyCollector, NameUses) {
       {"d['not an id']\n", {"not an id M 1:2", "d I 1:0"}},
       {"obj.items[k]\n", {"items M 1:4", "obj I 1:0", "k I 1:10"}, true},
       {"d[k]\n", {"d I 1:0", "k I 1:2"}},
-      {"a.b[0]\na.b[1:2]\n", {"b M 1:2", "a I 1:0", "b M 2:2", "a I 2:0"}},
+      {"a.b[0]\na.b[1:2]\n", {"b M 1:2", "a I 1:0"}},
+      // A name read again the same way by the same owner is one use, at its first place.
+      {"x.x(x)\nx\n", {"x M 1:2", "x I 1:0"}},
       {"a.b[-1]\n", {"b M 1:2", "a I 1:0"}, true},
       {"typing.Dict[str, int]\n", {"Dict M 1:7", "typing I 1:0", "str I 1:12", "int I 1:17"}, true},
       {"getattr(x, 'y')\n", {"getattr I 1:0", "x I 1:8", "y S 0:0"}, true},
@@ -349,14 +351,15 @@ TEST_F(PyCollector, UnparsedAndEmptyFiles) {
   for (const NameUse& u : one.uses) EXPECT_EQ(u.file, 7u);
 }
 
-TEST_F(PyCollector, DeepInputNeitherCrashesNorLosesUses) {
+TEST_F(PyCollector, DeepInputNeitherCrashesNorLosesReads) {
   // A long operator chain is a deep tree: the walk does not recurse.
-  std::string chain = "x = a";
+  std::string chain = "a = 0\nx = a";
   for (int i = 0; i < 100000; ++i) chain += " + a";
   chain += "\n";
   FileAnalysis a = analyze(chain);
   if (!a.unparsed) {
-    EXPECT_EQ(a.uses.size(), 100001u);
+    ASSERT_EQ(a.symbols.size(), 2u);
+    EXPECT_EQ(a.symbols[0].refs, 100001u);
   }
   // Nesting past the parser's limits is a syntax error.
   EXPECT_TRUE(analyze(std::string(100000, '(') + std::string(100000, ')')).unparsed);

@@ -66,6 +66,17 @@ std::string_view package_base(const ProjectIndex& index, std::string_view dir) {
   return dir;
 }
 
+// Whether the module is a file under `dir` or under one of its ancestors.
+// The package base is one of them, so without such a file the climb to it,
+// which asks the disk, can be spared: most imports name installed modules.
+bool under_some_ancestor(const ProjectIndex& index, std::string_view dir,
+                         std::span<const std::string_view> components) {
+  for (std::optional<std::string_view> d = dir; d; d = path_parent(*d)) {
+    if (module_file(index, *d, components)) return true;
+  }
+  return false;
+}
+
 std::string_view file_name(std::string_view path) {
   size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -77,6 +88,10 @@ std::optional<uint32_t> module_file(const ProjectIndex& index, std::string_view 
                                     std::span<const std::string_view> components) {
   thread_local std::string stem, probe;
   join_components(base, components, &stem);
+  // Each candidate makes the stem a known path (the extension-less form of
+  // stem.py and stem.pyi, the directory of stem/__init__.py): one lookup
+  // settles most misses.
+  if (!index.is_known(stem)) return std::nullopt;
   probe.assign(stem).append(".py");
   if (auto id = index.file_id(probe)) return id;
   probe.assign(stem);
@@ -100,7 +115,7 @@ std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_v
   }
 
   if (components.empty()) return std::nullopt;
-  if (dir) {
+  if (dir && under_some_ancestor(index, *dir, components)) {
     if (auto id = module_file(index, package_base(index, *dir), components)) return id;
   }
   for (const fs::path& root : index.roots) {
