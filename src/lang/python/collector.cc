@@ -18,6 +18,7 @@
 // once, at the end, in a list of their exact size.
 #include "lang/python/collector.h"
 
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -48,9 +49,26 @@ using py::Tree;
 // The flags a caller may pass to declare; declare sets the others itself.
 constexpr uint16_t kCallerFlags = 0x777;
 
+// A hash of short names, cheaper than std::hash's for the identifiers that
+// make most keys here: eight bytes at a time, mixed once at the end.
+uint64_t name_hash(std::string_view s) {
+  uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, s.data() + i, s.size() - i);
+  h = (h ^ w) * 0x94D049BB133111EBull;
+  return h ^ (h >> 32);
+}
+
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  size_t operator()(std::string_view s) const { return name_hash(s); }
 };
 using NameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
@@ -63,11 +81,27 @@ struct DeclKey {
 };
 struct DeclKeyHash {
   size_t operator()(const DeclKey& k) const {
-    return std::hash<std::string_view>()(k.name) ^ (static_cast<size_t>(k.scope) * 0x9E3779B97F4A7C15ull);
+    return name_hash(k.name) ^ (static_cast<size_t>(k.scope) * 0x9E3779B97F4A7C15ull);
   }
 };
 
 bool is_text_string(const Node& n) { return n.kind == NodeKind::kString && !(n.flags & py::kFlagBytes); }
+
+// The value of a string literal written as one plain part without escapes
+// (most are): its text between the quotes. Nothing for any other literal,
+// whose value the string helpers decode.
+std::optional<std::string_view> plain_literal_value(std::string_view raw) {
+  size_t p = 0;
+  while (p < raw.size() && (raw[p] == 'u' || raw[p] == 'U' || raw[p] == 'r' || raw[p] == 'R')) ++p;
+  if (p >= raw.size() || (raw[p] != '\'' && raw[p] != '"')) return std::nullopt;
+  const char quote = raw[p];
+  const size_t q = raw.size() - p >= 6 && raw[p + 1] == quote && raw[p + 2] == quote ? 3 : 1;
+  if (raw.size() < p + 2 * q) return std::nullopt;
+  std::string_view content = raw.substr(p + q, raw.size() - p - 2 * q);
+  // Another part, an escape or a quote inside: leave it to the decoder.
+  if (content.find_first_of(quote == '"' ? "\\\"" : "\\'") != std::string_view::npos) return std::nullopt;
+  return content;
+}
 
 bool is_name(const Tree& tree, NodeId id, std::string_view name) {
   return id && tree[id].kind == NodeKind::kName && tree.name(id) == name;
@@ -132,7 +166,7 @@ struct Scratch {
 constexpr size_t kInitialUseSlots = 1024;
 
 uint64_t use_hash(std::string_view name, uint32_t owner, UseKind kind) {
-  return std::hash<std::string_view>()(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
+  return name_hash(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
          (static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full);
 }
 
@@ -489,8 +523,13 @@ void PythonCollector::visit_expr(NodeId id, const Node& n) {
 
 void PythonCollector::visit_string(NodeId id) {
   if (annotation_depth_ == 0) {
-    if (py::string_value(tree_, id, &value_) && is_identifier(value_) && !string_names_.contains(value_)) {
-      string_order_.push_back(&*string_names_.insert(value_).first);
+    std::optional<std::string_view> value = plain_literal_value(tree_.raw(id));
+    if (!value) {
+      if (!py::string_value(tree_, id, &value_)) return;
+      value = value_;
+    }
+    if (is_identifier(*value) && !string_names_.contains(*value)) {
+      string_order_.push_back(&*string_names_.emplace(*value).first);
     }
     return;
   }
@@ -623,7 +662,7 @@ void PythonCollector::count_references() {
     uint32_t identifier = 0;
     uint32_t member = 0;
   };
-  std::unordered_map<std::string_view, Counts> counts;
+  std::unordered_map<std::string_view, Counts, TextHash> counts;
   counts.reserve(out_.symbols.size());
   for (const Symbol& s : out_.symbols) counts.try_emplace(s.name);
   for (const RawUse& u : uses_) {

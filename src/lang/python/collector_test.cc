@@ -269,6 +269,8 @@ TEST_F(PyCollector, NameUses) {
       {"x = 'ab'\ny = 'ab'\nz = b'cd'\nw = 'e f'\nv = f'gh'\n", {"ab S 0:0"}},
       {"s = 'a' 'b'\n", {"ab S 0:0"}},
       {"s = '\\x61'\n", {"a S 0:0"}},
+      {"a = r'ab'\nb = '''cd'''\nc = '' \"ef\"\nd = 'g\\'h'\ne = \"\"\"i'j\"\"\"\nf = U'k'\n",
+       {"ab S 0:0", "cd S 0:0", "ef S 0:0", "k S 0:0"}},
       // Parameters: annotations, then defaults; names are neither declared nor used.
       {"def f(a: A = d, *b: B, c: 'C.D' = e, **k: K) -> R: pass\n",
        {"A I in=0 1:9", "d I in=0 1:13", "B I in=0 1:20", "D M in=0 1:29", "C I in=0 1:27", "e I in=0 1:34",

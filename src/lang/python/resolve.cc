@@ -1,6 +1,10 @@
-// PythonLanguage::resolve, rewrite_import and source_roots. Candidate paths
-// are built as text in per-thread buffers: resolution runs for every import
-// of the project, on the worker pool.
+// PythonLanguage::resolve, rewrite_import and source_roots.
+//
+// Resolution runs for every import of the project, on the worker pool, and
+// an absolute import looks for its module under each directory above the
+// importer: candidate paths are built as text in per-thread buffers, and
+// their hashes are grown from the hash of their directory (one hash per
+// added name) instead of being taken again over the whole path.
 #include "lang/python/resolve.h"
 
 #include <sys/stat.h>
@@ -17,14 +21,13 @@ namespace {
 
 constexpr std::string_view kInit = "__init__.py";
 
-// `base` joined with the components by "/", into `out`.
-void join_components(std::string_view base, std::span<const std::string_view> components, std::string* out) {
-  out->assign(base);
-  for (std::string_view c : components) {
-    if (!out->empty() && out->back() != '/') out->push_back('/');
-    out->append(c);
-  }
-}
+// A directory with its path hash, when the path is canonical.
+struct Dir {
+  std::string_view path;
+  std::optional<size_t> hash;
+};
+
+Dir make_dir(std::string_view path) { return {path, canonical_path_hash(path)}; }
 
 // The level (leading dots) of a specifier and its dotted path split on ".",
 // empty parts dropped ("..a..b" gives 2, [a, b]).
@@ -43,38 +46,91 @@ size_t split_specifier(std::string_view specifier, std::vector<std::string_view>
   return level;
 }
 
+// Whether a hash may be grown by `name` as a path component.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// `dir` joined with `name` into `out`, with its hash when it can be grown.
+std::optional<size_t> join(const Dir& dir, std::string_view name, std::string* out) {
+  out->assign(dir.path);
+  if (!out->empty() && out->back() != '/') out->push_back('/');
+  out->append(name);
+  if (!dir.hash || !is_plain_name(name)) return std::nullopt;
+  return path_hash_push(*dir.hash, name);
+}
+
+std::optional<uint32_t> find_file(const ProjectIndex& index, std::string_view path, std::optional<size_t> hash) {
+  return hash ? index.file_ids.find(path, *hash) : index.file_id(path);
+}
+
+// The module's candidates under `base` (see module_file).
+std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& base,
+                                       std::span<const std::string_view> components) {
+  thread_local std::string stem, probe;
+  stem.assign(base.path);
+  std::optional<size_t> hash = base.hash;
+  for (std::string_view c : components) {
+    if (!stem.empty() && stem.back() != '/') stem.push_back('/');
+    stem.append(c);
+    hash = hash && is_plain_name(c) ? std::optional<size_t>(path_hash_push(*hash, c)) : std::nullopt;
+  }
+  // Each candidate makes the stem a known path (the extension-less form of
+  // stem.py and stem.pyi, the directory of stem/__init__.py): one lookup
+  // settles most misses.
+  if (!(hash ? index.known_paths.contains(stem, *hash) : index.is_known(stem))) return std::nullopt;
+  // "stem.py" grows the stem's last name, which an empty stem or one that
+  // ends in a root or ".." does not have.
+  const bool extendable = hash && !components.empty();
+  auto with_extension = [&](std::string_view ext) -> std::optional<uint32_t> {
+    probe.assign(stem).append(ext);
+    return extendable ? index.file_ids.find(probe, path_hash_extend(*hash, ext)) : index.file_id(probe);
+  };
+  if (auto id = with_extension(".py")) return id;
+  const std::optional<size_t> init_hash = join(Dir{stem, hash}, kInit, &probe);
+  if (auto id = find_file(index, probe, init_hash)) return id;
+  return with_extension(".pyi");
+}
+
 // Whether `dir` holds "__init__.py": a file of the run certainly exists, so
 // the disk is asked only about the others.
-bool has_package_marker(const ProjectIndex& index, std::string_view dir) {
+bool has_package_marker(const ProjectIndex& index, const Dir& dir) {
   thread_local std::string path;
-  path.assign(dir);
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(kInit);
-  if (index.file_id(path)) return true;
+  const std::optional<size_t> hash = join(dir, kInit, &path);
+  if (find_file(index, path, hash)) return true;
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// The directory where the climb from `dir` through package directories
-// stops: the first one without "__init__.py", or the topmost one.
-std::string_view package_base(const ProjectIndex& index, std::string_view dir) {
-  while (has_package_marker(index, dir)) {
-    auto parent = path_parent(dir);
-    if (!parent) break;
-    dir = *parent;
+// The importer's directory and those above it, each with its hash, from the
+// directory up to the top.
+void ancestors(std::string_view dir, std::vector<Dir>* out) {
+  out->clear();
+  for (std::optional<std::string_view> d = dir; d; d = path_parent(*d)) out->push_back({*d, std::nullopt});
+  // Hashes grow from the top down, one name at a time.
+  std::optional<size_t> hash;
+  for (size_t i = out->size(); i-- > 0;) {
+    Dir& d = (*out)[i];
+    if (i + 1 == out->size()) {
+      hash = canonical_path_hash(d.path);
+    } else if (hash) {
+      const std::string_view above = (*out)[i + 1].path;
+      const bool continues = d.path.size() > above.size() && d.path.starts_with(above);
+      std::string_view name = continues ? d.path.substr(above.size()) : std::string_view();
+      if (!name.empty() && name.front() == '/' && above != "/" && !above.empty()) name.remove_prefix(1);
+      hash = continues && is_plain_name(name) && !above.empty() ? std::optional<size_t>(path_hash_push(*hash, name))
+                                                                : canonical_path_hash(d.path);
+    }
+    d.hash = hash;
   }
-  return dir;
 }
 
-// Whether the module is a file under `dir` or under one of its ancestors.
-// The package base is one of them, so without such a file the climb to it,
-// which asks the disk, can be spared: most imports name installed modules.
-bool under_some_ancestor(const ProjectIndex& index, std::string_view dir,
-                         std::span<const std::string_view> components) {
-  for (std::optional<std::string_view> d = dir; d; d = path_parent(*d)) {
-    if (module_file(index, *d, components)) return true;
-  }
-  return false;
+// The package base among `dirs` (the importer's directory and those above
+// it): the first directory without "__init__.py", or the topmost one.
+const Dir& package_base(const ProjectIndex& index, const std::vector<Dir>& dirs) {
+  size_t i = 0;
+  while (i + 1 < dirs.size() && has_package_marker(index, dirs[i])) ++i;
+  return dirs[i];
 }
 
 std::string_view file_name(std::string_view path) {
@@ -86,20 +142,7 @@ std::string_view file_name(std::string_view path) {
 
 std::optional<uint32_t> module_file(const ProjectIndex& index, std::string_view base,
                                     std::span<const std::string_view> components) {
-  thread_local std::string stem, probe;
-  join_components(base, components, &stem);
-  // Each candidate makes the stem a known path (the extension-less form of
-  // stem.py and stem.pyi, the directory of stem/__init__.py): one lookup
-  // settles most misses.
-  if (!index.is_known(stem)) return std::nullopt;
-  probe.assign(stem).append(".py");
-  if (auto id = index.file_id(probe)) return id;
-  probe.assign(stem);
-  if (!probe.empty() && probe.back() != '/') probe.push_back('/');
-  probe.append(kInit);
-  if (auto id = index.file_id(probe)) return id;
-  probe.assign(stem).append(".pyi");
-  return index.file_id(probe);
+  return module_file_in(index, make_dir(base), components);
 }
 
 std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_view importer,
@@ -115,8 +158,22 @@ std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_v
   }
 
   if (components.empty()) return std::nullopt;
-  if (dir && under_some_ancestor(index, *dir, components)) {
-    if (auto id = module_file(index, package_base(index, *dir), components)) return id;
+  if (dir) {
+    // The package base is one of the directories from the importer's up:
+    // unless one of them holds the module, the climb to it, which asks the
+    // disk, is spared (most imports name installed modules).
+    thread_local std::vector<Dir> dirs;
+    ancestors(*dir, &dirs);
+    bool held = false;
+    for (const Dir& d : dirs) {
+      if (module_file_in(index, d, components)) {
+        held = true;
+        break;
+      }
+    }
+    if (held) {
+      if (auto id = module_file_in(index, package_base(index, dirs), components)) return id;
+    }
   }
   for (const fs::path& root : index.roots) {
     if (auto id = module_file(index, root.native(), components)) return id;

@@ -66,6 +66,9 @@ TEST(PyResolve, AbsoluteAndRelativeSpecifiers) {
       {"pkg.mod", "/p/app/pkg/sub/leaf.py", "/p/app/pkg/mod.py"},
       // From a plain directory the base is the directory itself.
       {"util", "/p/scripts/run.py", "/p/scripts/util.py"},
+      // Paths compare component by component, whatever their spelling.
+      {"util", "/p//scripts/./run.py", "/p/scripts/util.py"},
+      {"pkg.mod", "/p/app//pkg/sub/leaf.py", "/p/app/pkg/mod.py"},
       // Outside the package, the earlier scan root wins over the later one.
       {"pkg.mod", "/p/scripts/run.py", "/p/pkg/mod.py"},
       {"shared", "/p/scripts/run.py", "/q/shared.py"},
