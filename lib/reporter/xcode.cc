@@ -1,4 +1,5 @@
 // "xcode": one compiler-style diagnostic per finding, as build logs read them.
+#include "reporter/common.h"
 #include "reporter/console.h"
 #include "reporter/style.h"
 #include "reporter/writers.h"
@@ -10,7 +11,7 @@ std::string xcode_text(std::span<const Finding> findings) {
   for (const Finding& f : findings) {
     out += f.path;
     out += ':';
-    out += std::to_string(f.start.line == 0 ? 1 : f.start.line);
+    out += std::to_string(first_line(f));
     out += ':';
     out += std::to_string(static_cast<uint64_t>(f.start.column) + 1);
     out += f.confidence >= 90 ? ": error: " : ": warning: ";

@@ -2,6 +2,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include "support/utf8.h"
@@ -69,6 +70,13 @@ bool char_from_name(std::string_view name, char32_t* cp) {
     }
   }
   return false;
+}
+
+bool is_known_charset(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  std::string z(name);
+  UErrorCode status = U_ZERO_ERROR;
+  return ucnv_countAliases(z.c_str(), &status) > 0 && U_SUCCESS(status);
 }
 
 std::string_view trim_unicode(std::string_view text) {

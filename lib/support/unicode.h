@@ -23,6 +23,10 @@ std::string nfkc(std::string_view text);
 // when the name is unknown.
 bool char_from_name(std::string_view name, char32_t* cp);
 
+// Whether ICU knows a character set by this name or alias ("latin-1",
+// "cp1252", "shift_jis"), compared without regard to case, '-' and '_'.
+bool is_known_charset(std::string_view name);
+
 // Trims Unicode white space at both ends.
 std::string_view trim_unicode(std::string_view text);
 

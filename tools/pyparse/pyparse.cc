@@ -103,13 +103,15 @@ int bench(const std::vector<std::pair<std::string, std::string>>& files) {
   // ratio among files of 64 KiB or more (below that the chunk granularity
   // dominates).
   double total = 0, peak = 0;
-  size_t peak_file = 0;
+  size_t peak_file = 0, large = 0, over = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     ParseResult r = parse_module(files[i].second);
     double memory = static_cast<double>(r.tree.memory_bytes());
     total += memory;
     if (files[i].second.size() < 65536 || !r.ok) continue;
     double ratio = memory / static_cast<double>(files[i].second.size());
+    ++large;
+    if (ratio > 6) ++over;
     if (ratio > peak) {
       peak = ratio;
       peak_file = i;
@@ -117,6 +119,7 @@ int bench(const std::vector<std::pair<std::string, std::string>>& files) {
   }
   std::printf("overall      %.1fx file size in memory, all files together\n", total / static_cast<double>(bytes));
   if (peak > 0) std::printf("memory       %.1fx file size at most, files >= 64 KiB (%s)\n", peak, files[peak_file].first.c_str());
+  std::printf("large        %zu files >= 64 KiB, %zu of them over 6x\n", large, over);
   return sink == 0 ? 1 : 0;
 }
 

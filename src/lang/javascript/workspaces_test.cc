@@ -136,6 +136,12 @@ TEST(WorkspacePackageAliases, NameTargets) {
   EXPECT_EQ(name.targets[102], "/r/lib");
   EXPECT_EQ(name.targets[103], "/r/lib/src");
   EXPECT_EQ(records[1].targets, (std::vector<fs::path>{"/r/lib", "/r/lib/src"}));
+
+  // A main outside the package is found under its normal form.
+  records = workspace_package_aliases("/r/lib", R"({"name": "x", "main": "../x/./y.js"})", files);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0].targets[0], "/r/x/y.js");
+  EXPECT_EQ(records[0].targets[1], "/r/x/y.ts");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ enum : uint8_t { kA = 1, kB = 2, kC = 4, kD = 8, kE = 16, kF = 32 };
   X(Starred, kA, 1)                     /* a: value; op: Ctx */                                       \
   X(Name, 0, 0)                         /* op: Ctx; the text: Tree::name */                           \
   X(List, kA, 1)                        /* a: element list; op: Ctx */                                \
-  /* a: element list; op: Ctx; kFlagParenthesized when written in parentheses */                     \
+  /* a: element list; op: Ctx; kFlagParenthesized: the span includes the parentheses */             \
   X(Tuple, kA, 1)                                                                                     \
   X(Slice, kA | kB | kC, 3)             /* a: lower or 0, b: upper or 0, c: step or 0 */              \
   /* ---- helpers ---- */                                                                            \
@@ -181,7 +181,7 @@ enum : uint16_t {
   kFlagAsync = 1 << 0,
   kFlagStar = 1 << 1,           // try ... except*
   kFlagSimple = 1 << 2,         // annotated assignment to a bare name
-  kFlagParenthesized = 1 << 3,  // a tuple written in parentheses
+  kFlagParenthesized = 1 << 3,  // any expression written in parentheses (only a tuple's span holds them)
   kFlagBytes = 1 << 4,          // a bytes literal
   kFlagDebug = 1 << 5,          // f"{x=}"
   kFlagCooked = 1 << 15,        // the name differs from its source text (Tree::name)

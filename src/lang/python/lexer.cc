@@ -2,7 +2,9 @@
 // the nested token streams of f-strings and t-strings.
 #include "lang/python/lexer.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "lang/python/ast.h"
 #include "lang/python/strings.h"
@@ -112,8 +114,75 @@ Lexer::Lexer(std::string_view text, uint32_t begin, uint32_t end, bool expressio
     const char* nul = static_cast<const char*>(std::memchr(src_ + begin, 0, end - begin));
     fail_at(static_cast<uint32_t>(nul - src_), "source code cannot contain null bytes");
   }
-  if (begin == 0 && end >= 3 && std::memcmp(src_, "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+  bool bom = begin == 0 && end >= 3 && std::memcmp(src_, "\xEF\xBB\xBF", 3) == 0;
+  if (bom) pos_ = 3;
   if (expression_) at_line_start_ = false;
+  else if (begin == 0) check_coding_line(bom);
+}
+
+namespace {
+
+// Python's own codec names that ICU does not list.
+constexpr std::string_view kPythonCodecs[] = {
+    "utf-8-sig", "utf8-sig", "unicode-escape", "raw-unicode-escape", "rot-13", "rot13", "idna", "punycode",
+    "palmos", "hp-roman8", "roman8", "mac-roman", "macroman", "mac-latin2", "mac-cyrillic", "mac-greek",
+    "mac-iceland", "mac-turkish", "koi8-t", "kz1048", "ptcp154", "cp273", "cp1125", "tis-620", "latin-1",
+    "iso-latin-1", "undefined", "unicode-internal", "utf-16-le", "utf-16-be", "utf-32-le", "utf-32-be"};
+
+// The encoding a coding comment names ("# -*- coding: latin-1 -*-"), or an
+// empty view.
+std::string_view coding_of(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\f')) ++i;
+  if (i >= line.size() || line[i] != '#') return {};
+  size_t at = line.find("coding", i);
+  while (at != std::string_view::npos) {
+    size_t p = at + 6;
+    if (p < line.size() && (line[p] == ':' || line[p] == '=')) {
+      ++p;
+      while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+      size_t s = p;
+      while (p < line.size() && (std::isalnum(static_cast<unsigned char>(line[p])) || line[p] == '-' ||
+                                 line[p] == '_' || line[p] == '.'))
+        ++p;
+      if (p > s) return line.substr(s, p - s);
+    }
+    at = line.find("coding", at + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+// A coding comment on the first or second line must name a known encoding
+// (the text itself is UTF-8: the loader has no text for other files), and
+// only UTF-8 after a BOM.
+void Lexer::check_coding_line(bool bom) {
+  std::string_view text(src_ + pos_, end_ - pos_);
+  for (int line_no = 0; line_no < 2; ++line_no) {
+    size_t nl = text.find_first_of("\r\n");
+    std::string_view line = text.substr(0, nl);
+    std::string_view name = coding_of(line);
+    if (!name.empty()) {
+      std::string norm(name);
+      for (char& c : norm) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      // After a BOM only "utf-8" itself will do, as CPython reads it.
+      bool utf8 = norm == "utf-8" || norm.rfind("utf-8-", 0) == 0;
+      if (bom && !utf8) fail_at(pos_, "encoding problem with BOM");
+      utf8 |= norm == "utf8";
+      if (!utf8 && !is_known_charset(norm)) {
+        bool python_codec = false;
+        for (std::string_view c : kPythonCodecs) python_codec |= norm == c;
+        if (!python_codec) fail_at(pos_, "unknown encoding");
+      }
+      return;
+    }
+    // The second line counts only after a blank or comment-only first line.
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\f')) ++i;
+    if ((i < line.size() && line[i] != '#') || nl == std::string_view::npos) return;
+    text.remove_prefix(nl + ((text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n') ? 2 : 1));
+  }
 }
 
 void Lexer::open_bracket(unsigned char c, uint32_t at_offset) {
@@ -239,16 +308,7 @@ Token Lexer::next() {
     if (c == '\n' || c == '\r') {
       uint32_t start = pos_;
       pos_ += (c == '\r' && at(pos_ + 1) == '\n') ? 2 : 1;
-      if (brackets_ > 0 || expression_) {
-        if (!fstrings_.empty()) {
-          // Inside a replacement field of a single-quoted f-string the
-          // line may not end.
-          const FString& fs = fstrings_.back();
-          if (!fs.triple && fs.depth > 0 && brackets_ == fs.fields[fs.depth - 1].brackets)
-            fail_at(start, "unterminated f-string literal");
-        }
-        continue;
-      }
+      if (brackets_ > 0 || expression_) continue;
       if (!line_has_tokens_) {
         at_line_start_ = true;
         continue;

@@ -70,7 +70,7 @@ class Lexer {
   void skip_string_body(uint32_t start, unsigned char quote, bool triple, bool raw);
   void open_bracket(unsigned char c, uint32_t at);
   void close_bracket(unsigned char c, uint32_t at);
-  void newline_at_eof_checks();
+  void check_coding_line(bool bom);
 
   const char* src_;
   uint32_t end_;

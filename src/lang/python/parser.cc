@@ -1,6 +1,8 @@
 // Entry points of the Python parser, names and assignment targets.
 #include "lang/python/parser.h"
 
+#include <algorithm>
+
 #include "lang/python/parser_impl.h"
 #include "support/unicode.h"
 
@@ -47,9 +49,9 @@ NodeId Parser::identifier() {
 }
 
 // Marks an expression as an assignment or deletion target, rejecting what
-// cannot be one. `top`: the whole target, where a bare starred expression is
-// not allowed.
-void Parser::set_target(NodeId id, Ctx ctx, bool top) {
+// cannot be one. A bare starred target (`*a = b`) parses: only the compiler
+// rejects it.
+void Parser::set_target(NodeId id, Ctx ctx, bool) {
   Node& n = tree.at(id);
   switch (n.kind) {
     case NodeKind::kName:
@@ -59,7 +61,6 @@ void Parser::set_target(NodeId id, Ctx ctx, bool top) {
       return;
     case NodeKind::kStarred:
       if (ctx == Ctx::kDel) fail_node(n, "cannot delete starred");
-      if (top) fail_node(n, "starred assignment target must be in a list or tuple");
       n.op = static_cast<uint8_t>(ctx);
       set_target(n.a, ctx, false);
       return;
@@ -82,11 +83,15 @@ void Parser::check_single_target(NodeId id) {
   tree.at(id).op = static_cast<uint8_t>(Ctx::kStore);
 }
 
-ParseResult parse_module(std::string_view text) {
+namespace {
+
+// Runs one parse, turning a syntax failure into the result's error.
+template <class Fn>
+ParseResult run(std::string_view text, uint32_t begin, uint32_t end, bool expression, Fn parse) {
   ParseResult r;
   try {
-    Parser p(text, 0, static_cast<uint32_t>(text.size()), false);
-    NodeId root = p.parse_file();
+    Parser p(text, begin, end, expression);
+    NodeId root = parse(p);
     p.tree.set_root(root);
     r.tree = std::move(p.tree);
     r.ok = true;
@@ -97,21 +102,16 @@ ParseResult parse_module(std::string_view text) {
   return r;
 }
 
+}  // namespace
+
+ParseResult parse_module(std::string_view text) {
+  return run(text, 0, static_cast<uint32_t>(text.size()), false, [](Parser& p) { return p.parse_file(); });
+}
+
 ParseResult parse_string_part(std::string_view text, const StringPart& part) {
-  ParseResult r;
   uint32_t end = std::min<uint32_t>(part.content_end, static_cast<uint32_t>(text.size()));
   uint32_t begin = std::min(part.content_start, end);
-  try {
-    Parser p(text, begin, end, true);
-    NodeId root = p.parse_expression_input();
-    p.tree.set_root(root);
-    r.tree = std::move(p.tree);
-    r.ok = true;
-  } catch (const SyntaxFailure& e) {
-    r.tree = Tree(text);
-    r.error = {e.offset, e.message};
-  }
-  return r;
+  return run(text, begin, end, true, [](Parser& p) { return p.parse_expression_input(); });
 }
 
 }  // namespace vrn::py

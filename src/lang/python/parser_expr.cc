@@ -8,18 +8,6 @@ namespace vrn::py {
 
 namespace {
 
-bool starts_expression(Tok t) {
-  switch (t) {
-    case Tok::kName: case Tok::kNumber: case Tok::kString: case Tok::kFStringStart:
-    case Tok::kLParen: case Tok::kLBracket: case Tok::kLBrace: case Tok::kMinus: case Tok::kPlus:
-    case Tok::kTilde: case Tok::kStar: case Tok::kNot: case Tok::kLambda: case Tok::kAwait:
-    case Tok::kTrue: case Tok::kFalse: case Tok::kNone: case Tok::kEllipsis:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Binary operators from `|` (1) to the multiplicative ones (6).
 int binary_prec(Tok t, BinOpKind* op) {
   switch (t) {
@@ -535,6 +523,7 @@ NodeId Parser::slice_item() {
   if (!at(Tok::kColon)) {
     NodeId e = named_expression();
     if (!at(Tok::kColon)) return e;
+    if (tree[e].kind == NodeKind::kNamedExpr && !(tree[e].flags & kFlagParenthesized)) fail("invalid syntax");
     lower = e;
   }
   advance();  // :

@@ -13,6 +13,19 @@
 
 namespace vrn::py {
 
+// Tokens that may start an expression.
+inline bool starts_expression(Tok t) {
+  switch (t) {
+    case Tok::kName: case Tok::kNumber: case Tok::kString: case Tok::kFStringStart:
+    case Tok::kLParen: case Tok::kLBracket: case Tok::kLBrace: case Tok::kMinus: case Tok::kPlus:
+    case Tok::kTilde: case Tok::kStar: case Tok::kNot: case Tok::kLambda: case Tok::kAwait:
+    case Tok::kTrue: case Tok::kFalse: case Tok::kNone: case Tok::kEllipsis:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Parser {
  public:
   Parser(std::string_view text, uint32_t begin, uint32_t end, bool expression);
@@ -55,6 +68,30 @@ class Parser {
   [[noreturn]] static void fail_node(const Node& n, std::string_view message) { fail_at(n.start, message); }
   std::string_view text_of(const Token& t) const { return text_.substr(t.start, t.end - t.start); }
   bool at_soft(std::string_view word) const { return tok_.kind == Tok::kName && text_of(tok_) == word; }
+
+  // A point to come back to after a failed attempt (`with (...)`, `match`).
+  struct Checkpoint {
+    Lexer lexer;
+    Token tok;
+    Token ahead[2];
+    int ahead_count;
+    uint32_t prev_end;
+    uint32_t depth;
+    Tree::Mark mark;
+  };
+  Checkpoint checkpoint() const {
+    return {lx_, tok_, {ahead_[0], ahead_[1]}, ahead_count_, prev_end_, depth_, tree.mark()};
+  }
+  void restore(const Checkpoint& c) {
+    lx_ = c.lexer;
+    tok_ = c.tok;
+    ahead_[0] = c.ahead[0];
+    ahead_[1] = c.ahead[1];
+    ahead_count_ = c.ahead_count;
+    prev_end_ = c.prev_end;
+    depth_ = c.depth;
+    tree.truncate(c.mark);
+  }
 
   // ---- building ----
   NodeId add(NodeKind kind, uint32_t start, NodeId a = 0, NodeId b = 0, NodeId c = 0, uint8_t op = 0,

@@ -24,20 +24,6 @@ bool aug_op(Tok t, BinOpKind* op) {
   }
 }
 
-// Tokens that may start an expression: a `match` followed by one may open
-// a match statement.
-bool starts_expression(Tok t) {
-  switch (t) {
-    case Tok::kName: case Tok::kNumber: case Tok::kString: case Tok::kFStringStart:
-    case Tok::kLParen: case Tok::kLBracket: case Tok::kLBrace: case Tok::kMinus: case Tok::kPlus:
-    case Tok::kTilde: case Tok::kStar: case Tok::kNot: case Tok::kLambda: case Tok::kAwait:
-    case Tok::kTrue: case Tok::kFalse: case Tok::kNone: case Tok::kEllipsis:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void Parser::statement(List& out) {
@@ -249,12 +235,7 @@ NodeId Parser::compound_with(uint32_t start, uint16_t flags) {
   if (at(Tok::kLParen)) {
     // `with (a as b, c):` lists items in parentheses; `with (a, b) as c:`
     // or `with (a).b:` is an expression. Try the first, then the second.
-    Lexer saved_lx = lx_;
-    Token saved_tok = tok_;
-    Token saved_ahead[2] = {ahead_[0], ahead_[1]};
-    int saved_count = ahead_count_;
-    uint32_t saved_prev = prev_end_, saved_depth = depth_;
-    Tree::Mark mark = tree.mark();
+    Checkpoint saved = checkpoint();
     try {
       advance();
       do {
@@ -265,14 +246,7 @@ NodeId Parser::compound_with(uint32_t start, uint16_t flags) {
       if (!at(Tok::kColon)) fail("invalid syntax");
       done = true;
     } catch (const SyntaxFailure&) {
-      lx_ = saved_lx;
-      tok_ = saved_tok;
-      ahead_[0] = saved_ahead[0];
-      ahead_[1] = saved_ahead[1];
-      ahead_count_ = saved_count;
-      prev_end_ = saved_prev;
-      depth_ = saved_depth;
-      tree.truncate(mark);
+      restore(saved);
       items = {};
     }
   }
@@ -430,7 +404,8 @@ NodeId Parser::parameters(bool lambda, Tok close) {
 NodeId Parser::type_params() {
   expect(Tok::kLBracket);
   List params;
-  bool seen_default = false;
+  // A parameter without a default after one with a default parses: only
+  // the compiler rejects it.
   while (!at(Tok::kRBracket)) {
     uint32_t start = tok_.start;
     TypeParamKind kind = TypeParamKind::kTypeVar;
@@ -443,12 +418,8 @@ NodeId Parser::type_params() {
       advance();
       bound = expression();
     }
-    if (eat(Tok::kEqual)) {
+    if (eat(Tok::kEqual))
       def = (kind == TypeParamKind::kTypeVarTuple && at(Tok::kStar)) ? star_expression() : expression();
-      seen_default = true;
-    } else if (seen_default) {
-      fail_at(start, "non-default type parameter follows default type parameter");
-    }
     append(params, add(NodeKind::kTypeParam, start, name, bound, def, static_cast<uint8_t>(kind)));
     if (!eat(Tok::kComma)) break;
   }
@@ -529,12 +500,7 @@ NodeId Parser::from_statement() {
 bool Parser::try_match_statement(NodeId* out) {
   if (!starts_expression(peek(1).kind)) return false;
   uint32_t start = tok_.start;
-  Lexer saved_lx = lx_;
-  Token saved_tok = tok_;
-  Token saved_ahead[2] = {ahead_[0], ahead_[1]};
-  int saved_count = ahead_count_;
-  uint32_t saved_prev = prev_end_, saved_depth = depth_;
-  Tree::Mark mark = tree.mark();
+  Checkpoint saved = checkpoint();
   NodeId subject;
   try {
     advance();
@@ -552,14 +518,7 @@ bool Parser::try_match_statement(NodeId* out) {
     expect(Tok::kColon);
     if (!at(Tok::kNewline)) fail("invalid syntax");
   } catch (const SyntaxFailure&) {
-    lx_ = saved_lx;
-    tok_ = saved_tok;
-    ahead_[0] = saved_ahead[0];
-    ahead_[1] = saved_ahead[1];
-    ahead_count_ = saved_count;
-    prev_end_ = saved_prev;
-    depth_ = saved_depth;
-    tree.truncate(mark);
+    restore(saved);
     return false;
   }
   *out = match_rest(start, subject);

@@ -9,8 +9,9 @@ namespace vrn::py {
 // CPython's own limits: indentation levels and open brackets.
 inline constexpr uint32_t kMaxIndentDepth = 100;
 inline constexpr uint32_t kMaxBracketDepth = 200;
-// Replacement fields nested in format specs (f"{x:{y:{z}}}" is too deep).
-inline constexpr uint32_t kMaxFieldDepth = 2;
+// Replacement fields open at once in one f-string: a field, one in its
+// format spec and one in that one's (f"{a:{b:{c:{d}}}}" is too deep).
+inline constexpr uint32_t kMaxFieldDepth = 3;
 // f-strings nested in f-string replacement fields.
 inline constexpr uint32_t kMaxFStringDepth = 150;
 
