@@ -18,6 +18,7 @@
 // once, at the end, in a list of their exact size.
 #include "lang/python/collector.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -156,11 +157,19 @@ struct UseSlot {
   uint32_t index = 0;  // position in the uses plus one; 0 for an empty slot
 };
 
+// How often a declared name is read, plainly and as an attribute.
+struct NameCount {
+  std::string_view name;
+  uint32_t identifier = 0;
+  uint32_t member = 0;
+};
+
 // Per-thread lists reused from one file to the next.
 struct Scratch {
   std::vector<RawUse> uses;
   std::vector<UseSlot> use_slots;  // a power of two, at least twice the uses
-  std::vector<NodeId> children;
+  std::vector<NameCount> names;
+  std::vector<UseSlot> name_slots;  // a power of two, at least twice the names
 };
 
 constexpr size_t kInitialUseSlots = 1024;
@@ -253,7 +262,6 @@ class PythonCollector {
   std::vector<Task> stack_;
   std::vector<RawUse>& uses_ = scratch().uses;
   std::vector<UseSlot>& use_slots_ = scratch().use_slots;
-  std::vector<NodeId>& children_ = scratch().children;
   // Names of string annotations that differ from their source text: the
   // annotation's tree, which holds them, is gone before the uses are made.
   std::deque<std::string> owned_names_;
@@ -266,24 +274,22 @@ class PythonCollector {
   uint32_t annotation_depth_ = 0;
 };
 
+// Children are pushed in source order, then their run is reversed in place.
 void PythonCollector::push_list(Op op, NodeId first, uint32_t aux) {
-  const size_t mark = children_.size();
-  for (NodeId c = first; c; c = tree_[c].next) children_.push_back(c);
-  for (size_t i = children_.size(); i-- > mark;) stack_.push_back({op, children_[i], aux});
-  children_.resize(mark);
+  const size_t mark = stack_.size();
+  for (NodeId c = first; c; c = tree_[c].next) stack_.push_back({op, c, aux});
+  std::reverse(stack_.begin() + static_cast<ptrdiff_t>(mark), stack_.end());
 }
 
 void PythonCollector::push_children(NodeId id) {
-  const size_t mark = children_.size();
-  py::for_each_child(tree_, id, [&](NodeId c) { children_.push_back(c); });
-  for (size_t i = children_.size(); i-- > mark;) stack_.push_back({Op::Visit, children_[i]});
-  children_.resize(mark);
+  const size_t mark = stack_.size();
+  py::for_each_child(tree_, id, [&](NodeId c) { stack_.push_back({Op::Visit, c}); });
+  std::reverse(stack_.begin() + static_cast<ptrdiff_t>(mark), stack_.end());
 }
 
 FileAnalysis PythonCollector::run() {
   uses_.clear();
   use_slots_.assign(kInitialUseSlots, UseSlot{});
-  children_.clear();
   push_list(Op::Visit, tree_[tree_.root()].a);
   while (!stack_.empty()) {
     const Task task = stack_.back();
@@ -658,21 +664,38 @@ void PythonCollector::grow_use_slots() {
 // attribute, everything else the plain reads. Only declared names are
 // counted, so the table stays as small as the file's symbol list.
 void PythonCollector::count_references() {
-  struct Counts {
-    uint32_t identifier = 0;
-    uint32_t member = 0;
+  std::vector<NameCount>& names = scratch().names;
+  std::vector<UseSlot>& slots = scratch().name_slots;
+  names.clear();
+  size_t size = 16;
+  while (size < 2 * out_.symbols.size()) size *= 2;
+  slots.assign(size, UseSlot{});
+  const size_t mask = size - 1;
+  // The position of a name in `names`, entered when `add` and absent.
+  auto find = [&](std::string_view name, bool add) -> NameCount* {
+    const uint64_t hash = name_hash(name);
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      UseSlot& slot = slots[i];
+      if (slot.index == 0) {
+        if (!add) return nullptr;
+        names.push_back({name});
+        slot = {tag, static_cast<uint32_t>(names.size())};
+        return &names.back();
+      }
+      if (slot.tag == tag && names[slot.index - 1].name == name) return &names[slot.index - 1];
+    }
   };
-  std::unordered_map<std::string_view, Counts, TextHash> counts;
-  counts.reserve(out_.symbols.size());
-  for (const Symbol& s : out_.symbols) counts.try_emplace(s.name);
+  for (const Symbol& s : out_.symbols) find(s.name, true);
   for (const RawUse& u : uses_) {
-    auto it = counts.find(u.name);
-    if (it == counts.end()) continue;
-    if (u.kind == UseKind::Identifier) it->second.identifier += u.count;
-    else if (u.kind == UseKind::Member) it->second.member += u.count;
+    if (u.kind == UseKind::StringLiteral) continue;
+    NameCount* c = find(u.name, false);
+    if (!c) continue;
+    if (u.kind == UseKind::Identifier) c->identifier += u.count;
+    else c->member += u.count;
   }
   for (Symbol& s : out_.symbols) {
-    const Counts& c = counts.find(s.name)->second;
+    const NameCount& c = *find(s.name, false);
     const bool member = s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
     s.refs = member ? c.member : c.identifier;
   }
