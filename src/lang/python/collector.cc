@@ -19,12 +19,10 @@
 #include "lang/python/collector.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +31,7 @@
 #include "lang/language.h"
 #include "lang/python/ast.h"
 #include "lang/python/collector_rules.h"
+#include "lang/python/flat_index.h"
 #include "lang/python/parser.h"
 #include "lang/python/strings.h"
 #include "lang/python/walker.h"
@@ -50,41 +49,11 @@ using py::Tree;
 // The flags a caller may pass to declare; declare sets the others itself.
 constexpr uint16_t kCallerFlags = 0x777;
 
-// A hash of short names, cheaper than std::hash's for the identifiers that
-// make most keys here: eight bytes at a time, mixed once at the end.
-uint64_t name_hash(std::string_view s) {
-  uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, s.data() + i, s.size() - i);
-  h = (h ^ w) * 0x94D049BB133111EBull;
-  return h ^ (h >> 32);
-}
-
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const { return name_hash(s); }
 };
 using NameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-
-// A declaration's key: the scope's symbol id plus one (0 at module level)
-// and the name.
-struct DeclKey {
-  uint32_t scope;
-  std::string_view name;
-  friend bool operator==(const DeclKey&, const DeclKey&) = default;
-};
-struct DeclKeyHash {
-  size_t operator()(const DeclKey& k) const {
-    return name_hash(k.name) ^ (static_cast<size_t>(k.scope) * 0x9E3779B97F4A7C15ull);
-  }
-};
 
 bool is_text_string(const Node& n) { return n.kind == NodeKind::kString && !(n.flags & py::kFlagBytes); }
 
@@ -151,12 +120,6 @@ struct RawUse {
   uint32_t count;
 };
 
-// A slot of the table that finds a RawUse by name, owner and kind.
-struct UseSlot {
-  uint32_t tag = 0;    // high bits of the key's hash
-  uint32_t index = 0;  // position in the uses plus one; 0 for an empty slot
-};
-
 // How often a declared name is read, plainly and as an attribute.
 struct NameCount {
   std::string_view name;
@@ -164,56 +127,89 @@ struct NameCount {
   uint32_t member = 0;
 };
 
-// Per-thread lists reused from one file to the next.
-struct Scratch {
-  std::vector<RawUse> uses;
-  std::vector<UseSlot> use_slots;  // a power of two, at least twice the uses
-  std::vector<NameCount> names;
-  std::vector<UseSlot> name_slots;  // a power of two, at least twice the names
+enum class Op : uint8_t {
+  Visit,          // a statement, expression or helper node
+  Annotation,     // an expression visited with the annotation depth raised
+  EndAnnotation,
+  EnterScope,     // aux: the definition's symbol; node: 1 for a class
+  LeaveScope,     // node: 1 for a class
+  Targets,        // a list of assignment targets; aux: end offset
+  Target,         // one assignment target; aux: end offset
+  AugUse,         // the target of an augmented assignment, read first
 };
 
-constexpr size_t kInitialUseSlots = 1024;
+struct Task {
+  Op op;
+  NodeId node;
+  uint32_t aux = 0;
+};
+
+struct Scope {
+  uint32_t symbol;
+  std::optional<uint32_t> owner;  // the owner of the uses inside it
+};
+
+// The collector's working lists, kept by each thread from one file to the
+// next so that a file costs no allocation per entry once they have grown.
+struct Scratch {
+  std::vector<Task> stack;
+  std::vector<Scope> scopes;
+  std::vector<uint32_t> classes;
+  std::vector<Symbol> symbols;        // moved into the result at the end
+  std::vector<uint32_t> symbol_scope;  // per symbol: its scope's symbol id plus one, 0 at module level
+  FlatIndex declared;                  // symbols by (scope, name)
+  std::vector<RawUse> uses;
+  FlatIndex use_index;                 // uses by (name, owner, kind)
+  std::vector<std::string> strings;    // identifier-like string values, first-seen order
+  FlatIndex string_index;
+  std::vector<NameCount> names;
+  FlatIndex name_index;
+  // Names of string annotations that differ from their source text: the
+  // annotation's tree, which holds them, is gone before the uses are made.
+  std::deque<std::string> owned_names;
+
+  void clear() {
+    stack.clear();
+    scopes.clear();
+    classes.clear();
+    symbols.clear();
+    symbol_scope.clear();
+    declared.reset(64);
+    uses.clear();
+    use_index.reset(512);
+    strings.clear();
+    string_index.reset(64);
+    owned_names.clear();
+  }
+};
 
 uint64_t use_hash(std::string_view name, uint32_t owner, UseKind kind) {
   return name_hash(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
          (static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full);
 }
 
+uint64_t decl_hash(std::string_view name, uint32_t scope) {
+  return name_hash(name) ^ (static_cast<uint64_t>(scope) * 0x9E3779B97F4A7C15ull);
+}
+
 class PythonCollector {
  public:
   PythonCollector(const AnalyzeInput& input, const Tree& tree, const LineIndex& lines,
-                  std::optional<NameSet> all_names)
+                  std::optional<NameSet> all_names, Scratch& scratch)
       : text_(input.text),
         tree_(tree),
         cursor_(lines),
         end_cursor_(lines),
         all_names_(std::move(all_names)),
         file_id_(input.file_id),
-        is_package_init_(input.rel_path.ends_with("__init__.py")) {}
+        is_package_init_(input.rel_path.ends_with("__init__.py")),
+        scratch_(scratch) {
+    scratch_.clear();
+  }
 
   FileAnalysis run();
 
  private:
-  enum class Op : uint8_t {
-    Visit,          // a statement, expression or helper node
-    Annotation,     // an expression visited with the annotation depth raised
-    EndAnnotation,
-    EnterScope,     // aux: the definition's symbol; node: 1 for a class
-    LeaveScope,     // node: 1 for a class
-    Targets,        // a list of assignment targets; aux: end offset
-    Target,         // one assignment target; aux: end offset
-    AugUse,         // the target of an augmented assignment, read first
-  };
-  struct Task {
-    Op op;
-    NodeId node;
-    uint32_t aux = 0;
-  };
-  struct Scope {
-    uint32_t symbol;
-    std::optional<uint32_t> owner;  // the owner of the uses inside it
-  };
-
   void push(Op op, NodeId node, uint32_t aux = 0) {
     if (node || op == Op::EndAnnotation || op == Op::LeaveScope || op == Op::EnterScope)
       stack_.push_back({op, node, aux});
@@ -234,12 +230,8 @@ class PythonCollector {
 
   uint32_t declare(std::string_view name, SymbolKind kind, uint32_t start, uint32_t end, uint16_t flags_in);
   // `name` must outlive the collector: a view of the text or of the module's
-  // tree (see owned_names_ for the others).
+  // tree (see Scratch::owned_names for the others).
   void use(std::string_view name, uint32_t offset, UseKind kind);
-  static Scratch& scratch() {
-    thread_local Scratch s;
-    return s;
-  }
   uint16_t import_flags(NodeId alias, std::string_view name, NodeId asname) const;
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
@@ -248,7 +240,6 @@ class PythonCollector {
   void count_references();
 
   void finish_uses();
-  void grow_use_slots();
 
   std::string_view text_;
   const Tree& tree_;
@@ -259,17 +250,12 @@ class PythonCollector {
   bool is_package_init_;
 
   FileAnalysis out_;
-  std::vector<Task> stack_;
-  std::vector<RawUse>& uses_ = scratch().uses;
-  std::vector<UseSlot>& use_slots_ = scratch().use_slots;
-  // Names of string annotations that differ from their source text: the
-  // annotation's tree, which holds them, is gone before the uses are made.
-  std::deque<std::string> owned_names_;
-  std::vector<Scope> scopes_;
-  std::vector<uint32_t> classes_;
-  std::unordered_map<DeclKey, uint32_t, DeclKeyHash> declared_;
-  NameSet string_names_;
-  std::vector<const std::string*> string_order_;
+  Scratch& scratch_;
+  std::vector<Task>& stack_ = scratch_.stack;
+  std::vector<Scope>& scopes_ = scratch_.scopes;
+  std::vector<uint32_t>& classes_ = scratch_.classes;
+  std::vector<Symbol>& symbols_ = scratch_.symbols;
+  std::vector<RawUse>& uses_ = scratch_.uses;
   std::string value_;
   uint32_t annotation_depth_ = 0;
 };
@@ -288,8 +274,6 @@ void PythonCollector::push_children(NodeId id) {
 }
 
 FileAnalysis PythonCollector::run() {
-  uses_.clear();
-  use_slots_.assign(kInitialUseSlots, UseSlot{});
   push_list(Op::Visit, tree_[tree_.root()].a);
   while (!stack_.empty()) {
     const Task task = stack_.back();
@@ -310,7 +294,7 @@ FileAnalysis PythonCollector::run() {
         --annotation_depth_;
         break;
       case Op::EnterScope: {
-        const uint16_t flags = out_.symbols[task.aux].flags;
+        const uint16_t flags = symbols_[task.aux].flags;
         const bool is_owner = flags & (SymbolFlags::TOP_LEVEL | SymbolFlags::CLASS_MEMBER);
         scopes_.push_back({task.aux, is_owner ? std::optional<uint32_t>(task.aux) : owner()});
         if (task.node) classes_.push_back(task.aux);
@@ -333,11 +317,13 @@ FileAnalysis PythonCollector::run() {
   }
   count_references();
   finish_uses();
+  out_.symbols.reserve(symbols_.size());
+  for (Symbol& symbol : symbols_) out_.symbols.push_back(std::move(symbol));
   return std::move(out_);
 }
 
 void PythonCollector::finish_uses() {
-  reserve_populated(&out_.uses, uses_.size() + string_order_.size());
+  reserve_populated(&out_.uses, uses_.size() + scratch_.strings.size());
   for (const RawUse& raw : uses_) {
     NameUse& u = out_.uses.emplace_back();
     u.name.assign(raw.name);
@@ -346,9 +332,9 @@ void PythonCollector::finish_uses() {
     u.position = cursor_.position(raw.offset);
     u.kind = raw.kind;
   }
-  for (const std::string* name : string_order_) {
+  for (std::string& name : scratch_.strings) {
     NameUse& u = out_.uses.emplace_back();
-    u.name = *name;
+    u.name = std::move(name);
     u.file = file_id_;
     u.kind = UseKind::StringLiteral;
   }
@@ -534,9 +520,13 @@ void PythonCollector::visit_string(NodeId id) {
       if (!py::string_value(tree_, id, &value_)) return;
       value = value_;
     }
-    if (is_identifier(*value) && !string_names_.contains(*value)) {
-      string_order_.push_back(&*string_names_.emplace(*value).first);
-    }
+    if (!is_identifier(*value)) return;
+    std::vector<std::string>& strings = scratch_.strings;
+    const uint64_t hash = name_hash(*value);
+    if (scratch_.string_index.find(hash, [&](uint32_t i) { return strings[i] == *value; })) return;
+    strings.emplace_back(*value);
+    scratch_.string_index.insert(hash, static_cast<uint32_t>(strings.size() - 1),
+                                 [&](uint32_t i) { return name_hash(strings[i]); });
     return;
   }
   // A string annotation: the names it holds are uses, at their place in the
@@ -551,7 +541,7 @@ void PythonCollector::visit_string(NodeId id) {
     }
     std::string_view name(NodeId nid, const Node& node) {
       if (!(node.flags & py::kFlagCooked)) return t.name(nid);  // a view of the file's text
-      return c.owned_names_.emplace_back(t.name(nid));
+      return c.scratch_.owned_names.emplace_back(t.name(nid));
     }
     void leave(NodeId, const Node&, NodeId) {}
   };
@@ -567,7 +557,7 @@ void PythonCollector::visit_subscript(NodeId id, const Node& n) {
   const Node& key = tree_[n.b];
   if (is_text_string(key)) {
     py::string_value(tree_, n.b, &value_);
-    use(owned_names_.emplace_back(value_), key.start, UseKind::Member);
+    use(scratch_.owned_names.emplace_back(value_), key.start, UseKind::Member);
   } else if (key.kind != NodeKind::kNumber && key.kind != NodeKind::kSlice &&
              tree_[n.a].kind != NodeKind::kName) {
     // obj.items[k]: which member is read depends on run-time values.
@@ -600,102 +590,80 @@ uint32_t PythonCollector::declare(std::string_view name, SymbolKind kind, uint32
   }
 
   const Position end_pos = end_cursor_.position(clamp(end));
-  const DeclKey key{scopes_.empty() ? 0 : scopes_.back().symbol + 1, name};
-  if (auto it = declared_.find(key); it != declared_.end()) {
-    Symbol& s = out_.symbols[it->second];
+  const uint32_t scope = scopes_.empty() ? 0 : scopes_.back().symbol + 1;
+  const uint64_t hash = decl_hash(name, scope);
+  std::vector<uint32_t>& symbol_scope = scratch_.symbol_scope;
+  auto same = [&](uint32_t i) { return symbol_scope[i] == scope && symbols_[i].name == name; };
+  if (std::optional<uint32_t> found = scratch_.declared.find(hash, same)) {
+    Symbol& s = symbols_[*found];
     s.end = end_pos;
     s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
     s.flags |= flags;
     if (!s.export_name && export_name) s.export_name.emplace(*export_name);
     return s.id;
   }
-  Symbol s;
+  Symbol& s = symbols_.emplace_back();
   s.name.assign(name);
   if (export_name) s.export_name.emplace(*export_name);
   if (in_class) s.parent = classes_.back();
-  s.id = static_cast<uint32_t>(out_.symbols.size());
+  s.id = static_cast<uint32_t>(symbols_.size() - 1);
   s.file = file_id_;
   s.start = cursor_.position(clamp(start));
   s.end = end_pos;
   s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
   s.flags = flags;
   s.kind = kind;
-  declared_.emplace(key, s.id);
-  out_.symbols.push_back(std::move(s));
-  return out_.symbols.back().id;
+  symbol_scope.push_back(scope);
+  scratch_.declared.insert(hash, s.id, [&](uint32_t i) { return decl_hash(symbols_[i].name, symbol_scope[i]); });
+  return s.id;
 }
 
 void PythonCollector::use(std::string_view name, uint32_t offset, UseKind kind) {
   const std::optional<uint32_t> o = owner();
   const uint32_t owner_key = o ? *o + 1 : 0;
   const uint64_t hash = use_hash(name, owner_key, kind);
-  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-  const size_t mask = use_slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    UseSlot& slot = use_slots_[i];
-    if (slot.index == 0) {
-      uses_.push_back({name, clamp(offset), owner_key, kind, 1});
-      slot = {tag, static_cast<uint32_t>(uses_.size())};
-      if (uses_.size() * 2 > use_slots_.size()) grow_use_slots();
-      return;
-    }
-    if (slot.tag != tag) continue;
-    RawUse& u = uses_[slot.index - 1];
-    if (u.owner == owner_key && u.kind == kind && u.name == name) {
-      ++u.count;
-      return;
-    }
+  auto same = [&](uint32_t i) {
+    const RawUse& u = uses_[i];
+    return u.owner == owner_key && u.kind == kind && u.name == name;
+  };
+  if (std::optional<uint32_t> found = scratch_.use_index.find(hash, same)) {
+    ++uses_[*found].count;
+    return;
   }
-}
-
-void PythonCollector::grow_use_slots() {
-  use_slots_.assign(use_slots_.size() * 2, UseSlot{});
-  const size_t mask = use_slots_.size() - 1;
-  for (uint32_t k = 0; k < uses_.size(); ++k) {
-    const RawUse& u = uses_[k];
-    const uint64_t hash = use_hash(u.name, u.owner, u.kind);
-    size_t i = hash & mask;
-    while (use_slots_[i].index != 0) i = (i + 1) & mask;
-    use_slots_[i] = {static_cast<uint32_t>(hash >> 32), k + 1};
-  }
+  uses_.push_back({name, clamp(offset), owner_key, kind, 1});
+  scratch_.use_index.insert(hash, static_cast<uint32_t>(uses_.size() - 1), [&](uint32_t i) {
+    const RawUse& u = uses_[i];
+    return use_hash(u.name, u.owner, u.kind);
+  });
 }
 
 // Per name across the whole file: members count the reads through an
 // attribute, everything else the plain reads. Only declared names are
 // counted, so the table stays as small as the file's symbol list.
 void PythonCollector::count_references() {
-  std::vector<NameCount>& names = scratch().names;
-  std::vector<UseSlot>& slots = scratch().name_slots;
+  std::vector<NameCount>& names = scratch_.names;
+  FlatIndex& index = scratch_.name_index;
   names.clear();
-  size_t size = 16;
-  while (size < 2 * out_.symbols.size()) size *= 2;
-  slots.assign(size, UseSlot{});
-  const size_t mask = size - 1;
-  // The position of a name in `names`, entered when `add` and absent.
-  auto find = [&](std::string_view name, bool add) -> NameCount* {
-    const uint64_t hash = name_hash(name);
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      UseSlot& slot = slots[i];
-      if (slot.index == 0) {
-        if (!add) return nullptr;
-        names.push_back({name});
-        slot = {tag, static_cast<uint32_t>(names.size())};
-        return &names.back();
-      }
-      if (slot.tag == tag && names[slot.index - 1].name == name) return &names[slot.index - 1];
-    }
+  index.reset(symbols_.size());
+  auto find = [&](std::string_view name, uint64_t hash) -> NameCount* {
+    std::optional<uint32_t> i = index.find(hash, [&](uint32_t k) { return names[k].name == name; });
+    return i ? &names[*i] : nullptr;
   };
-  for (const Symbol& s : out_.symbols) find(s.name, true);
+  for (const Symbol& s : symbols_) {
+    const uint64_t hash = name_hash(s.name);
+    if (find(s.name, hash)) continue;
+    names.push_back({s.name});
+    index.insert(hash, static_cast<uint32_t>(names.size() - 1), [&](uint32_t k) { return name_hash(names[k].name); });
+  }
   for (const RawUse& u : uses_) {
     if (u.kind == UseKind::StringLiteral) continue;
-    NameCount* c = find(u.name, false);
+    NameCount* c = find(u.name, name_hash(u.name));
     if (!c) continue;
     if (u.kind == UseKind::Identifier) c->identifier += u.count;
     else c->member += u.count;
   }
-  for (Symbol& s : out_.symbols) {
-    const NameCount& c = *find(s.name, false);
+  for (Symbol& s : symbols_) {
+    const NameCount& c = *find(s.name, name_hash(s.name));
     const bool member = s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
     s.refs = member ? c.member : c.identifier;
   }
@@ -711,7 +679,8 @@ FileAnalysis analyze_python(const AnalyzeInput& input) {
     return unparsed;
   }
   const LineIndex lines(input.text);
-  PythonCollector collector(input, parsed.tree, lines, collect_all_names(parsed.tree));
+  thread_local Scratch scratch;
+  PythonCollector collector(input, parsed.tree, lines, collect_all_names(parsed.tree), scratch);
   return collector.run();
 }
 
