@@ -2,62 +2,27 @@
 # Throughput of the whole per-file Python analysis (parse, the __all__
 # pre-pass, the collector walk, reference counts) on one thread, over the
 # Python corpus of scripts/corpus/fetch_python_corpus.sh: the MB/s that
-# `velko-pyanalyze --bench` prints, next to the parse alone. Only files that
-# parse are timed: a file that fails stops early and would flatter the rate.
+# `velko-pyanalyze --bench` prints, next to the parse alone. Only the files
+# that parse are timed: a file that fails stops early and would flatter the
+# rate.
 #
 #   bench/python_analysis_bench.sh [--check] [--files LIST] [--tool PATH]
 #
-# --check analyses every file of the list once instead and prints the files
-# that did not parse or were skipped (not UTF-8, unreadable), then the
-# totals; a crash fails the script. LIST defaults to the full corpus
-# (fetched when missing). The list is run in chunks; each rate is then the
-# chunks' bytes over the chunks' summed times.
+# The options are bench/analysis_bench.sh's, which runs the chunks; LIST
+# defaults to the Python corpus (fetched when missing).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VELKO_CACHE:-$HOME/.cache/velko}
 list=$cache/pycorpus/python.files
-tool=$repo/build/velko-pyanalyze
-check=0
+args=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --check) check=1; shift ;;
     --files) list=$2; shift 2 ;;
-    --tool) tool=$2; shift 2 ;;
-    *) echo "usage: $0 [--check] [--files LIST] [--tool PATH]" >&2; exit 2 ;;
+    *) args+=("$1"); shift ;;
   esac
 done
-[ -x "$tool" ] || { echo "python_analysis_bench: $tool is not built" >&2; exit 1; }
 if [ ! -f "$list" ] && [ "$list" = "$cache/pycorpus/python.files" ]; then
   "$repo/scripts/corpus/fetch_python_corpus.sh" >/dev/null
 fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-split -l 10000 "$list" "$work/chunk."
-
-if [ "$check" = 1 ]; then
-  for chunk in "$work"/chunk.*; do
-    if ! "$tool" --list "$chunk" > "$chunk.out"; then
-      echo "python_analysis_bench: the analysis failed on a file of $chunk:" >&2
-      cat "$chunk" >&2
-      exit 1
-    fi
-    grep -P '\t(unparsed|skipped)' "$chunk.out" || true
-  done
-  cat "$work"/chunk.*.out | awk '/^[a-z]+ +[0-9]+$/ { t[$1] += $2; if (!($1 in seen)) { seen[$1] = 1; order[n++] = $1 } }
-    END { for (i = 0; i < n; i++) printf "%-9s %d\n", order[i], t[order[i]] }'
-  exit 0
-fi
-
-printf 'corpus: %d files (%s)\n' "$(wc -l < "$list")" "$list"
-for chunk in "$work"/chunk.*; do
-  VELKO_THREADS=1 "$tool" --bench --list "$chunk" > "$chunk.out"
-  bytes=$(awk '$1 == "bytes" { print $2 }' "$chunk.out")
-  awk -v b="$bytes" '$3 == "MB/s" { print b "\t" $1 "\t" $2 }' "$chunk.out"
-done > "$work/rates"
-awk -F'\t' '$2 == "analysis" { b += $1 } END { printf "timed: %.1f MB of files that parse\n", b / 1e6 }' "$work/rates"
-echo "velko-pyanalyze --bench (one thread):"
-awk -F'\t' '!($2 in t) { order[n++] = $2 } { t[$2] += $1 / $3; b[$2] += $1 }
-            END { for (i = 0; i < n; i++) printf "  %-14s %8.1f MB/s\n", order[i], b[order[i]] / t[order[i]] }' \
-  "$work/rates"
+exec "$repo/bench/analysis_bench.sh" --tool "$repo/build/velko-pyanalyze" --files "$list" "${args[@]}"

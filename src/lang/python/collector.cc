@@ -35,6 +35,7 @@
 #include "lang/python/parser.h"
 #include "lang/python/strings.h"
 #include "lang/python/walker.h"
+#include "support/text_hash.h"
 #include "support/memory.h"
 
 namespace vrn {
@@ -51,7 +52,7 @@ constexpr uint16_t kCallerFlags = 0x777;
 
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return name_hash(s); }
+  size_t operator()(std::string_view s) const { return short_text_hash(s); }
 };
 using NameSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
@@ -184,12 +185,12 @@ struct Scratch {
 };
 
 uint64_t use_hash(std::string_view name, uint32_t owner, UseKind kind) {
-  return name_hash(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
+  return short_text_hash(name) ^ (owner * 0x9E3779B97F4A7C15ull) ^
          (static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full);
 }
 
 uint64_t decl_hash(std::string_view name, uint32_t scope) {
-  return name_hash(name) ^ (static_cast<uint64_t>(scope) * 0x9E3779B97F4A7C15ull);
+  return short_text_hash(name) ^ (static_cast<uint64_t>(scope) * 0x9E3779B97F4A7C15ull);
 }
 
 class PythonCollector {
@@ -522,11 +523,11 @@ void PythonCollector::visit_string(NodeId id) {
     }
     if (!is_identifier(*value)) return;
     std::vector<std::string>& strings = scratch_.strings;
-    const uint64_t hash = name_hash(*value);
+    const uint64_t hash = short_text_hash(*value);
     if (scratch_.string_index.find(hash, [&](uint32_t i) { return strings[i] == *value; })) return;
     strings.emplace_back(*value);
     scratch_.string_index.insert(hash, static_cast<uint32_t>(strings.size() - 1),
-                                 [&](uint32_t i) { return name_hash(strings[i]); });
+                                 [&](uint32_t i) { return short_text_hash(strings[i]); });
     return;
   }
   // A string annotation: the names it holds are uses, at their place in the
@@ -650,20 +651,20 @@ void PythonCollector::count_references() {
     return i ? &names[*i] : nullptr;
   };
   for (const Symbol& s : symbols_) {
-    const uint64_t hash = name_hash(s.name);
+    const uint64_t hash = short_text_hash(s.name);
     if (find(s.name, hash)) continue;
     names.push_back({s.name});
-    index.insert(hash, static_cast<uint32_t>(names.size() - 1), [&](uint32_t k) { return name_hash(names[k].name); });
+    index.insert(hash, static_cast<uint32_t>(names.size() - 1), [&](uint32_t k) { return short_text_hash(names[k].name); });
   }
   for (const RawUse& u : uses_) {
     if (u.kind == UseKind::StringLiteral) continue;
-    NameCount* c = find(u.name, name_hash(u.name));
+    NameCount* c = find(u.name, short_text_hash(u.name));
     if (!c) continue;
     if (u.kind == UseKind::Identifier) c->identifier += u.count;
     else c->member += u.count;
   }
   for (Symbol& s : symbols_) {
-    const NameCount& c = *find(s.name, name_hash(s.name));
+    const NameCount& c = *find(s.name, short_text_hash(s.name));
     const bool member = s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
     s.refs = member ? c.member : c.identifier;
   }

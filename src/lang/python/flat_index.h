@@ -6,29 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace vrn {
-
-// A hash of short names, cheaper than std::hash's for the identifiers that
-// make most keys here: eight bytes at a time, mixed once at the end.
-inline uint64_t name_hash(std::string_view s) {
-  uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, s.data() + i, s.size() - i);
-  h = (h ^ w) * 0x94D049BB133111EBull;
-  return h ^ (h >> 32);
-}
 
 class FlatIndex {
  public:
