@@ -35,8 +35,8 @@
 #include "lang/python/parser.h"
 #include "lang/python/strings.h"
 #include "lang/python/walker.h"
-#include "support/text_hash.h"
 #include "support/memory.h"
+#include "support/text_hash.h"
 
 namespace vrn {
 
