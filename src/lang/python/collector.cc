@@ -70,7 +70,9 @@ std::optional<std::string_view> plain_literal_value(std::string_view raw) {
   if (raw.size() < p + 2 * q) return std::nullopt;
   std::string_view content = raw.substr(p + q, raw.size() - p - 2 * q);
   // Another part, an escape or a quote inside: leave it to the decoder.
-  if (content.find_first_of(quote == '"' ? "\\\"" : "\\'") != std::string_view::npos) return std::nullopt;
+  if (content.find('\\') != std::string_view::npos || content.find(quote) != std::string_view::npos) {
+    return std::nullopt;
+  }
   return content;
 }
 
