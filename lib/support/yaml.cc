@@ -87,6 +87,7 @@ class Handler : public YAML::EventHandler {
     TreeNode n = at(mark);
     n.kind = TreeNode::Kind::Null;
     n.text = null_text_at(mark.pos);
+    n.omitted = n.text.empty();
     add(std::move(n), anchor);
   }
 
@@ -200,9 +201,10 @@ bool parse_yaml_tree(std::string_view text, ValueTree* tree, std::string* err) {
     return false;
   }
   if (!builder.finish()) {
-    // No document at all: one null.
+    // No document at all: one null, as if left out.
     TreeNode n;
     n.kind = TreeNode::Kind::Null;
+    n.omitted = true;
     if (!builder.scalar(std::move(n)) || !builder.finish()) return false;
   }
   return true;
