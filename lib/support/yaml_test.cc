@@ -128,8 +128,8 @@ TEST(YamlTest, DeepFlowNestingIsRefusedBeforeTheParserLooksAhead) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << text.substr(0, 40);
   }
 
-  // Brackets that open nothing: in quoted, plain and block scalars, in
-  // comments, tags and anchors; a document of them all still reads.
+  // Brackets that open nothing, in quoted, plain and block scalars, in
+  // comments and in tags: such documents still read.
   std::string many(200, '[');
   const std::string shallow[] = {
       "a: '" + many + "'\n",
