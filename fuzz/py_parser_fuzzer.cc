@@ -1,5 +1,5 @@
 // libFuzzer target: the Python parser on arbitrary bytes, then the string
-// operations on what it accepts. Built by fuzz/run_fuzz.sh, not by CMake.
+// operations on what it accepts. Built by fuzz/run_py_fuzz.sh, not by CMake.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

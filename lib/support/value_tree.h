@@ -27,6 +27,9 @@ struct TreeNode {
   // digits, "true" or "false".
   std::string text;
   double number = 0;     // Float only
+  // YAML: nothing was written for this value (a key with nothing after the
+  // colon), as opposed to a null spelled out ("~", "null", "!!null").
+  bool omitted = false;
   uint32_t line = 0;     // from 1; 0 when unknown
   uint32_t column = 0;   // from 1; 0 when unknown
   uint32_t first = 0;    // Sequence and Map: children in ValueTree::children

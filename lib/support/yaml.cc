@@ -1,5 +1,6 @@
 #include "support/yaml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -72,6 +73,290 @@ TreeNode::Kind resolve_plain(std::string_view s) {
   return TreeNode::Kind::String;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_tag_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("-#;/?:@&=+$_.~*'()!%").find(c) != std::string_view::npos;
+}
+
+bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+// yaml_flow_depth's scan: the parser's tokens, reduced to what decides
+// whether a bracket opens a flow collection. Where the parser's choice
+// hangs on more than the scan keeps (whether a line goes on with a scalar
+// begun above it, say), the scan stops and keeps the depth it has seen.
+class FlowDepthScan {
+ public:
+  FlowDepthScan(std::string_view text, size_t limit) : s_(text), limit_(limit) {}
+
+  size_t run() {
+    while (i_ < s_.size() && !stopped_ && deepest_ <= limit_) token();
+    return deepest_;
+  }
+
+ private:
+  // The length of the line break at `j`: "\n" or "\r\n" ("\r" alone is
+  // text to the parser); 0 when there is none.
+  size_t break_at(size_t j) const {
+    if (j < s_.size() && s_[j] == '\n') return 1;
+    if (j + 1 < s_.size() && s_[j] == '\r' && s_[j + 1] == '\n') return 2;
+    return 0;
+  }
+  bool blank_or_break(size_t j) const { return j >= s_.size() || is_blank(s_[j]) || break_at(j) > 0; }
+  bool doc_marker(size_t j) const {
+    std::string_view three = s_.substr(j, 3);
+    return (three == "---" || three == "...") && blank_or_break(j + 3);
+  }
+  size_t after_blanks(size_t j) const {
+    while (j < s_.size() && is_blank(s_[j])) ++j;
+    return j;
+  }
+  void skip_to_break() {
+    while (i_ < s_.size() && !break_at(i_)) ++i_;
+  }
+  long column() const { return static_cast<long>(i_ - line_start_); }
+
+  // `inside`: the line goes on with a token begun on an earlier one.
+  void new_line(size_t start, bool inside) {
+    line_start_ = start;
+    block_line_ = !inside && depth_ == 0;
+    top_ = -1;
+    top_known_ = false;
+    key_col_ = -1;
+  }
+
+  void token() {
+    if (size_t br = break_at(i_)) {
+      i_ += br;
+      new_line(i_, false);
+      return;
+    }
+    const char c = s_[i_];
+    if (is_blank(c)) {
+      ++i_;
+      return;
+    }
+    const bool column0 = i_ == line_start_;
+    if (c == '#' || (column0 && depth_ == 0 && c == '%')) {
+      skip_to_break();
+      return;
+    }
+    if (column0 && doc_marker(i_)) {
+      i_ += 3;
+      json_ = false;
+      block_line_ = false;
+      return;
+    }
+    const bool block = depth_ == 0 && block_line_;
+    if (c == '[' || c == '{') {
+      if (block && key_col_ < 0) key_col_ = column();
+      ++i_;
+      deepest_ = std::max(deepest_, ++depth_);
+      json_ = false;
+      return;
+    }
+    if (c == ']' || c == '}') {
+      ++i_;
+      if (depth_ > 0) --depth_;
+      json_ = true;
+      return;
+    }
+    if (c == ',') {
+      ++i_;
+      json_ = false;
+      return;
+    }
+    const bool spaced = blank_or_break(i_ + 1);
+    // A block entry or key indicator opens a block collection at its
+    // column, a value indicator one at its key's (or its own).
+    if ((c == '-' || c == '?') && spaced) {
+      if (block) set_top(column());
+      ++i_;
+      json_ = false;
+      return;
+    }
+    // In a flow collection a ":" right after a quoted scalar or a closing
+    // bracket is a value indicator too ({"a":"b"}).
+    if (c == ':' && (spaced || (depth_ > 0 && (json_ || is_one_of(s_[i_ + 1], ",]}"))))) {
+      if (block) set_top(key_col_ >= 0 ? key_col_ : column());
+      ++i_;
+      json_ = false;
+      return;
+    }
+    if (block && key_col_ < 0) key_col_ = column();
+    json_ = c == '\'' || c == '"';
+    if (c == '*' || c == '&') {
+      ++i_;
+      while (!blank_or_break(i_) && !is_one_of(s_[i_], "[]{},")) ++i_;
+    } else if (c == '!') {
+      ++i_;
+      if (i_ < s_.size() && s_[i_] == '<') {
+        while (i_ < s_.size() && s_[i_] != '>' && !break_at(i_)) ++i_;
+        if (i_ < s_.size() && s_[i_] == '>') ++i_;
+      } else {
+        while (i_ < s_.size() && is_tag_char(s_[i_])) ++i_;
+      }
+    } else if (depth_ == 0 && (c == '|' || c == '>')) {
+      block_scalar();
+    } else if (json_) {
+      quoted(c);
+    } else if (depth_ > 0) {
+      flow_plain();
+    } else {
+      block_plain();
+    }
+  }
+
+  void set_top(long column) {
+    top_ = column;
+    top_known_ = true;
+    key_col_ = -1;
+  }
+
+  void quoted(char quote) {
+    ++i_;
+    while (i_ < s_.size()) {
+      if (size_t br = break_at(i_)) {
+        i_ += br;
+        new_line(i_, true);
+      } else if (s_[i_] == quote) {
+        ++i_;
+        if (quote == '"' || i_ >= s_.size() || s_[i_] != '\'') return;  // '' is a quote inside
+        ++i_;
+      } else if (quote == '"' && s_[i_] == '\\') {
+        ++i_;
+        if (i_ < s_.size() && !break_at(i_)) ++i_;
+      } else {
+        ++i_;
+      }
+    }
+  }
+
+  // Ends before a flow indicator, a value indicator or a comment; goes on
+  // over line breaks.
+  void flow_plain() {
+    ++i_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (is_one_of(c, ",[]{}?") || (c == ':' && (blank_or_break(i_ + 1) || is_one_of(s_[i_ + 1], ",]}")))) return;
+      if (size_t br = break_at(i_)) {
+        i_ += br;
+        new_line(i_, true);
+        if (doc_marker(i_)) return;
+        i_ = after_blanks(i_);
+        if (i_ < s_.size() && s_[i_] == '#') return;
+      } else if (is_blank(c)) {
+        i_ = after_blanks(i_);
+        if (i_ < s_.size() && s_[i_] == '#') return;
+      } else {
+        ++i_;
+      }
+    }
+  }
+
+  // Ends at a value indicator or a comment; goes on over the next lines
+  // that are indented past the enclosing block collection.
+  void block_plain() {
+    const long top = top_;
+    const bool known = top_known_ && block_line_;
+    ++i_;
+    while (true) {
+      while (i_ < s_.size() && !break_at(i_)) {
+        if (s_[i_] == ':' && blank_or_break(i_ + 1)) return;
+        if (is_blank(s_[i_]) && i_ + 1 < s_.size() && s_[i_ + 1] == '#') return;
+        ++i_;
+      }
+      if (i_ >= s_.size()) return;
+      // The next line that is not blank: a comment or a document marker
+      // ends the scalar, so does a line indented no further than the
+      // collection; one indented further goes on with it, when the
+      // collection's column is known and tabs leave no doubt.
+      size_t start = i_ + break_at(i_);
+      size_t text = after_blanks(start);
+      while (text < s_.size() && break_at(text)) {
+        start = text + break_at(text);
+        text = after_blanks(start);
+      }
+      const long indent = static_cast<long>(text - start);
+      if (text >= s_.size() || s_[text] == '#' || (text == start && doc_marker(start)) || indent <= top) {
+        i_ = start;
+        new_line(start, false);
+        return;
+      }
+      if (!known || s_.substr(start, text - start).find('\t') != std::string_view::npos) {
+        stopped_ = true;
+        return;
+      }
+      i_ = text;
+      new_line(start, true);
+    }
+  }
+
+  // The lines after the indicator that are blank or indented at least as
+  // far as the first of them that is not.
+  void block_scalar() {
+    const long top = top_;
+    const bool known = top_known_ && block_line_;
+    ++i_;
+    while (i_ < s_.size() && is_one_of(s_[i_], "+-")) ++i_;
+    if (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+      stopped_ = true;  // an explicit indentation: not followed here
+      return;
+    }
+    skip_to_break();
+    long indent = -1;  // the text's, from its first line that is not blank
+    long leading = 0;  // the most spaces on the blank lines before that one
+    while (i_ < s_.size()) {
+      const size_t start = i_ + break_at(i_);
+      size_t text = start;
+      while (text < s_.size() && s_[text] == ' ') ++text;
+      const size_t rest = after_blanks(text);
+      const long spaces = static_cast<long>(text - start);
+      if (rest >= s_.size() || break_at(rest)) {
+        // A blank line; a tab where the indentation is leaves it unsure
+        // whether the text ends there.
+        if (rest != text && (indent < 0 || spaces < indent)) {
+          stopped_ = true;
+          return;
+        }
+        if (indent < 0) leading = std::max(leading, spaces);
+        i_ = rest;
+        continue;
+      }
+      if (spaces <= top || (indent >= 0 && spaces < indent)) {
+        i_ = start;
+        new_line(start, false);
+        return;
+      }
+      if (indent < 0) {
+        if (!known || spaces < leading || rest != text) {
+          stopped_ = true;
+          return;
+        }
+        indent = spaces;
+      }
+      i_ = text;
+      skip_to_break();
+    }
+  }
+
+  std::string_view s_;
+  size_t limit_;
+  size_t i_ = 0;
+  size_t depth_ = 0;
+  size_t deepest_ = 0;
+  bool stopped_ = false;
+  bool json_ = false;  // the last token was a quoted scalar or a closing bracket
+  size_t line_start_ = 0;
+  bool block_line_ = true;  // the line began outside every flow collection and scalar
+  // The column of the innermost block collection, as the line's tokens
+  // tell it (-1 before they do), and the column of the key being read.
+  long top_ = -1;
+  bool top_known_ = false;
+  long key_col_ = -1;
+};
+
 struct Abort {};
 
 class Handler : public YAML::EventHandler {
@@ -87,6 +372,7 @@ class Handler : public YAML::EventHandler {
     TreeNode n = at(mark);
     n.kind = TreeNode::Kind::Null;
     n.text = null_text_at(mark.pos);
+    n.omitted = n.text.empty();
     add(std::move(n), anchor);
   }
 
@@ -181,7 +467,13 @@ class Handler : public YAML::EventHandler {
 
 }  // namespace
 
+size_t yaml_flow_depth(std::string_view text, size_t limit) { return FlowDepthScan(text, limit).run(); }
+
 bool parse_yaml_tree(std::string_view text, ValueTree* tree, std::string* err) {
+  if (yaml_flow_depth(text, kMaxTreeDepth) > kMaxTreeDepth) {
+    *err = "nested more than " + std::to_string(kMaxTreeDepth) + " levels deep";
+    return false;
+  }
   // About one node per 16 bytes of text in typical documents.
   TreeBuilder builder(tree, text.size() / 16);
   Handler handler(text, &builder);
@@ -200,9 +492,10 @@ bool parse_yaml_tree(std::string_view text, ValueTree* tree, std::string* err) {
     return false;
   }
   if (!builder.finish()) {
-    // No document at all: one null.
+    // No document at all: one null, as if left out.
     TreeNode n;
     n.kind = TreeNode::Kind::Null;
+    n.omitted = true;
     if (!builder.scalar(std::move(n)) || !builder.finish()) return false;
   }
   return true;

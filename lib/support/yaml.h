@@ -19,4 +19,14 @@ namespace vrn {
 // returns false with `err` saying what and where ("... at line 3 column 5").
 bool parse_yaml_tree(std::string_view text, ValueTree* tree, std::string* err);
 
+// How deeply the flow collections ("[", "{") of `text` nest, counted the
+// way the parser's scanner opens them: brackets inside scalars, comments,
+// tags and anchors do not count. Where the text leaves it unsure, it counts
+// less, never more than the parser would nest. Stops at `limit` + 1.
+//
+// The parser looks far ahead inside flow collections, so a text of nothing
+// but "[" takes it seconds per megabyte before the depth bound is reached;
+// this scan refuses such a text in one pass first.
+size_t yaml_flow_depth(std::string_view text, size_t limit);
+
 }  // namespace vrn

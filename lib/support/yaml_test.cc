@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/parser.h>
+
+#include <chrono>
+#include <random>
+#include <sstream>
+
 namespace vrn {
 namespace {
 
@@ -101,6 +109,122 @@ TEST(YamlTest, RefusesWhatItCannotOrMustNotRead) {
     EXPECT_FALSE(parse_yaml_tree(c.text, &tree, &err)) << c.text.substr(0, 40);
     EXPECT_EQ(err, c.error) << c.text.substr(0, 40);
   }
+}
+
+TEST(YamlTest, DeepFlowNestingIsRefusedBeforeTheParserLooksAhead) {
+  const std::string deep[] = {
+      std::string(1 << 20, '['),
+      "a: " + std::string(1 << 20, '{'),
+      "- &x !t " + std::string(129, '['),
+      "k:\n  - {a: [b, {c: " + std::string(129, '['),
+      "# [[[\nkey: 'x' \n" + std::string(129, '['),
+  };
+  for (const std::string& text : deep) {
+    auto start = std::chrono::steady_clock::now();
+    ValueTree tree;
+    std::string err;
+    EXPECT_FALSE(parse_yaml_tree(text, &tree, &err)) << text.substr(0, 40);
+    EXPECT_EQ(err, "nested more than 128 levels deep") << text.substr(0, 40);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << text.substr(0, 40);
+  }
+
+  // Brackets that open nothing, in quoted, plain and block scalars, in
+  // comments and in tags: such documents still read.
+  std::string many(200, '[');
+  const std::string shallow[] = {
+      "a: '" + many + "'\n",
+      "a: \"" + many + "\"\n",
+      "{\"a\":\"" + many + "\"}",
+      "a: b" + many + "\n",
+      "a: b\n  " + many + "\n",
+      "a: |\n  " + many + "\n  " + many + "\nb: 1\n",
+      "- >\n " + many + "\n",
+      "a: 1 # " + many + "\n",
+      "[x, # " + many + "\n y]",
+      "[!<t" + many + "> x]",
+      "a: b\n  # c: " + many + "\n",
+      "[a'b, '" + many + "']",
+  };
+  for (const std::string& text : shallow) {
+    ValueTree tree;
+    std::string err;
+    EXPECT_TRUE(parse_yaml_tree(text, &tree, &err)) << text << "\n" << err;
+  }
+}
+
+// The deepest nesting of flow collections the parser itself reports.
+class FlowNesting : public YAML::EventHandler {
+ public:
+  int deepest = 0;
+
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value s) override {
+    open(s);
+  }
+  void OnSequenceEnd() override { close(); }
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value s) override {
+    open(s);
+  }
+  void OnMapEnd() override { close(); }
+
+ private:
+  void open(YAML::EmitterStyle::value style) {
+    flow_.push_back(style == YAML::EmitterStyle::Flow);
+    if (flow_.back()) deepest = std::max(deepest, ++depth_);
+  }
+  void close() {
+    if (flow_.back()) --depth_;
+    flow_.pop_back();
+  }
+  int depth_ = 0;
+  std::vector<bool> flow_;
+};
+
+// The pre-scan must never count deeper than the parser nests. Random texts
+// of YAML's tricky pieces, and of lines of them at random indentations:
+// for every one the parser reads, the scan's depth is at most the parser's.
+TEST(YamlTest, FlowDepthNeverExceedsWhatTheParserNests) {
+  const std::vector<std::string_view> pieces = {
+      "[", "]", "{", "}", ",", ", ", ":", ": ", " ", "\n", "\n ", "\n  ", "- ", "? ", "'", "\"", "''", "\\", "#",
+      " #", "a", "x y", "&x ", "*x", "!t ", "!<a[>", "!", "|", ">", "---", "...", "\r\n", "\r", "\t", "%", "-",
+      "?", "k: ", "]: ", "\":", "[a]: ", "\n- ", "\n? ", ":[", ":\"", ":'", "!a\"", "&a'", "#[", "\\\n", "'\n",
+      "\n#", " - ", "[[", "{{", "]]", "\n[", "a#", "'a'", "[a, b]", "{a: [", "], ", "|\n", ">-\n", "|2\n",
+      "- |\n", "k: >\n", "- a: ", " \t",
+  };
+  const std::string_view starts[] = {"", "[", "{", "k: [", "- {", "a: b\nc: ["};
+  std::mt19937 rng(20240611);
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  int read = 0;
+  int nested = 0;
+  for (int round = 0; round < 60000; ++round) {
+    std::string text(starts[below(std::size(starts))]);
+    if (round % 2) {
+      for (size_t n = 1 + below(30); n > 0; --n) text += pieces[below(pieces.size())];
+    } else {
+      for (size_t line = 1 + below(8); line > 0; --line) {
+        text += '\n' + std::string(below(7), ' ') + (below(10) ? "" : "\t");
+        for (size_t n = 1 + below(5); n > 0; --n) text += pieces[below(pieces.size())];
+      }
+    }
+    FlowNesting parser;
+    try {
+      std::istringstream in(text);
+      YAML::Parser p(in);
+      if (p.HandleNextDocument(parser) && p.HandleNextDocument(parser)) continue;
+    } catch (const YAML::Exception&) {
+      continue;
+    }
+    ++read;
+    size_t depth = yaml_flow_depth(text, 1000);
+    if (depth > 0) ++nested;
+    ASSERT_LE(depth, static_cast<size_t>(parser.deepest)) << text;
+  }
+  EXPECT_GT(read, 1000);
+  EXPECT_GT(nested, 100);
 }
 
 }  // namespace

@@ -36,8 +36,9 @@ constexpr std::array<std::string_view, 2> kScopedKeys = {"names", "files"};
 constexpr std::string_view kUntaggedGlobals = "data did not match any variant of untagged enum Globals";
 
 // Maps a ValueTree onto the records. YAML and JSON differ in two ways
-// only: in YAML every scalar is text where text is expected, and a null
-// (or a value left out) is an empty list or record.
+// only: in YAML every scalar is text where text is expected, and a value
+// left out is an empty list or record (a null spelled out is not: it only
+// means absent for the two optional keys).
 class Mapper {
  public:
   Mapper(const ValueTree& tree, bool yaml, bool locate) : t_(tree), yaml_(yaml), locate_(locate) {}
@@ -133,7 +134,7 @@ class Mapper {
 
   bool variables(uint32_t id, std::map<std::string, std::string>* out) {
     const TreeNode& n = t_.node(id);
-    if (yaml_ && n.kind == Kind::Null) return true;
+    if (left_out(id)) return true;
     if (n.kind != Kind::Map) return type_error(id, "a map");
     auto kids = t_.kids(n);
     for (size_t i = 0; i + 1 < kids.size(); i += 2) {
@@ -164,11 +165,12 @@ class Mapper {
   }
 
   bool is_null(uint32_t id) const { return t_.node(id).kind == Kind::Null; }
+  bool left_out(uint32_t id) const { return yaml_ && t_.node(id).kind == Kind::Null && t_.node(id).omitted; }
 
   template <typename Item>
   bool list(uint32_t id, Item&& item) {
     const TreeNode& n = t_.node(id);
-    if (yaml_ && n.kind == Kind::Null) return true;
+    if (left_out(id)) return true;
     if (n.kind != Kind::Sequence) return type_error(id, "a sequence");
     auto kids = t_.kids(n);
     for (size_t i = 0; i < kids.size(); ++i) {
@@ -204,7 +206,7 @@ class Mapper {
         if (!field(index, kids[i + 1])) return false;
         path_.pop_back();
       }
-    } else if (!(yaml_ && n.kind == Kind::Null)) {
+    } else if (!left_out(id)) {
       return type_error(id, type_name);
     }
     for (size_t i = 0; i < N; ++i) {

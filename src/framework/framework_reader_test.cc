@@ -64,6 +64,17 @@ TEST(FrameworkReaderTest, YamlErrorsNameTheProblemAndWhereItIs) {
        "frameworks[0].variables: invalid type: sequence, expected a map at line 3 column 16"},
       {"frameworks:\n  - 5\n", "frameworks[0]: invalid type: integer `5`, expected struct Framework at line 2 column 5"},
       {"frameworks: [\n", "end of sequence flow not found at line 2 column 1"},
+      // A null spelled out is no empty list or record: only a value left
+      // out is, and only the two optional keys read a null as absent.
+      {"frameworks:\n  - name: a\n    entry: ~\n",
+       "frameworks[0].entry: invalid type: unit value, expected a sequence at line 3 column 12"},
+      {"frameworks:\n  - name: a\n    bases: !!null ''\n",
+       "frameworks[0].bases: invalid type: unit value, expected a sequence at line 3 column 12"},
+      {"frameworks:\n  - name: a\n    detect: null\n",
+       "frameworks[0].detect: invalid type: unit value, expected struct Detect at line 3 column 13"},
+      {"frameworks:\n  - name: a\n    variables: NULL\n",
+       "frameworks[0].variables: invalid type: unit value, expected a map at line 3 column 16"},
+      {"frameworks: ~\n", "frameworks: invalid type: unit value, expected a sequence at line 1 column 13"},
   };
   for (const Case& c : cases) EXPECT_EQ(yaml_error(c.text), c.error) << c.text;
 }
