@@ -182,9 +182,12 @@ std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files,
   }
 
   std::vector<PathAlias> out;
+  ProjectConfigCache cache;
   for (size_t d = 0; d < dirs.size(); ++d) {
     for (const Found& f : found_by_dir[d]) {
-      for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text)) out.push_back(std::move(alias));
+      for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text, cache)) {
+        out.push_back(std::move(alias));
+      }
     }
   }
   return out;
