@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Builds the parser fuzz target with Debian's clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) through CMake's VELKO_FUZZ option, and runs it.
+# Builds the JavaScript parser fuzz target (fuzz/build.sh) and runs it.
 #   fuzz/run_fuzz.sh [SECONDS] [extra libFuzzer flags...]
 # Work files (build, corpus, crashes) go to ${VELKO_FUZZ_DIR:-~/.cache/velko/fuzz}.
 set -euo pipefail
@@ -10,12 +9,7 @@ shift || true
 out="${VELKO_FUZZ_DIR:-$HOME/.cache/velko/fuzz}"
 mkdir -p "$out/corpus" "$out/crashes"
 
-launcher=()
-if command -v ccache >/dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-CXX="${CXX_FUZZ:-clang++}" cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELKO_SANITIZE=ON -DVELKO_FUZZ=ON -DVELKO_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
-cmake --build "$out/build" --target js_parser_fuzzer -j "${JOBS:-$(nproc)}"
-fuzzer="$out/build/fuzz/js_parser_fuzzer"
+fuzzer="$(fuzz/build.sh js_parser_fuzzer "$out")"
 
 # Seeds: a few hand-written texts covering the grammar's corners, once.
 if [ -z "$(ls -A "$out/corpus")" ]; then

@@ -17,6 +17,7 @@
 #include "finder/glob.h"
 #include "finder/open_at.h"
 #include "finder/walker.h"
+#include "support/path.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -108,16 +109,43 @@ std::optional<std::string_view> detect(std::string_view name, const std::vector<
   return std::nullopt;
 }
 
-GlobSet ignore_set(const std::vector<std::string>& texts) {
-  GlobSet set;
+// The --ignore globs. They are matched against the path below the scan
+// root, so the directories above it (a checkout under /home/u/build) never
+// count; a pattern written with the root as typed ("src/legacy/**" for the
+// root src) still holds through `typed_root`.
+struct IgnoreGlobs {
+  GlobSet written;   // each pattern as written
+  GlobSet anywhere;  // "**/" + pattern
+  std::string typed_root;  // a relative root as typed, in normal form; else empty
+
+  bool empty() const { return written.empty() && anywhere.empty(); }
+
+  bool matches(std::string_view below, std::string* scratch) const {
+    if (written.matches(below) || anywhere.matches(below)) return true;
+    if (typed_root.empty()) return false;
+    scratch->assign(typed_root);
+    scratch->push_back('/');
+    scratch->append(below);
+    return written.matches(*scratch);
+  }
+
+  // A file given as the root: by its name, or by the root as typed.
+  bool matches_root_file(std::string_view name) const {
+    return written.matches(name) || anywhere.matches(name) || (!typed_root.empty() && written.matches(typed_root));
+  }
+};
+
+IgnoreGlobs ignore_globs(const std::vector<std::string>& texts) {
+  IgnoreGlobs globs;
   for (const std::string& text : texts) {
     std::string_view rest(text);
-    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    // Leading "/" and "./" say "from the root", which every path here is.
+    while (rest.starts_with('/') || rest.starts_with("./")) rest.remove_prefix(rest.starts_with('/') ? 1 : 2);
     std::string err;
-    if (auto g = Glob::compile(rest, {}, &err)) set.add(std::move(*g));
-    if (auto g = Glob::compile("**/" + std::string(rest), {}, &err)) set.add(std::move(*g));
+    if (auto g = Glob::compile(rest, {}, &err)) globs.written.add(std::move(*g));
+    if (auto g = Glob::compile("**/" + std::string(rest), {}, &err)) globs.anywhere.add(std::move(*g));
   }
-  return set;
+  return globs;
 }
 
 // Component-by-component order of normalised paths: byte order with "/"
@@ -170,14 +198,25 @@ struct Found {
 struct ThreadFinds {
   std::string text;
   std::vector<Found> files;
+  std::string scratch;  // the path an ignore glob is matched against
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
 };
 
-// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one.
+// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one; the
+// parts of threads that cannot start run on the calling thread.
 template <typename Fn>
 void on_threads(size_t n, const Fn& fn) {
   std::vector<std::thread> others;
-  for (size_t i = 1; i < n; ++i) others.emplace_back([&fn, i] { fn(i); });
+  others.reserve(n);
+  size_t started = 1;
+  for (; started < n; ++started) {
+    try {
+      others.emplace_back([&fn, started] { fn(started); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (size_t i = started; i < n; ++i) fn(i);
   if (n > 0) fn(0);
   for (std::thread& t : others) t.join();
 }
@@ -264,7 +303,7 @@ std::optional<std::string> detect_format(const fs::path& path, const std::vector
 }
 
 std::vector<SourceFile> discover(const FindOptions& options) {
-  const GlobSet ignore = ignore_set(options.ignore);
+  IgnoreGlobs ignore = ignore_globs(options.ignore);
   WalkOptions walk_options;
   walk_options.hidden = true;
   walk_options.follow_symlinks = options.follow_symlinks;
@@ -282,6 +321,8 @@ std::vector<SourceFile> discover(const FindOptions& options) {
     while (walked_root.size() > 1 && walked_root.back() == '/') walked_root.remove_suffix(1);
     if (walked_root.empty()) continue;
     const size_t below_at = walked_root.size() + (walked_root.back() == '/' ? 0 : 1);
+    ignore.typed_root.clear();
+    if (walked_root.front() != '/') normalize_path_into(walked_root, &ignore.typed_root);
 
     std::deque<ThreadFinds> found;  // one per walking thread
     auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
@@ -297,10 +338,13 @@ std::vector<SourceFile> discover(const FindOptions& options) {
                                                       options.format_filenames,
                                                       [&] { return open_regular_at(at, at_name); });
       if (!format) return;
-      if (!ignore.empty() && ignore.matches(item.path)) return;
+      std::string_view below = item.depth > 0 ? item.path.substr(below_at) : std::string_view();
+      if (!ignore.empty() && (item.depth > 0 ? ignore.matches(below, &sink->scratch)
+                                             : ignore.matches_root_file(item.name))) {
+        return;
+      }
       Found f;
       f.format = *format;
-      std::string_view below = item.depth > 0 ? item.path.substr(below_at) : std::string_view();
       f.below = static_cast<uint32_t>(sink->text.size());
       f.below_len = static_cast<uint32_t>(below.size());
       sink->text.append(below);

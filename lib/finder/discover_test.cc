@@ -1,8 +1,11 @@
 #include "finder/discover.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,76 @@ TEST_F(DiscoverTest, IgnoreGlobsMatchTheWholeWalkedPath) {
     o.ignore = c.ignore;
     EXPECT_EQ(found(tree, o), c.expected) << c.ignore[0];
   }
+}
+
+// Ignore globs see the path below the scan root, so directories above it
+// never count; a pattern that names a relative root as typed still holds.
+TEST_F(DiscoverTest, IgnoreGlobsStartAtTheScanRoot) {
+  TestTree tree;
+  tree.write("build/app/x.js");
+  tree.write("build/app/build/y.js");
+  tree.write("build/app/legacy/z.js");
+  struct Case {
+    std::string root;  // relative ones are walked from the tree's root
+    std::vector<std::string> ignore;
+    Strings expected;
+  } cases[] = {
+      {tree.path("build/app").native(), {"build/**"}, {"build/app/legacy/z.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app", {"build/app/legacy/**"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"./build/app/", {"build/app/legacy/**"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app", {"./legacy/z.js"}, {"build/app/build/y.js:javascript", "build/app/x.js:javascript"}},
+      {"build/app/x.js", {"x.js"}, {}},
+      {"build/app/x.js", {"build/app/x.js"}, {}},
+  };
+  fs::path saved = fs::current_path();
+  fs::current_path(tree.root());
+  for (const Case& c : cases) {
+    FindOptions o = options({c.root});
+    o.ignore = c.ignore;
+    EXPECT_EQ(found(tree, o), c.expected) << c.root << " " << c.ignore[0];
+  }
+  fs::current_path(saved);
+}
+
+// The address space in use now, from /proc/self/status; 0 when unknown.
+uint64_t address_space_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      uint64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
+
+// Under a memory limit no walking thread can start (each needs its stack):
+// the walk is done by the calling thread instead of ending the process.
+TEST_F(DiscoverTest, ThreadsThatCannotStartLeaveTheWalkToTheCaller) {
+  TestTree tree;
+  for (int i = 0; i < 40; ++i) {
+    std::string path = std::to_string(i % 7);
+    path += "/f";
+    path += std::to_string(i);
+    path += ".js";
+    tree.write(path);
+  }
+  FindOptions o = options({tree.root()});
+  const size_t expected = discover(o).size();
+  ASSERT_EQ(expected, 40u);
+  auto walk_under_limit = [&] {
+    const uint64_t in_use = address_space_bytes();
+    if (in_use == 0) std::_Exit(0);  // nothing to measure the limit from
+    // Room for the walk's own allocations, none for an 8 MiB thread stack.
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = in_use + (2u << 20);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(0);
+    std::_Exit(discover(o).size() == expected ? 0 : 1);
+  };
+  EXPECT_EXIT(walk_under_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DiscoverTest, SeveralRoots) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -450,7 +451,14 @@ void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root) {
   auto loop = [&scheduler](Worker* worker) { walk_loop(&scheduler, worker); };
   std::vector<std::thread> threads;
   threads.reserve(workers.size() - 1);
-  for (size_t i = 1; i < workers.size(); ++i) threads.emplace_back(loop, workers[i].get());
+  for (size_t i = 1; i < workers.size(); ++i) {
+    // Out of threads or memory: the walk goes on with the threads it has.
+    try {
+      threads.emplace_back(loop, workers[i].get());
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   loop(workers[0].get());
   for (std::thread& t : threads) t.join();
 }

@@ -1,6 +1,5 @@
 // "ai": a compact, colourless listing for a tool or an assistant to read.
 #include <algorithm>
-#include <cstdio>
 
 #include "reporter/common.h"
 #include "reporter/console.h"
@@ -16,11 +15,7 @@ std::string ai_text(std::span<const Finding> findings, const Summary& summary, s
     out = "velko: no dead code found in " + std::to_string(summary.files) + " files.\n";
     return out;
   }
-  char percentage[64];
-  std::snprintf(percentage, sizeof percentage, "%.1f", summary.percentage);
-  out += "velko dead code report \u2014 " + std::to_string(total_findings(summary)) + " findings across " +
-         std::to_string(summary.files) + " files (" + percentage + "% of " + std::to_string(summary.total_lines) +
-         " lines)\n";
+  out += "velko dead code report \u2014 " + summary_headline(summary) + "\n";
   out +=
       "Confidence is 0-100; anything below 90 has a listed reason it may be wrong. Verify a finding before "
       "deleting the code.\n";

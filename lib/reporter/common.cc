@@ -1,6 +1,7 @@
 #include "reporter/common.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/unicode.h"
 
@@ -25,6 +26,30 @@ std::string reasons_text(const Finding& finding) {
 std::string location_text(const Finding& finding) {
   return finding.path + ':' + std::to_string(finding.start.line) + ':' +
          std::to_string(static_cast<uint64_t>(finding.start.column) + 1);
+}
+
+uint32_t first_line(const Finding& finding) { return finding.start.line == 0 ? 1 : finding.start.line; }
+
+uint32_t last_line(const Finding& finding) {
+  uint32_t last = std::max(finding.start.line, finding.end.line);
+  return last == 0 ? 1 : last;
+}
+
+std::string_view severity_word(uint8_t confidence) {
+  if (confidence >= 90) return "error";
+  if (confidence >= 60) return "warning";
+  return "note";
+}
+
+std::string format_fixed(double value, int decimals) {
+  char buf[512];  // room for the widest double printed in full
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+std::string summary_headline(const Summary& s) {
+  return std::to_string(total_findings(s)) + " findings across " + std::to_string(s.files) + " files (" +
+         format_fixed(s.percentage, 1) + "% of " + std::to_string(s.total_lines) + " lines)";
 }
 
 std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const Finding> findings) {

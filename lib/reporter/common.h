@@ -23,6 +23,26 @@ std::string reasons_text(const Finding& finding);
 // "{path}:{line}:{column}" with the column shown from 1.
 std::string location_text(const Finding& finding);
 
+// The first and last line of a finding as line-based formats need them:
+// never 0, and never a last line before the first.
+uint32_t first_line(const Finding& finding);
+uint32_t last_line(const Finding& finding);
+
+// "error" (confidence 90 and above), "warning" (60-89) or "note": the
+// severity of the SARIF and Checkstyle reports.
+std::string_view severity_word(uint8_t confidence);
+
+// The value with a fixed number of decimals, as "%.*f" prints it.
+std::string format_fixed(double value, int decimals);
+
+// "{} findings across {} files ({:.1}% of {} lines)" of the summary: the
+// headline of the "ai" listing and of the Markdown report.
+std::string summary_headline(const Summary& summary);
+
+// The product's home page, linked from the SARIF driver and the Markdown
+// footer.
+inline constexpr std::string_view kHomePage = "https://github.com/velko/velko";
+
 using FindingGroup = std::vector<const Finding*>;
 
 // Categories with at least one finding, ascending; input order inside.

@@ -100,6 +100,24 @@ TEST(Escape, Xml) {
   EXPECT_EQ(escape_xml("\"x\" 'y' >"), "&quot;x&quot; &apos;y&apos; &gt;");
   EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc\td\ne\rf");
   EXPECT_EQ(escape_xml("gr\xc3\xb6\xc3\x9f" "e \x7f"), "gr\xc3\xb6\xc3\x9f" "e \x7f");
+  // Bytes that are not UTF-8, and the non-characters XML forbids, would make
+  // the document unreadable: they become U+FFFD.
+  EXPECT_EQ(escape_xml("a\xff<b\xc3"), "a\xef\xbf\xbd&lt;b\xef\xbf\xbd");
+  EXPECT_EQ(escape_xml("\xef\xbf\xbe\xef\xbf\xbf\xf0\x9f\x98\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xf0\x9f\x98\x80");
+}
+
+TEST(Escape, UriPathReference) {
+  std::pair<std::string_view, std::string_view> cases[] = {
+      {"src/a-b_c.d~e.ts", "src/a-b_c.d~e.ts"},
+      {"src/zero line.ts", "src/zero%20line.ts"},
+      {"a%b#c?d", "a%25b%23c%3Fd"},
+      {"c:/x[1]", "c%3A/x%5B1%5D"},
+      {"q&a(1)+@v=2,3;'!$*", "q&a(1)+@v=2,3;'!$*"},
+      {"back\\slash\"<>", "back%5Cslash%22%3C%3E"},
+      {"src/\xc3\xbc.py", "src/%C3%BC.py"},
+      {"../up", "../up"},
+  };
+  for (auto [path, uri] : cases) EXPECT_EQ(uri_path_reference(path), uri) << path;
 }
 
 TEST(Escape, CsvFields) {

@@ -1,23 +1,11 @@
 #include "reporter/console.h"
 
-#include <cstdio>
-
 #include "reporter/common.h"
 #include "reporter/console_listing.h"
 #include "reporter/escape.h"
 #include "reporter/style.h"
 
 namespace vrn {
-
-namespace {
-
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
-
-}  // namespace
 
 void console_finding_line(std::string* out, const Finding& finding, bool no_colors) {
   out->append(" - ");
@@ -65,7 +53,7 @@ void console_summary(std::string* out, size_t finding_count, const ReportContext
   if (finding_count > 0) {
     out->append("Found ");
     paint(out, Style::Bold, std::to_string(finding_count) + " dead code findings", no_colors);
-    out->append(" in " + std::to_string(s.files) + " files (" + fixed(s.percentage, 1) + "% of " +
+    out->append(" in " + std::to_string(s.files) + " files (" + format_fixed(s.percentage, 1) + "% of " +
                 std::to_string(s.total_lines) + " lines).\n");
   } else {
     paint(out, Style::Grey,
@@ -96,7 +84,7 @@ void console_summary(std::string* out, size_t finding_count, const ReportContext
     took = "Done in " + std::to_string(millis) + "ms";
   } else {
     double seconds = static_cast<double>(context.elapsed.seconds) + context.elapsed.nanos / 1e9;
-    took = "Done in " + fixed(seconds, 2) + "s";
+    took = "Done in " + format_fixed(seconds, 2) + "s";
   }
   paint(out, Style::Grey, took, no_colors);
   out->push_back('\n');

@@ -37,26 +37,10 @@ std::string csv_report_text(std::span<const Finding> findings) {
   return out;
 }
 
-namespace {
-
-class CsvReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "csv"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.csv"; }
-  std::string_view label() const override { return "Dead code CSV"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext&, std::string* out) const override {
-    *out = csv_report_text(findings);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_csv_reporter(const ReporterOptions& options) {
-  return std::make_unique<CsvReporter>(options.no_colors);
-}
+constinit const ReportFile kCsvFile = {
+    "csv", "velko-report.csv", "Dead code CSV",
+    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
+      return csv_report_text(findings);
+    }};
 
 }  // namespace vrn

@@ -8,7 +8,8 @@ namespace vrn {
 
 // XML text and attribute escaping: the five markup characters become
 // entities; control characters below 32 other than tab, line feed and
-// carriage return are dropped; everything else is copied.
+// carriage return are dropped; bytes that are not valid UTF-8 (and U+FFFE,
+// U+FFFF) become U+FFFD; everything else is copied.
 std::string escape_xml(std::string_view text);
 
 // Text from the repository (paths, names, messages) as the terminal
@@ -24,5 +25,10 @@ std::string visible(std::string_view text);
 // only when it holds a comma, a double quote, a carriage return or a line
 // feed.
 void append_csv_field(std::string* out, std::string_view field);
+
+// A relative path as a URI reference: every byte other than the
+// unreserved characters, the sub-delimiters, "@" and "/" is percent-encoded
+// ("src/a b.ts" becomes "src/a%20b.ts", non-ASCII text its UTF-8 bytes).
+std::string uri_path_reference(std::string_view path);
 
 }  // namespace vrn

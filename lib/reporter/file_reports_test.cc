@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "reporter/test_support.h"
 
 namespace vrn {
@@ -11,7 +13,9 @@ TEST(JsonReport, NumbersAndOptionalKeys) {
   Summary s;
   std::pair<double, std::string_view> percentages[] = {
       {25.0, "\"percentage\": 25.0,"}, {0.0, "\"percentage\": 0.0,"}, {37.5, "\"percentage\": 37.5,"},
-      {100.0 / 3.0, "\"percentage\": 33.333333333333336,"}};
+      {100.0 / 3.0, "\"percentage\": 33.333333333333336,"},
+      // A tiny share of a huge project: never an exponent.
+      {4.999995000005e-05, "\"percentage\": 0.00004999995000005,"}};
   for (auto [value, text] : percentages) {
     s.percentage = value;
     EXPECT_NE(json_report_text({}, s).find(text), std::string::npos) << text;
@@ -30,6 +34,105 @@ TEST(JsonReport, NumbersAndOptionalKeys) {
   EXPECT_EQ(object.find("exportedAs"), std::string::npos);
   EXPECT_EQ(object.find("reasons"), std::string::npos);
   EXPECT_FALSE(object.ends_with("\n"));
+}
+
+// The three severity scales step at 60 and 90.
+TEST(FileReports, SeverityByConfidence) {
+  struct Case {
+    uint8_t confidence;
+    std::string_view sarif;
+    std::string_view codeclimate;
+  } cases[] = {{0, "note", "info"},       {59, "note", "info"},     {60, "warning", "minor"},
+               {89, "warning", "minor"},  {90, "error", "major"},   {100, "error", "major"}};
+  for (const Case& c : cases) {
+    Finding f = testing::make_finding(Category::UnusedExport, "a.ts", "x", SymbolKind::Variable, {1, 0, 0}, {1, 1, 1},
+                                      1, c.confidence, {}, "m");
+    std::span<const Finding> one(&f, 1);
+    EXPECT_EQ(sarif_results(one)[0]["level"], c.sarif) << int(c.confidence);
+    EXPECT_EQ(codeclimate_issues(one)[0]["severity"], c.codeclimate) << int(c.confidence);
+    std::string severity = "severity=\"" + std::string(c.sarif) + "\"";
+    EXPECT_NE(checkstyle_report_text(one).find(severity), std::string::npos) << int(c.confidence);
+  }
+}
+
+// Line ranges never start at 0 nor end before they start.
+TEST(FileReports, LineRanges) {
+  struct Case {
+    uint32_t start, end, first, last;
+  } cases[] = {{5, 9, 5, 9}, {9, 5, 9, 9}, {0, 0, 1, 1}, {0, 3, 1, 3}, {7, 7, 7, 7}};
+  for (const Case& c : cases) {
+    Finding f;
+    f.start.line = c.start;
+    f.end.line = c.end;
+    std::span<const Finding> one(&f, 1);
+    Json results = sarif_results(one);
+    Json issues = codeclimate_issues(one);
+    const Json& region = results[0]["locations"][0]["physicalLocation"]["region"];
+    EXPECT_EQ(region["startLine"], c.first) << c.start << "-" << c.end;
+    EXPECT_EQ(region["endLine"], c.last) << c.start << "-" << c.end;
+    const Json& lines = issues[0]["location"]["lines"];
+    EXPECT_EQ(lines["begin"], c.first);
+    EXPECT_EQ(lines["end"], c.last);
+  }
+}
+
+TEST(FileReports, BadgeGeometry) {
+  struct Case {
+    size_t findings;
+    std::string_view value, colour;
+    int total, value_width, value_centre;
+  } cases[] = {
+      {0, "none", "#4c1", 102, 38, 83},     {1, "1", "#dfb317", 81, 17, 72},
+      {10, "10", "#dfb317", 88, 24, 76},    {11, "11", "#e05d44", 88, 24, 76},
+      {12345, "12345", "#e05d44", 109, 45, 86},
+  };
+  for (const Case& c : cases) {
+    std::string svg = badge_svg(c.findings);
+    std::string total = std::to_string(c.total), width = std::to_string(c.value_width);
+    std::string centre = std::to_string(c.value_centre);
+    std::string value(c.value);
+    EXPECT_TRUE(svg.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + total +
+                                "\" height=\"20\" role=\"img\" aria-label=\"dead code: " + value + "\">\n"))
+        << svg;
+    EXPECT_NE(svg.find("<rect x=\"64\" width=\"" + width + "\" height=\"20\" fill=\"" + std::string(c.colour) + "\"/>"),
+              std::string::npos)
+        << c.findings;
+    EXPECT_NE(svg.find("<text x=\"" + centre + "\" y=\"14\">" + std::string(c.value) + "</text>"), std::string::npos)
+        << c.findings;
+  }
+}
+
+TEST(FileReports, OpenMetricsNumbers) {
+  std::pair<double, std::string_view> cases[] = {
+      {0.0, "0"},          {12.0, "12"},        {33.5, "33.5"},
+      {0.25, "0.25"},      {25.0, "25"},        {100.0 / 3.0, "33.333333333333336"},
+      {1e20, "100000000000000000000"},          {1e-7, "0.0000001"},
+      {std::nan(""), "NaN"}, {INFINITY, "+Inf"},
+  };
+  for (auto [value, text] : cases) EXPECT_EQ(openmetrics_number(value), text) << value;
+}
+
+// Markdown escapes only "|" in the name and reason cells; HTML escapes all
+// markup and shows a parent before an export name.
+TEST(FileReports, DocumentCells) {
+  Finding both = testing::make_finding(Category::UnusedMember, "a&<b>.ts", "x|y", SymbolKind::Method, {2, 0, 0},
+                                       {2, 1, 1}, 1, 95, {}, "m");
+  both.parent = "A";
+  both.exported_as = "z";
+  Summary s;
+  s.by_category = {{Category::UnusedMember, 1, 1}};
+  std::span<const Finding> one(&both, 1);
+  std::string md = markdown_report_text(one, s);
+  EXPECT_NE(md.find("| `a&<b>.ts:2:1` | `x\\|y` | 95% | \u2014 |\n"), std::string::npos) << md;
+  std::string html = html_report_text(one, s, "v");
+  EXPECT_NE(html.find("<td class=\"loc\">a&amp;&lt;b&gt;.ts:2:1</td><td class=\"name\">A.x|y</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"why\"></td>"), std::string::npos);
+
+  Summary odd;  // more files reached than analysed: the card shows 0
+  odd.files = 2;
+  odd.reachable_files = 5;
+  EXPECT_NE(html_report_text({}, odd, "v").find("<div class=\"value\">0</div><div class=\"label\">unreached files"),
+            std::string::npos);
 }
 
 }  // namespace

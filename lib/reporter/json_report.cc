@@ -75,27 +75,10 @@ std::string json_report_text(std::span<const Finding> findings, const Summary& s
   return write_json(report);
 }
 
-namespace {
-
-class JsonReporter final : public FileReporter {
- public:
-  using FileReporter::FileReporter;
-  std::string_view name() const override { return "json"; }
-
- protected:
-  std::string_view file_name() const override { return "velko-report.json"; }
-  std::string_view label() const override { return "Dead code JSON"; }
-  ReportResult content(std::span<const Finding> findings, const ReportContext& context,
-                       std::string* out) const override {
-    *out = json_report_text(findings, context.summary);
-    return {};
-  }
-};
-
-}  // namespace
-
-std::unique_ptr<Reporter> make_json_reporter(const ReporterOptions& options) {
-  return std::make_unique<JsonReporter>(options.no_colors);
-}
+constinit const ReportFile kJsonFile = {
+    "json", "velko-report.json", "Dead code JSON",
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view) {
+      return json_report_text(findings, context.summary);
+    }};
 
 }  // namespace vrn

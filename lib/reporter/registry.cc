@@ -28,39 +28,17 @@ class ThresholdReporter final : public Reporter {
   std::optional<double> limit_;
 };
 
-// A report format this build does not write yet: it fails cleanly, so the
-// run reports it and goes on with the other reporters.
-class UnavailableReporter final : public Reporter {
- public:
-  explicit UnavailableReporter(std::string_view name) : name_(name) {}
-  ReportResult report(std::span<const Finding>, const ReportContext&, const fs::path&) override {
-    return ReporterError::format("the " + std::string(name_) + " report is not available in this version yet");
-  }
-  std::string_view name() const override { return name_; }
-
- private:
-  std::string_view name_;
-};
-
 using Maker = std::unique_ptr<Reporter> (*)(const ReporterOptions&);
 
-template <const std::string_view& kName>
-std::unique_ptr<Reporter> make_unavailable(const ReporterOptions&) {
-  return std::make_unique<UnavailableReporter>(kName);
+template <const ReportFile& kFile>
+std::unique_ptr<Reporter> make_file(const ReporterOptions& options) {
+  return make_file_reporter(kFile, options);
 }
 
 std::unique_ptr<Reporter> make_silent(const ReporterOptions&) { return std::make_unique<SilentReporter>(); }
 std::unique_ptr<Reporter> make_threshold(const ReporterOptions& options) {
   return std::make_unique<ThresholdReporter>(options.threshold);
 }
-
-constexpr std::string_view kXml = "xml";
-constexpr std::string_view kSarif = "sarif";
-constexpr std::string_view kCodeClimate = "codeclimate";
-constexpr std::string_view kOpenMetrics = "openmetrics";
-constexpr std::string_view kBadge = "badge";
-constexpr std::string_view kMarkdown = "markdown";
-constexpr std::string_view kHtml = "html";
 
 struct Entry {
   std::string_view name;
@@ -73,19 +51,19 @@ constexpr Entry kReporters[] = {
     {"console-full", make_console_full_reporter},
     {"full", make_console_full_reporter},
     {"consoleFull", make_console_full_reporter},
-    {"json", make_json_reporter},
-    {"xml", make_unavailable<kXml>},
-    {"csv", make_csv_reporter},
-    {"sarif", make_unavailable<kSarif>},
-    {"codeclimate", make_unavailable<kCodeClimate>},
-    {"gitlab", make_unavailable<kCodeClimate>},
-    {"openmetrics", make_unavailable<kOpenMetrics>},
-    {"badge", make_unavailable<kBadge>},
+    {"json", make_file<kJsonFile>},
+    {"xml", make_file<kXmlFile>},
+    {"csv", make_file<kCsvFile>},
+    {"sarif", make_file<kSarifFile>},
+    {"codeclimate", make_file<kCodeClimateFile>},
+    {"gitlab", make_file<kCodeClimateFile>},
+    {"openmetrics", make_file<kOpenMetricsFile>},
+    {"badge", make_file<kBadgeFile>},
     {"xcode", make_xcode_reporter},
     {"threshold", make_threshold},
-    {"markdown", make_unavailable<kMarkdown>},
+    {"markdown", make_file<kMarkdownFile>},
     {"ai", make_ai_reporter},
-    {"html", make_unavailable<kHtml>},
+    {"html", make_file<kHtmlFile>},
     {"silent", make_silent},
 };
 

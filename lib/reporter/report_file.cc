@@ -165,13 +165,34 @@ bool write_report_file(const fs::path& output_dir, std::string_view file_name, s
   return true;
 }
 
-ReportResult FileReporter::report(std::span<const Finding> findings, const ReportContext& context,
-                                  const fs::path& output_dir) {
-  std::string text;
-  if (ReportResult failed = content(findings, context, &text)) return failed;
-  std::string err;
-  if (!write_report_file(output_dir, file_name(), text, no_colors_, label(), &err)) return ReporterError::io(err);
-  return {};
+namespace {
+
+class FileReporter final : public Reporter {
+ public:
+  FileReporter(const ReportFile& file, const ReporterOptions& options)
+      : file_(file), version_(options.version), no_colors_(options.no_colors) {}
+
+  ReportResult report(std::span<const Finding> findings, const ReportContext& context,
+                      const fs::path& output_dir) override {
+    std::string text = file_.text(findings, context, version_);
+    std::string err;
+    if (!write_report_file(output_dir, file_.file_name, text, no_colors_, file_.label, &err)) {
+      return ReporterError::io(err);
+    }
+    return {};
+  }
+  std::string_view name() const override { return file_.reporter; }
+
+ private:
+  const ReportFile& file_;
+  std::string version_;
+  bool no_colors_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_file_reporter(const ReportFile& file, const ReporterOptions& options) {
+  return std::make_unique<FileReporter>(file, options);
 }
 
 }  // namespace vrn

@@ -29,24 +29,20 @@ bool replace_report_file(const fs::path& output_dir, std::string_view file_name,
 bool write_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
                        bool no_colors, std::string_view label, std::string* err);
 
-// A reporter that writes one file into the output directory: it builds the
-// whole text in memory, then writes and announces it; an I/O failure
-// becomes ReporterError::Io.
-class FileReporter : public Reporter {
- public:
-  explicit FileReporter(bool no_colors) : no_colors_(no_colors) {}
-  ReportResult report(std::span<const Finding> findings, const ReportContext& context,
-                      const fs::path& output_dir) final;
-
- protected:
-  virtual std::string_view file_name() const = 0;  // "velko-report.json"
-  virtual std::string_view label() const = 0;      // "Dead code JSON"
-  // The file's text, or the format error that keeps it from being written.
-  virtual ReportResult content(std::span<const Finding> findings, const ReportContext& context,
-                               std::string* out) const = 0;
-
- private:
-  bool no_colors_;
+// One report file: the reporter's registry name, the file's name, the label
+// of its "saved to" line and the function that builds its whole text.
+struct ReportFile {
+  std::string_view reporter;   // "json"
+  std::string_view file_name;  // "velko-report.json"
+  std::string_view label;      // "Dead code JSON"
+  // `version` is the program's version, for the formats that name it.
+  std::string (*text)(std::span<const Finding> findings, const ReportContext& context, std::string_view version);
 };
+
+// A reporter that builds the file's text in memory, then writes and
+// announces it with write_report_file; an I/O failure becomes
+// ReporterError::Io. It keeps the colour switch and the version of
+// `options`.
+std::unique_ptr<Reporter> make_file_reporter(const ReportFile& file, const ReporterOptions& options);
 
 }  // namespace vrn

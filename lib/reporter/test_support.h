@@ -104,6 +104,53 @@ inline Summary sample_summary() {
   return s;
 }
 
+// The sample run with the cases the file formats must survive added at the
+// end: confidence at each severity step (59, 60, 89, 90), an end before its
+// start, a start on line 0, markup characters and "|" in names and paths,
+// non-ASCII paths and control characters in a message. The summary's
+// per-category sums match the findings.
+inline std::vector<Finding> format_findings() {
+  using C = Category;
+  using K = SymbolKind;
+  using R = Reason;
+  std::vector<Finding> out = sample_findings();
+  Finding markup = make_finding(C::UnusedExport, "src/q&a <draft>.ts", "a<b>&\"c\"|'d'", K::Variable, {3, 13, 40},
+                                {1, 0, 0}, 1, 60, {R::PublicApi},
+                                "exported variable `a<b>&\"c\"|'d'` is never imported");
+  markup.exported_as = "default";
+  out.push_back(markup);
+  Finding member = make_finding(C::UnusedMember, "src/enums.ts", "Red|Blue", K::EnumMember, {7, 2, 120},
+                                {7, 14, 132}, 1, 59, {R::AmbiguousName},
+                                "enum member `Color<&>.Red|Blue` is never read\x0b\x1b[31m\x7f done");
+  member.parent = "Color<&>";
+  out.push_back(member);
+  Finding cjk = make_finding(C::UnusedSymbol, "src/\u65e5\u672c/\u30c7\u30fc\u30bf.py", "\u95a2\u6570", K::Function,
+                             {4, 4, 60}, {9, 0, 140}, 6, 89, {}, "function `\u95a2\u6570` is never called");
+  cjk.language = "python";
+  out.push_back(cjk);
+  out.push_back(make_finding(C::UnusedImport, "src/zero line.ts", "x", K::Import, {0, 0, 0}, {0, 1, 1}, 1, 90, {},
+                             "`x` is imported but never used"));
+  return out;
+}
+
+inline Summary format_summary() {
+  Summary s = sample_summary();
+  s.by_category.clear();
+  s.dead_lines = 0;
+  for (Category c : kAllCategories) {
+    CategoryCount count{c, 0, 0};
+    for (const Finding& f : format_findings()) {
+      if (f.category != c) continue;
+      ++count.count;
+      count.lines += f.lines;
+    }
+    if (count.count != 0) s.by_category.push_back(count);
+    s.dead_lines += count.lines;
+  }
+  s.percentage = static_cast<double>(s.dead_lines) / s.total_lines * 100.0;
+  return s;
+}
+
 // A run without findings.
 inline Summary empty_summary() {
   Summary s;

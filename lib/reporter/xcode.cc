@@ -1,4 +1,5 @@
 // "xcode": one compiler-style diagnostic per finding, as build logs read them.
+#include "reporter/common.h"
 #include "reporter/console.h"
 #include "reporter/escape.h"
 #include "reporter/style.h"
@@ -11,7 +12,7 @@ std::string xcode_text(std::span<const Finding> findings) {
   for (const Finding& f : findings) {
     append_visible(&out, f.path);
     out += ':';
-    out += std::to_string(f.start.line == 0 ? 1 : f.start.line);
+    out += std::to_string(first_line(f));
     out += ':';
     out += std::to_string(static_cast<uint64_t>(f.start.column) + 1);
     out += f.confidence >= 90 ? ": error: " : ": warning: ";

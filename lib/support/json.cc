@@ -60,10 +60,4 @@ std::optional<Json> parse_json(std::string_view text, std::string* err) {
   }
 }
 
-// Strings that are not valid UTF-8 are replaced rather than thrown on.
-std::string write_json(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
-std::string write_json(const OrderedJson& value) {
-  return value.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
-}
-
 }  // namespace vrn

@@ -29,7 +29,9 @@ std::optional<Json> parse_json(std::string_view text, std::string* err);
 
 // Two-space indentation, one member or element per line, ": " after keys,
 // "[]" and "{}" when empty, no line feed at the end; doubles in their
-// shortest round-trip form with ".0" on whole values.
+// shortest round-trip form with ".0" on whole values and never an exponent
+// (0.0000001, not 1e-07); NaN and infinities as null. Text that is not
+// valid UTF-8 gets U+FFFD in place of each bad byte.
 std::string write_json(const Json& value);
 std::string write_json(const OrderedJson& value);
 

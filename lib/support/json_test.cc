@@ -2,10 +2,70 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace vrn {
 namespace {
+
+TEST(WriteJson, DoublesInPlainShortestForm) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0.0"},
+      {25.0, "25.0"},
+      {-0.0, "-0.0"},
+      {11.842105263157896, "11.842105263157896"},
+      {4.999995000005e-05, "0.00004999995000005"},
+      {1e-07, "0.0000001"},
+      {0.1, "0.1"},
+      {1e16, "10000000000000000.0"},
+      {123456789012345680000.0, "123456789012345680000.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(write_json(Json(c.value)), c.text) << c.text;
+    // Every finite value reads back as the same double.
+    if (std::isfinite(c.value)) {
+      EXPECT_EQ(parse_json(c.text, nullptr)->get<double>(), c.value) << c.text;
+    }
+  }
+  std::string tiny = write_json(Json(std::numeric_limits<double>::denorm_min()));
+  EXPECT_EQ(tiny.find('e'), std::string::npos);
+  EXPECT_EQ(parse_json(tiny, nullptr)->get<double>(), std::numeric_limits<double>::denorm_min());
+}
+
+TEST(WriteJson, Layout) {
+  OrderedJson v = OrderedJson::object();
+  v["b"] = 1;
+  v["a"] = OrderedJson::array({-2, 3u, true, nullptr, OrderedJson::object(), OrderedJson::array()});
+  v["c"] = OrderedJson::object({{"x", "y"}});
+  EXPECT_EQ(write_json(v),
+            "{\n  \"b\": 1,\n  \"a\": [\n    -2,\n    3,\n    true,\n    null,\n    {},\n    []\n  ],\n"
+            "  \"c\": {\n    \"x\": \"y\"\n  }\n}");
+  // A value tree writes its keys sorted.
+  EXPECT_EQ(write_json(Json::parse(R"({"z": 1, "a": 2})")), "{\n  \"a\": 2,\n  \"z\": 1\n}");
+  EXPECT_EQ(write_json(Json::array()), "[]");
+}
+
+TEST(WriteJson, Strings) {
+  const struct {
+    std::string value;
+    const char* text;
+  } cases[] = {
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"\n\r\t\b\f", R"("\n\r\t\b\f")"},
+      {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
+      {"caf\xC3\xA9 \xE2\x9C\x93 \xEF\xBF\xBD", "\"caf\xC3\xA9 \xE2\x9C\x93 \xEF\xBF\xBD\""},
+      // Bytes that are not UTF-8 each become U+FFFD.
+      {"a\xFF\xC3(", "\"a\xEF\xBF\xBD\xEF\xBF\xBD(\""},
+      {"/path", "\"/path\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(write_json(Json(c.value)), c.text) << c.text;
+}
 
 std::string nested(size_t levels, std::string_view open, std::string_view inner, std::string_view close) {
   std::string text;

@@ -1,6 +1,9 @@
 #include "support/unicode.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
 
 #include "support/utf8.h"
 
@@ -29,6 +32,51 @@ bool is_id_continue(char32_t cp) {
 bool is_unicode_space(char32_t cp) {
   if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D);
   return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE);
+}
+
+bool is_xid_start(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_XID_START);
+}
+
+bool is_xid_continue(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == '_';
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_XID_CONTINUE);
+}
+
+std::string nfkc(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* norm = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return std::string(text);
+  icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString out = norm->normalize(in, status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::string result;
+  out.toUTF8String(result);
+  return result;
+}
+
+bool char_from_name(std::string_view name, char32_t* cp) {
+  if (name.empty() || name.size() > 256) return false;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (UCharNameChoice choice : {U_UNICODE_CHAR_NAME, U_CHAR_NAME_ALIAS}) {
+    UErrorCode status = U_ZERO_ERROR;
+    UChar32 found = u_charFromName(choice, upper.c_str(), &status);
+    if (U_SUCCESS(status) && found >= 0) {
+      *cp = static_cast<char32_t>(found);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_known_charset(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  std::string z(name);
+  UErrorCode status = U_ZERO_ERROR;
+  return ucnv_countAliases(z.c_str(), &status) > 0 && U_SUCCESS(status);
 }
 
 std::string_view trim_unicode(std::string_view text) {

@@ -12,6 +12,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=npm_fetch.sh
+. "$here/npm_fetch.sh"
 list="$here/packages.txt"
 if [ "${1:-}" = "--list" ] && [ -n "${2:-}" ]; then
   list=$2
@@ -26,24 +28,9 @@ oracle=$cache/oracle
 oracle_version=$(cat "$here/oracle_version")
 max_bytes=$((4 * 1024 * 1024))      # past this a file is a bundle, not source
 minified_line=500                   # average line length that marks minified code
-npm_flags=(--silent --fetch-timeout=20000 --fetch-retries=1 --fetch-retry-mintimeout=2000
-           --fetch-retry-maxtimeout=5000 --no-audit --no-fund --ignore-scripts)
-
-skip() { echo "SKIP: $*"; exit 77; }
-command -v npm >/dev/null || skip "npm is not installed"
-command -v node >/dev/null || skip "node is not installed"
-
 mkdir -p "$corpus/pkgs" "$corpus/tarballs" "$oracle"
 exec 9>"$cache/.fetch.lock"
 flock 9
-
-npm_failed() {
-  if ! npm ping "${npm_flags[@]}" >/dev/null 2>&1; then
-    skip "the npm registry cannot be reached"
-  fi
-  echo "fetch_corpus: $*" >&2
-  exit 1
-}
 
 # The oracle, pinned: a later major release may drop the API oracle.js uses.
 installed=$(node -p "require('$oracle/node_modules/typescript/package.json').version" 2>/dev/null || true)
@@ -53,20 +40,7 @@ if [ "$installed" != "$oracle_version" ]; then
     "typescript@$oracle_version" || npm_failed "cannot install typescript@$oracle_version"
 fi
 
-dirs=()
-while read -r spec _; do
-  case $spec in ''|'#'*) continue ;; esac
-  dir=$corpus/pkgs/${spec//\//__}
-  dirs+=("$dir")
-  [ -f "$dir/.done" ] && continue
-  echo "fetching $spec"
-  tgz=$(cd "$corpus/tarballs" && npm pack "${npm_flags[@]}" "$spec") || npm_failed "cannot fetch $spec"
-  rm -rf "$dir.tmp" && mkdir -p "$dir.tmp"
-  # The top folder is "package/" in most tarballs, the bare name in @types ones.
-  tar -xzf "$corpus/tarballs/$tgz" -C "$dir.tmp" --strip-components=1 --no-same-owner --no-same-permissions
-  chmod -R u+rwX "$dir.tmp"
-  rm -rf "$dir" && mv "$dir.tmp" "$dir" && touch "$dir/.done"
-done < "$list"
+fetch_packages "$list" "$corpus"
 
 out=$corpus/$(basename "$list" .txt).files
 find "${dirs[@]}" -type f \( -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \

@@ -88,6 +88,9 @@ TEST(DebugJson, Values) {
   }
   s.threshold = -0.5;
   EXPECT_NE(debug_json(s).find("\"threshold\": -0.5,"), std::string::npos);
+  // Never an exponent.
+  s.threshold = 1e-07;
+  EXPECT_NE(debug_json(s).find("\"threshold\": 0.0000001,"), std::string::npos);
 }
 
 }  // namespace

@@ -192,6 +192,10 @@ struct Resolver {
     settings.workers = cli.workers;
     settings.output_dir = cli.output;
     settings.exit_code = cli.exit_code;
+    // An exit status keeps only its low 8 bits: 256 would report success.
+    if (cli.exit_code && (*cli.exit_code < 0 || *cli.exit_code > 255)) {
+      error("--exit-code: " + std::to_string(*cli.exit_code) + " is outside 0-255, the exit codes a process can return");
+    }
     settings.silent = cli.silent;
     settings.no_colors = cli.no_colors || env.no_color;
     settings.version = kVersion;

@@ -160,6 +160,14 @@ TEST_F(Resolve, ThresholdTexts) {
   EXPECT_TRUE(std::isnan(*resolve({"--threshold", "NaN"}).settings.threshold));
 }
 
+TEST_F(Resolve, ExitCodeRange) {
+  for (const char* bad : {"256", "-1", "1000"}) {
+    EXPECT_EQ(issues({"--exit-code", bad}),
+              Lines{std::string("Error: --exit-code: ") + bad + " is outside 0-255, the exit codes a process can return"});
+  }
+  for (const char* good : {"0", "1", "255"}) EXPECT_TRUE(issues({"--exit-code", good}).empty()) << good;
+}
+
 TEST_F(Resolve, FormatsAndReporters) {
   EXPECT_TRUE(issues({"--format", "mylang", "--formats-exts", "mylang:my", "--format", "python"}).empty());
   EXPECT_EQ(issues({"--format", "python,jsx"}),

@@ -109,11 +109,17 @@ void scan_build_files(const fs::path& root, const NamedFiles& index, std::unorde
 }  // namespace
 
 void add_scan_glob(GlobSet* set, std::string_view pattern) {
-  // Relative paths never start with "/": read a leading one as "at the
+  // Relative paths never start with "/" or "./": read either as "at the
   // scan root" so the pattern matches what its author meant.
   bool anchored = false;
-  while (!pattern.empty() && (pattern.front() == '/' || pattern.front() == '\\')) {
-    pattern.remove_prefix(1);
+  while (!pattern.empty()) {
+    if (pattern.front() == '/' || pattern.front() == '\\') {
+      pattern.remove_prefix(1);
+    } else if (pattern.size() > 1 && pattern[0] == '.' && (pattern[1] == '/' || pattern[1] == '\\')) {
+      pattern.remove_prefix(2);
+    } else {
+      break;
+    }
     anchored = true;
   }
   GlobOptions options;

@@ -61,9 +61,9 @@ std::unordered_set<fs::path, PathHash, PathEq> project_directories(const std::ve
                                                                    const std::vector<fs::path>& roots);
 
 // Adds a pattern as written and, unless it starts with "**/", also under
-// any directory ("**/" + pattern). A leading "/" anchors the pattern at the
-// scan root instead: it is stripped and nothing is added. Patterns that do
-// not compile are left out.
+// any directory ("**/" + pattern). A leading "/" or "./" anchors the
+// pattern at the scan root instead: it is stripped and nothing is added.
+// Patterns that do not compile are left out.
 void add_scan_glob(GlobSet* set, std::string_view pattern);
 
 // True for a directory (not a link) that the build-file walk never enters.

@@ -92,6 +92,12 @@ TEST(ScanGlob, PatternForms) {
       {"\\app\\main.ts", "app/main.ts", true},
       {"/scripts/*.ts", "scripts/a/b.ts", true},
       {"app/main.ts", "pkg/app/main.ts", true},
+      // So does a leading "./", as users write paths relative to where they stand.
+      {"./src/k.ts", "src/k.ts", true},
+      {"./src/k.ts", "pkg/src/k.ts", false},
+      {".\\src\\k.ts", "src/k.ts", true},
+      {"././src/*.ts", "src/a/b.ts", true},
+      {".hidden/*.ts", ".hidden/a.ts", true},
   };
   for (const auto& c : cases) {
     GlobSet set;

@@ -147,7 +147,7 @@ void ProjectIndex::matching_aliases(std::string_view specifier, std::vector<uint
 }
 
 std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
-                                            WorkerPool* pool) {
+                                            WorkerPool* pool, ConfigFilesByDir* config_files) {
   auto dir_set = project_directories(files, roots);
   std::vector<fs::path> dirs(dir_set.begin(), dir_set.end());
   dir_set.clear();
@@ -185,6 +185,7 @@ std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files,
   ProjectConfigCache cache;
   for (size_t d = 0; d < dirs.size(); ++d) {
     for (const Found& f : found_by_dir[d]) {
+      if (config_files) (*config_files)[dirs[d]].push_back(f.name);
       for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text, cache)) {
         out.push_back(std::move(alias));
       }

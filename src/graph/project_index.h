@@ -1,9 +1,10 @@
 // The read-only resolution context of one run: where files are, by path.
 //
 // Filled in this order: `roots`; add_file for every file in id order;
-// `aliases` (load_project_configs, then sort_aliases); `source_roots`; then
-// finish(), which builds the lookup tables that resolution reads. The index
-// is read-only afterwards and may be read from any thread.
+// `aliases` and `config_files` (load_project_configs, then sort_aliases);
+// `source_roots`; then finish(), which builds the lookup tables that
+// resolution reads. The index is read-only afterwards and may be read from
+// any thread.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,10 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
+// The project configuration files found, by directory. The names are the
+// languages' constant `config_file_names`, so they outlive the index.
+using ConfigFilesByDir = std::unordered_map<fs::path, std::vector<std::string_view>, PathHash, PathEq>;
+
 // Paths are kept as text in flat tables: resolution builds and looks up
 // candidate paths by the million. Keys compare and hash as paths, component
 // by component.
@@ -39,6 +44,7 @@ struct ProjectIndex {
   std::vector<fs::path> roots;          // canonical scan roots, in order
   std::vector<PathAlias> aliases;       // deepest dir first, then longer key
   std::vector<fs::path> source_roots;   // sorted, unique
+  ConfigFilesByDir config_files;        // where a project starts, as its tools see it
   PathTable file_ids;     // real path -> id
   // Extension-less forms of every file's path, and every file's directory.
   PathTable known_paths;
@@ -85,8 +91,9 @@ std::optional<std::string_view> path_without_extension(std::string_view path);
 // Every alias of every project configuration file in the project's
 // directories, unsorted. Directories are read in path order, so the result
 // does not depend on hashing. With a pool, the files are looked for on it.
+// With `config_files`, the files read are listed there by directory.
 std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
-                                            WorkerPool* pool = nullptr);
+                                            WorkerPool* pool = nullptr, ConfigFilesByDir* config_files = nullptr);
 
 // Sorts aliases stably: deeper `dir` first, then longer `key`.
 void sort_aliases(std::vector<PathAlias>* aliases);

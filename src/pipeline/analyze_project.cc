@@ -17,6 +17,8 @@
 #include "pipeline/analysis.h"
 #include "pipeline/load_file.h"
 #include "rustc/rust_diagnostics.h"
+#include "rustc/rust_merge.h"
+#include "rustc/rust_sources.h"
 #include "support/fatal.h"
 #include "support/path.h"
 
@@ -139,7 +141,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   auto build_index = [&](WorkerPool* config_pool) {
     index.roots = roots;
     for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-    index.aliases = load_project_configs(files, roots, config_pool);
+    index.aliases = load_project_configs(files, roots, config_pool, &index.config_files);
     sort_aliases(&index.aliases);
     // Lent to the languages and handed back, not copied.
     std::vector<fs::path> real_paths;
@@ -218,10 +220,11 @@ AnalysisResult analyze_project(const Settings& settings) {
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool.get());
 
-  // 16. Rust diagnostics.
+  // 16. Rust diagnostics. Text from standard input names its files
+  // relative to the first scan root.
   if (settings.rust_diagnostics) {
     const RustDiagnosticsInput& input = *settings.rust_diagnostics;
-    fs::path base_dir = input.base_dir ? *input.base_dir : roots.front();
+    fs::path base_dir = input.base_dir ? *input.base_dir : roots.empty() ? fs::path(".") : roots.front();
     std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);

@@ -59,5 +59,49 @@ TEST(AnalyzeProject, SameResultWithOneOrEightWorkers) {
   }
 }
 
+TEST(AnalyzeProject, RustDiagnosticsJoinUnfiltered) {
+  TestTree home;
+  ScopedGitHome env(home.root());
+  TestTree tree;
+  tree.write("package.json", R"({"name": "p", "main": "src/index.js"})");
+  tree.write("src/index.js", "console.log(1)\n");
+  tree.write("src/orphan.js", "export const a = 1;\n");
+  tree.write("src/lib.rs", "enum E {\n    A,\n}\nfn helper() {}\n");
+  tree.write("target/debug/x.rs", "x\n");
+  // From standard input: no base directory, so file names resolve against
+  // the first scan root, not the working directory.
+  const std::string text =
+      R"({"reason":"compiler-message","message":{"message":"variant `A` is never constructed",)"
+      R"("code":{"code":"dead_code"},"spans":[{"file_name":"src/lib.rs","line_start":2,"column_start":5,)"
+      R"("is_primary":true}]}})"
+      "\n"
+      R"({"reason":"compiler-message","target":{"kind":["test"]},"message":{"message":)"
+      R"("function `helper` is never used","code":{"code":"dead_code"},"spans":[{"file_name":"src/lib.rs",)"
+      R"("line_start":4,"column_start":4,"is_primary":true}]}})";
+
+  Settings settings;
+  settings.paths = {tree.root()};
+  settings.workers = 1;
+  const Summary without = analyze_project(settings).summary;
+  EXPECT_EQ(without.files, 2u);  // no Rust input: the Rust sources count nowhere
+  EXPECT_EQ(without.total_lines, 2u);
+
+  settings.rust_diagnostics = RustDiagnosticsInput{text, std::nullopt};
+  settings.min_confidence = 90;
+  settings.categories = {Category::UnusedFile};
+  settings.include_tests = true;
+  AnalysisResult r = analyze_project(settings);
+  std::vector<std::string> got;
+  for (const Finding& f : r.findings) got.push_back(f.path + ":" + std::to_string(f.start.line) + " " + f.name);
+  // unused-member, not selected, and confidence 85, below the minimum: the
+  // compiler's findings are merged as they are.
+  EXPECT_EQ(got, (std::vector<std::string>{"src/orphan.js:1 ", "src/lib.rs:2 A", "src/lib.rs:4 helper"}));
+  EXPECT_EQ(r.findings[2].confidence, 85);
+  EXPECT_EQ(r.summary.files, 3u);
+  EXPECT_EQ(r.summary.total_lines, 6u);
+  EXPECT_EQ(r.summary.dead_lines, 4u);  // 1 + 2 + 1
+  EXPECT_EQ(r.summary.reachable_files, without.reachable_files);
+}
+
 }  // namespace
 }  // namespace vrn

@@ -1,8 +1,12 @@
-// Dead Rust code that the Rust compiler reported, merged into a run.
+// Dead Rust code that the compiler reported: the unused-import and
+// dead-code messages of `cargo check --message-format=json` output turned
+// into findings. The compiler is never run here.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,19 +16,66 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
-// Findings from `cargo check --message-format=json` output.
-std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
-                                           const fs::path& base_dir, bool include_tests);
-
-struct RustSourceCount {
-  uint32_t files = 0;
-  uint32_t lines = 0;
+// The word that opens a dead-code message («function `f` is never used»)
+// and what it makes of the item.
+struct RustKindWord {
+  std::string_view word;
+  Category category;
+  SymbolKind kind;
 };
 
-RustSourceCount count_rust_sources(const std::vector<fs::path>& roots, bool no_gitignore);
+inline constexpr std::array<RustKindWord, 15> RUST_KIND_WORDS = {{
+    {"function", Category::UnusedSymbol, SymbolKind::Function},
+    {"struct", Category::UnusedSymbol, SymbolKind::Class},
+    {"union", Category::UnusedSymbol, SymbolKind::Class},
+    {"enum", Category::UnusedSymbol, SymbolKind::Enum},
+    {"trait", Category::UnusedSymbol, SymbolKind::Interface},
+    {"type alias", Category::UnusedSymbol, SymbolKind::TypeAlias},
+    {"constant", Category::UnusedSymbol, SymbolKind::Variable},
+    {"static", Category::UnusedSymbol, SymbolKind::Variable},
+    {"method", Category::UnusedMember, SymbolKind::Method},
+    {"associated function", Category::UnusedMember, SymbolKind::Method},
+    {"associated constant", Category::UnusedMember, SymbolKind::Property},
+    {"field", Category::UnusedMember, SymbolKind::Property},
+    {"fields", Category::UnusedMember, SymbolKind::Property},
+    {"variant", Category::UnusedMember, SymbolKind::EnumMember},
+    {"variants", Category::UnusedMember, SymbolKind::EnumMember},
+}};
 
-// Appends the Rust findings, re-sorts, and updates the summary.
-void merge_rust_findings(std::vector<Finding>* findings, Summary* summary, std::vector<Finding> rust_findings,
-                         uint32_t rust_files, uint32_t rust_lines);
+// What one diagnostic's message text reports.
+struct RustMessageClass {
+  Category category = Category::UnusedImport;
+  SymbolKind kind = SymbolKind::Import;
+  std::string name;
+};
+
+// «unused import: `a::{b}`» gives the import b, «unused imports: `A` and
+// `B`» the import «A and B», «struct `S` is never constructed» the class
+// S. Nothing for any other shape, for a word that RUST_KIND_WORDS lacks,
+// for messages naming several items («fields `a` and `b` are never
+// read») and for an empty name.
+std::optional<RustMessageClass> classify_rust_message(std::string_view message);
+
+// The first of dir/file_name, parent(dir)/file_name, ... up through every
+// ancestor of `dir`, that exists. The compiler names files relative to the
+// workspace root, which may lie above the crate's manifest directory.
+std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file_name);
+
+// Findings from the compiler's JSON messages, one per line of `text`.
+// `roots` are the run's canonical scan roots: a message about a file
+// outside all of them is dropped, and a source file is read (for the
+// item's extent) only once it is known to lie inside one. With no roots
+// the paths stay whole and no source is read. Relative manifest paths are
+// taken against `base`. Messages of test targets are dropped unless
+// `include_tests`. Lines that cannot be used are dropped silently. The
+// result is sorted by path, start line, start column and name, without
+// repeats.
+std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
+                                           const fs::path& base, bool include_tests);
+
+// Removes every finding whose path, start and name equal those of the one
+// just before it (the compiler repeats a message for each target that
+// compiles the file).
+void dedup_rust_findings(std::vector<Finding>* findings);
 
 }  // namespace vrn

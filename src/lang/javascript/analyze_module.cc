@@ -5,14 +5,11 @@
 
 #include "lang/javascript/collector.h"
 #include "lang/javascript/import_records.h"
-#include "lang/javascript/javascript_language.h"
 #include "lang/javascript/jsdoc.h"
 #include "lang/javascript/offset_map.h"
 #include "lang/javascript/position_cursor.h"
 #include "lang/javascript/semantic/semantic.h"
 #include "lang/javascript/walker.h"
-#include "lang/sfc/scan_template.h"
-#include "lang/sfc/split_sfc.h"
 
 namespace vrn {
 
@@ -90,7 +87,7 @@ void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) 
   for (const js::ExportEntry& e : record.local_export_entries) {
     if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
     std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;
-    std::string_view local = e.local_kind == js::ExportLocalName::kDefault ? "default" : e.local_name.name;
+    std::string_view local = e.local_name.name;
     uint32_t index = static_cast<uint32_t>(marks.size());
     marks.push_back({name, e.type_only});
     by_offset.add(e.local_name.start, index);
@@ -138,7 +135,9 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
   return type;
 }
 
-FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
+namespace {
+
+FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines) {
   std::string_view text = input.text;
   const uint32_t text_length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   js::ParseResult parsed = js::parse(text, type);
@@ -154,12 +153,13 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   const js::Ast& ast = parsed.ast;
   const js::ModuleRecord& record = parsed.module_record;
   js::Semantic scopes = js::analyze_scopes(ast, type);
-  LineIndex lines(text);
+  std::optional<LineIndex> own_lines;
+  const LineIndex& lines = given_lines ? *given_lines : own_lines.emplace(text);
   std::vector<Symbol>& symbols = result.symbols;
 
   OffsetSet export_specifier_offsets;
   for (const js::ExportEntry& e : record.local_export_entries)
-    if (e.local_kind == js::ExportLocalName::kName) export_specifier_offsets.add(e.local_name.start);
+    if (js::exports_local_binding(e)) export_specifier_offsets.add(e.local_name.start);
   export_specifier_offsets.seal();
 
   // Declarations of the scope analysis, in symbol-id order.
@@ -251,65 +251,14 @@ FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
   return result;
 }
 
-FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
-  std::optional<SfcSplit> split = split_sfc(input.text, input.format);
-  if (!split) return analyze_module(input, source_type_for(input.format, input.rel_path));
+}  // namespace
 
-  AnalyzeInput script = input;
-  script.text = split->text;
-  bool jsx = split->lang == "tsx" || split->lang == "jsx";
-  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx});
-  if (result.unparsed) return result;
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
+  return analyze_text(input, type, nullptr);
+}
 
-  LineIndex lines(input.text);
-  std::vector<NameUse> template_uses = scan_template(*split, input.text, input.file_id, lines);
-  if (input.format == "svelte") {
-    std::vector<NameUse> stores;
-    for (const std::vector<NameUse>* list : {&result.uses, &template_uses}) {
-      for (const NameUse& use : *list) {
-        if (use.kind != UseKind::Identifier) continue;
-        if (std::optional<NameUse> store = svelte_store_use(use)) stores.push_back(std::move(*store));
-      }
-    }
-    for (NameUse& use : stores) template_uses.push_back(std::move(use));
-  }
-
-  if (!template_uses.empty()) {
-    std::unordered_multimap<std::string_view, uint32_t> top_level;
-    for (const Symbol& s : result.symbols)
-      if (s.has(SymbolFlags::TOP_LEVEL)) top_level.emplace(s.name, s.id);
-    for (const NameUse& use : template_uses) {
-      if (use.kind != UseKind::Identifier) continue;
-      auto [from, to] = top_level.equal_range(use.name);
-      for (auto it = from; it != to; ++it) ++result.symbols[it->second].refs;
-    }
-    for (NameUse& use : template_uses) result.uses.push_back(std::move(use));
-  }
-
-  auto add_bare = [&](std::string_view specifier, uint32_t offset) {
-    Import& im = result.imports.emplace_back();
-    im.specifier.assign(specifier);
-    im.kind = ImportKind::Bare;
-    im.file = input.file_id;
-    im.position = lines.position(offset);
-  };
-  for (const auto& [specifier, offset] : scan_template_imports(*split, input.text)) add_bare(specifier, offset);
-  for (const auto& [specifier, offset] : split->script_srcs) add_bare(specifier, offset);
-
-  for (const auto& region : split->extra_scripts) {
-    std::optional<std::string> blanked = blank_outside(input.text, region);
-    if (!blanked) continue;
-    AnalyzeInput extra = input;
-    extra.text = *blanked;
-    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false});
-    if (more.unparsed) continue;
-    result.dynamic = result.dynamic || more.dynamic;
-    for (Import& im : more.imports) {
-      im.binding.reset();
-      result.imports.push_back(std::move(im));
-    }
-  }
-  return result;
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines) {
+  return analyze_text(input, type, &lines);
 }
 
 }  // namespace vrn

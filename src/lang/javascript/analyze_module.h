@@ -19,4 +19,9 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
 // result.
 FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type);
 
+// The same, positioning through `lines`, the line index of a text with the
+// line breaks of `input.text` (a component's whole text, which its script
+// text keeps).
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines);
+
 }  // namespace vrn

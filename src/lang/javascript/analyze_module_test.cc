@@ -19,6 +19,8 @@ FileAnalysis run(std::string_view text, std::string_view path = "a.ts") {
                             : path.ends_with(".ts") || path.ends_with(".cts") ? "typescript"
                             : path.ends_with(".jsx")                          ? "jsx"
                             : path.ends_with(".vue")                          ? "vue"
+                            : path.ends_with(".svelte")                       ? "svelte"
+                            : path.ends_with(".astro")                        ? "astro"
                                                                               : "javascript";
   JavaScriptLanguage js;
   return js.analyze({format, path, text, 7});
@@ -192,7 +194,10 @@ TEST(AnalyzeModule, ExportMarking) {
       {"a.ts", "const x = 1; export { x as y };", "x>y"},
       {"a.ts", "export default function f() {}", "f>default*"},
       {"a.ts", "class C {} export { C as default };", "C>default*"},
-      {"a.ts", "const v = 1; export default v;", ""},
+      {"a.ts", "const v = 1; export default v;", "v>default*"},
+      {"a.tsx", "function App() {} export default App;", "App>default*"},
+      {"a.ts", "const v = 1; export { v }; export default v;", "v>v"},
+      {"a.ts", "function f() { let v; } export default v;", ""},
       {"a.ts", "export interface I {} type T = 1; export type { T };", "I>I! T>T!"},
       {"a.ts", "const V = 1; type V = 2; export type { V };", "V>V!"},
       {"a.ts", "import { a } from 'm'; export { a };", "a>a"},
@@ -228,7 +233,10 @@ TEST(AnalyzeModule, ReferenceCounts) {
   } cases[] = {
       {"a.ts", "import { a, b } from 'm'; a(); a; function f(b) { return b; }", "a=2 b=0 f=0"},
       {"a.ts", "import { T } from 'm'; let v: T; { const T = 1; T; }", "T=1 v=0 T=1"},
-      {"a.ts", "const x = 1; export { x }; export default x;", "x=1"},
+      // «export default x» exports `x` as «export { x as default }» does.
+      {"a.ts", "const x = 1; export { x }; export default x;", "x=0"},
+      {"a.ts", "const x = 1; export default x + 1;", "x=1"},
+      {"a.ts", "const f = () => 1; export default f();", "f=1"},
       {"a.js", "const a = 1, b = 2; module.exports = { a, c: b }; exports.d = b;", "a=0 b=0"},
       {"a.ts", "function h() { return h(); } h();", "h=2"},
       {"a.ts", "var u; var u; u;", "u=1"},
@@ -352,6 +360,119 @@ TEST(AnalyzeModule, SourceTypesAndTheScriptRetry) {
   EXPECT_TRUE(source_type_for("typescript", "a.mts").module);
   EXPECT_FALSE(source_type_for("javascript", "a.CJS").typescript);
   EXPECT_TRUE(source_type_for("javascript", "a.CJS").module);  // the suffix test is case-sensitive
+}
+
+// "name" per Identifier use, ".name" per Member use, "'name" per string
+// name, each with "@line" for uses that have a place.
+std::string uses_of(const FileAnalysis& a) {
+  std::string out;
+  for (const NameUse& u : a.uses) {
+    std::string item = u.kind == UseKind::Member ? "." : u.kind == UseKind::StringLiteral ? "'" : "";
+    item += u.name;
+    if (u.position.line) item += "@" + std::to_string(u.position.line);
+    append(&out, item);
+  }
+  return out;
+}
+
+TEST(AnalyzeComponent, ScriptAndTemplateUses) {
+  std::string_view vue =
+      "<template>\n  <MyButton :label=\"count\" @click=\"count++\" />\n  <my-icon />\n</template>\n"
+      "<script setup lang=\"ts\">\nimport MyButton from './MyButton.vue'\nimport MyIcon from './MyIcon.vue'\n"
+      "const count = ref(0)\nconst unused = 1\n</script>\n<style>.a { color: red }</style>\n";
+  FileAnalysis a = run(vue, "src/App.vue");
+  ASSERT_FALSE(a.unparsed);
+  EXPECT_EQ(imports_of(a),
+            "Default:./MyButton.vue=MyButton@130 Default:./MyIcon.vue=MyIcon@166 Bare:./MyButton.vue@130 "
+            "Bare:./MyIcon.vue@166");
+  // Script uses come first, then the template's, at their lines in the file.
+  EXPECT_EQ(uses_of(a), "ref@8 template@1 MyButton@2 .label@2 count@2 count@2 my-icon@3 MyIcon@3");
+  EXPECT_EQ(find(a, "count")->refs, 2u);
+  EXPECT_EQ(find(a, "MyButton")->refs, 1u);
+  EXPECT_EQ(find(a, "MyIcon")->refs, 1u);
+  EXPECT_EQ(find(a, "unused")->refs, 0u);
+  EXPECT_EQ(find(a, "count")->start.line, 8u);
+
+  // Two same-named top-level symbols both count a template use; a nested
+  // one does not.
+  FileAnalysis b = run("<script>function f() { const x = 1 }\nvar x; var x;</script>{{ x }}", "a.vue");
+  uint32_t top = 0, nested = 0;
+  for (const Symbol& s : b.symbols)
+    if (s.name == "x") (s.has(SymbolFlags::TOP_LEVEL) ? top : nested) += s.refs;
+  EXPECT_EQ(nested, 0u);
+  EXPECT_GE(top, 1u);
+}
+
+TEST(AnalyzeComponent, SvelteStoresAndRunes) {
+  std::string_view svelte =
+      "<script context=\"module\">\nexport const shared = 1\n</script>\n"
+      "<script>\nimport { count } from './stores'\nlet total = $state(0)\nconst twice = $derived($count * 2)\n"
+      "</script>\n<p>{$count} {twice} {$$props.x}</p>\n";
+  FileAnalysis a = run(svelte, "Counter.svelte");
+  ASSERT_FALSE(a.unparsed);
+  EXPECT_EQ(find(a, "count")->refs, 2u);  // «$count» in the script and in the markup
+  EXPECT_EQ(find(a, "twice")->refs, 1u);
+  EXPECT_EQ(find(a, "total")->refs, 0u);
+  EXPECT_EQ(find(a, "shared")->export_name.value_or(""), "shared");
+  // The store reads come last: the script's, then the markup's; runes and
+  // «$$props» give none.
+  EXPECT_EQ(uses_of(a), "$state@6 $derived@7 $count@7 './stores p@9 $count@9 twice@9 $$props@9 .x@9 count@7 count@9");
+}
+
+TEST(AnalyzeComponent, SourceTypeAndUnparsedScripts) {
+  struct Case {
+    const char* path;
+    const char* text;
+    bool unparsed;
+  } cases[] = {
+      {"a.vue", "<script setup lang=\"ts\">let n: number = 1</script>", false},
+      {"a.vue", "<script>let n: number = 1</script>", false},  // always TypeScript
+      {"a.vue", "<script>const e = <div />;</script>", true},   // JSX only with lang tsx or jsx
+      {"a.vue", "<script lang=\"tsx\">const e = <div />;</script>", false},
+      {"a.svelte", "<script lang=\"jsx\">const e = <div />;</script>", false},
+      {"a.svelte", "<script>import x from 'y'; const = 1</script>", true},
+      {"a.astro", "---\nconst = \n---\n<script>let ok = 1</script>", true},
+  };
+  for (const Case& c : cases) {
+    FileAnalysis a = run(c.text, c.path);
+    EXPECT_EQ(a.unparsed, c.unparsed) << c.text;
+  }
+  // Nothing of the markup is read when the script does not parse.
+  FileAnalysis bad = run("<script>let = </script><Foo :x=\"import('./Modal.vue')\" />", "a.vue");
+  EXPECT_TRUE(bad.unparsed);
+  EXPECT_TRUE(bad.uses.empty() && bad.imports.empty());
+}
+
+TEST(AnalyzeComponent, MarkupImportsAndAstroScripts) {
+  std::string_view astro =
+      "---\nimport Card from './Card.astro'\nconst items = []\n---\n"
+      "<Card />{items.map((i) => <li>{i}</li>)}\n"
+      "<button onclick={() => import('./lazy.js')}>x</button>\n"
+      "<script>import { setup } from './client'; setup(); obj[key]()</script>\n"
+      "<script>let = broken</script>\n"
+      "<script src=\"./analytics.js\"></script>\n"
+      "<script src=\"./skip.js\" type=\"module\"></script>\n";
+  FileAnalysis a = run(astro, "src/pages/index.astro");
+  ASSERT_FALSE(a.unparsed);
+  // Front matter imports, then the markup's import() and script srcs as
+  // Bare imports, then the extra scripts' imports without bindings.
+  EXPECT_EQ(imports_of(a),
+            "Default:./Card.astro=Card@21 Bare:./Card.astro@21 Bare:./lazy.js@121 Bare:./analytics.js@254 "
+            "Named:./client:setup@183");
+  EXPECT_EQ(find(a, "Card")->refs, 1u);
+  EXPECT_EQ(find(a, "items")->refs, 1u);
+  EXPECT_EQ(find(a, "setup"), nullptr);  // the extra script's symbols are dropped
+  EXPECT_TRUE(a.dynamic);                // «obj[key]» in the extra script
+  // Astro reads the front matter's Props type itself.
+  FileAnalysis typed = run("---\ninterface Props { a: string }\ntype Other = 1\n---\n<p/>", "Card.astro");
+  EXPECT_EQ(find(typed, "Props")->refs, 1u);
+  EXPECT_EQ(find(typed, "Other")->refs, 0u);
+  EXPECT_NE(uses_of(typed).find("Props@2"), std::string::npos);
+  EXPECT_EQ(find(run("<script lang=\"ts\">interface Props {}</script>", "a.vue"), "Props")->refs, 0u);
+  for (const Import& im : a.imports) {
+    if (im.kind == ImportKind::Bare) EXPECT_FALSE(im.binding);
+    if (im.specifier == "./analytics.js") EXPECT_EQ(im.position.line, 9u);
+  }
 }
 
 }  // namespace

@@ -76,11 +76,23 @@ void append_with_source_forms(const std::string& c, std::vector<fs::path>* out) 
 }  // namespace
 
 std::vector<fs::path> build_output_candidates(const fs::path& dir, std::string_view declared) {
-  const fs::path path = dir / declared;
-  std::vector<std::string> list = {path.native()};
-  std::vector<PathComponent> parts = components_of(path.native());
-  // An absolute declared path replaces the directory and is searched whole.
-  const size_t first = declared.starts_with('/') ? 0 : components_of(dir.native()).size();
+  // "../../scripts/x.js" must meet the file's real path, which has no "..".
+  std::string path;
+  normalize_path_into((dir / declared).native(), &path);
+  std::string base;
+  normalize_path_into(dir.native(), &base);
+  std::vector<std::string> list = {path};
+  std::vector<PathComponent> parts = components_of(path);
+  // An absolute declared path replaces the directory and is searched whole;
+  // a relative one from where it leaves the directory.
+  size_t first = 0;
+  if (!declared.starts_with('/')) {
+    std::vector<PathComponent> dir_parts = components_of(base);
+    while (first < dir_parts.size() && first < parts.size() && dir_parts[first].kind == parts[first].kind &&
+           dir_parts[first].text == parts[first].text) {
+      ++first;
+    }
+  }
   for (size_t i = first; i < parts.size(); ++i) {
     if (parts[i].kind != ComponentKind::Name) continue;
     bool build_dir = false;
@@ -89,10 +101,17 @@ std::vector<fs::path> build_output_candidates(const fs::path& dir, std::string_v
     std::string q = build_path(parts, parts.size(), i);
     std::vector<PathComponent> q_parts = components_of(q);
     list.push_back(q);
+    std::string beside;  // Q's parent joined with "src" and Q's file name
     if (!q_parts.empty() && q_parts.back().kind == ComponentKind::Name) {
-      std::string src = join(build_path(q_parts, q_parts.size() - 1), "src");
-      list.push_back(join(std::move(src), q_parts.back().text));
+      beside = join(join(build_path(q_parts, q_parts.size() - 1), "src"), q_parts.back().text);
+      list.push_back(beside);
     }
+    // dist/devtools/stub.mjs is built from src/devtools/stub.ts: "src" in
+    // place of the build directory, when that differs from the form above.
+    std::vector<PathComponent> in_place = parts;
+    in_place[i].text = "src";
+    std::string mirrored = build_path(in_place, in_place.size());
+    if (mirrored != beside) list.push_back(std::move(mirrored));
     break;
   }
   std::vector<fs::path> out;

@@ -43,8 +43,16 @@ TEST(BuildOutputCandidates, Shapes) {
       {"/p", "types/index.d.ts", 17, {"/p/types/index.d.ts"}},
       {"/p", "lib/cli.js", 51, {"/p/lib/cli.js", "/p/cli.js", "/p/src/cli.js"}},
       // Only the first build directory counts.
-      {"/p", "out/dist/a.js", 51, {"/p/out/dist/a.js", "/p/dist/a.js", "/p/dist/src/a.js"}},
-      {"/p", ".output/server/x.mjs", 51, {"/p/.output/server/x.mjs", "/p/server/x.mjs", "/p/server/src/x.mjs"}},
+      {"/p", "out/dist/a.js", 68, {"/p/out/dist/a.js", "/p/dist/a.js", "/p/dist/src/a.js", "/p/src/dist/a.js"}},
+      {"/p",
+       ".output/server/x.mjs",
+       68,
+       {"/p/.output/server/x.mjs", "/p/server/x.mjs", "/p/server/src/x.mjs", "/p/src/server/x.mjs"}},
+      // Nested build output also comes from "src" in the build directory's place.
+      {"/p",
+       "dist/devtools/stub.mjs",
+       68,
+       {"/p/dist/devtools/stub.mjs", "/p/devtools/stub.mjs", "/p/devtools/src/stub.mjs", "/p/src/devtools/stub.mjs"}},
       // Directories above the manifest's are not build output.
       {"/build/lib/pkg",
        "dist/a.js",
@@ -52,11 +60,15 @@ TEST(BuildOutputCandidates, Shapes) {
        {"/build/lib/pkg/dist/a.js", "/build/lib/pkg/a.js", "/build/lib/pkg/src/a.js"}},
       {"/build/pkg", "src/a.ts", 17, {"/build/pkg/src/a.ts"}},
       {"/p", "/abs/dist/a.js", 51, {"/abs/dist/a.js", "/abs/a.js", "/abs/src/a.js"}},
-      {"/p", "esm", 51, {"/p/esm", "/p", "/src/p"}},
+      {"/p", "esm", 68, {"/p/esm", "/p", "/src/p", "/p/src"}},
+      // "." and ".." are resolved lexically, so the paths meet real paths.
+      {"/r/packages/a", "../../scripts/build.js", 17, {"/r/scripts/build.js"}},
+      {"/r/packages/a", "./x/../dist/./y.js", 51, {"/r/packages/a/dist/y.js", "/r/packages/a/y.js", "/r/packages/a/src/y.js"}},
+      {"/r/packages/a", "../dist/y.js", 51, {"/r/packages/dist/y.js", "/r/packages/y.js", "/r/packages/src/y.js"}},
       {"/p", "bin/tool", 17, {"/p/bin/tool"}},
       // No stem, no source forms.
       {"/p", ".eslintrc", 1, {"/p/.eslintrc"}},
-      {"/p", "..", 1, {"/p/.."}},
+      {"/p", "..", 1, {"/"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> got = texts(build_output_candidates(c.dir, c.declared));

@@ -204,10 +204,11 @@ std::vector<AliasPair> alias_pairs(std::string_view t) {
 }
 
 // The quoted value after the first "lib:" of a svelte configuration, or
-// src/lib.
+// src/lib. The key is a whole word: "mylib:" is another setting.
 std::string_view svelte_lib_dir(std::string_view t) {
   constexpr std::string_view kDefault = "src/lib";
   size_t at = t.find("lib:");
+  while (at != std::string_view::npos && at > 0 && is_word_byte(t[at - 1])) at = t.find("lib:", at + 4);
   if (at == std::string_view::npos) return kDefault;
   size_t pos = skip_white_space(t, at + 4);
   if (pos >= t.size() || (t[pos] != '\'' && t[pos] != '"')) return kDefault;

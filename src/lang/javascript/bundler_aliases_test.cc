@@ -64,6 +64,9 @@ TEST(ScanBundlerAliases, AliasTables) {
        "kit: { files: { lib: 'app/lib' }, alias: { '$c': 'src/c' } }",
        {"$c/* => /p/src/c", "$c => /p/src/c", "$lib/* => /p/app/lib", "$lib => /p/app/lib"}},
       {"svelte.config.ts", "files: { lib: '../lib' }", {"$lib/* => /p/src/lib", "$lib => /p/src/lib"}},
+      // The key is a whole word.
+      {"svelte.config.js", "files: { mylib: 'zz', lib: 'yy' }", {"$lib/* => /p/yy", "$lib => /p/yy"}},
+      {"svelte.config.js", "files: { $lib: 'zz', _lib: 'zz' }", {"$lib/* => /p/src/lib", "$lib => /p/src/lib"}},
       {"wxt.config.ts",
        "export default defineConfig({})",
        {"@/* => /p", "@ => /p", "~/* => /p", "~ => /p", "@@/* => /p", "@@ => /p", "~~/* => /p", "~~ => /p"}},

@@ -340,8 +340,9 @@ void Collector::call(const Node& n) {
       }
       for (std::string_view pattern : patterns) {
         if (pattern.starts_with('!')) continue;
+        // "./x/*", "../x/*" beside the importer; "/src/*" at the project's root.
         auto base = glob_base(pattern);
-        if (!base || (!base->first.empty() && base->first[0] != '.')) continue;
+        if (!base || (!base->first.empty() && base->first[0] != '.' && base->first[0] != '/')) continue;
         imports.push_back({pattern, ImportKind::Glob, {}, std::nullopt, n.start});
       }
       return;

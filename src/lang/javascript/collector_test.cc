@@ -115,7 +115,7 @@ TEST(Collector, RequireShapes) {
       {"require.resolve('./m'); require.resolve(x);", "Bare:./m#0"},
       // The patterns are strings with a module extension too, which make Bare imports.
       {"import.meta.glob(['./a/*.ts', '!./a/skip.ts', '/abs/*.ts']);",
-       "Glob:./a/*.ts#0 Bare:./a/*.ts#18 Bare:!./a/skip.ts#30 Bare:/abs/*.ts#46"},
+       "Glob:./a/*.ts#0 Glob:/abs/*.ts#0 Bare:./a/*.ts#18 Bare:!./a/skip.ts#30 Bare:/abs/*.ts#46"},
       {"import.meta.globEager('./b/*.ts'); import.meta.glob(x);", "Glob:./b/*.ts#0 Bare:./b/*.ts#22"},
       {"import.meta.glob('*.ts'); import.meta.glob('../c/**/*.vue');", "Glob:../c/**/*.vue#26 Bare:../c/**/*.vue#43"},
   };

@@ -1,6 +1,7 @@
 // JavaScriptLanguage's operations that are not constant data. Each forwards
 // to the layer that implements it:
-//   analyze                         -> analyze_module.cc
+//   analyze                         -> analyze_file.cc (components),
+//                                      analyze_module.cc (one script)
 //   resolve, rewrite_import,
 //   expand_glob                     -> resolve.cc
 //   manifest_entries,

@@ -11,6 +11,12 @@ namespace vrn::js {
 
 namespace {
 
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 struct Word {
   std::string_view text;
   Tok kind;
@@ -156,6 +162,10 @@ bool Lexer::skip_trivia() {
     unsigned char c = src_[pos_];
     switch (c) {
       case ' ':
+        // Blanked component markup is long runs of spaces.
+        ++pos_;
+        while (pos_ + 8 <= len_ && load8(src_ + pos_) == 0x2020202020202020ull) pos_ += 8;
+        continue;
       case '\t':
       case '\v':
       case '\f':

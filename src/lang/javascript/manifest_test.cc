@@ -49,6 +49,9 @@ TEST(ManifestEntries, DeclaredPaths) {
       // Fields come in a fixed order whatever the file's order.
       {R"({"scripts": {"a": "node a.ts"}, "files": ["b.ts"], "bin": "./c.js", "main": "./d.js"})",
        {"/p/d.js", "/p/c.js", "/p/b.ts", "/p/a.ts"}},
+      // Paths leave the package lexically: they must meet real paths.
+      {R"({"scripts": {"build": "node ../scripts/build.js"}, "main": "./x/../dist/./i.js"})",
+       {"/p/dist/i.js", "/p/i.js", "/p/src/i.js", "/scripts/build.js"}},
       {R"({"main": ""})", {}},
       {R"([1, 2])", {}},
       {R"({"main": "./x.js",})", {}},

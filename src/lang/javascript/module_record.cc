@@ -147,6 +147,11 @@ class Builder {
       e.local_kind = ExportLocalName::kName;
       e.local_name = span(name);
       e.type_only = d.kind == NodeKind::kTSInterfaceDeclaration;
+    } else if (d.kind == NodeKind::kIdentifierReference) {
+      // «export default App»: the local name is the identifier, so the
+      // declaration of `App` is the one exported.
+      e.local_kind = ExportLocalName::kDefault;
+      e.local_name = span(n.a);
     } else {
       e.local_kind = ExportLocalName::kDefault;
       e.local_name = {"default", d.start, d.end};

@@ -48,7 +48,8 @@ enum class ExportName : uint8_t {
 
 enum class ExportLocalName : uint8_t {
   kName,     // the local binding: export { x }, export const x, export default function f
-  kDefault,  // export default <expression or anonymous declaration>; span of that node
+  kDefault,  // export default <expression or anonymous declaration>: the identifier
+             // of «export default x», else "default" with the span of that node
   kNone,     // re-exports
 };
 
@@ -62,6 +63,15 @@ struct ExportEntry {
   NameSpan local_name;
   bool type_only = false;  // `export type`, `export { type X }`, exported interfaces and type aliases
 };
+
+// The entry exports a binding of this file by its identifier: «export { x }»,
+// «export const x», «export default x». Written as a reference, that
+// identifier is no use of the binding. ("default" is a reserved word, so it
+// never names an identifier.)
+inline bool exports_local_binding(const ExportEntry& e) {
+  return e.local_kind == ExportLocalName::kName ||
+         (e.local_kind == ExportLocalName::kDefault && e.local_name.name != "default");
+}
 
 struct ModuleRequestSpan {
   uint32_t start = 0;  // the string literal, quotes included

@@ -50,7 +50,10 @@ std::string exports(const std::vector<ExportEntry>& entries) {
       out += '@';
       out += std::to_string(e.local_name.start);
     }
-    if (e.local_kind == ExportLocalName::kDefault) out += "=<default>";
+    if (e.local_kind == ExportLocalName::kDefault) {
+      out += "=<default>";
+      if (e.local_name.name != "default") out += std::string(e.local_name.name) + "@" + std::to_string(e.local_name.start);
+    }
     if (e.type_only) out += ":type";
   }
   return out;
@@ -94,6 +97,8 @@ TEST(ModuleRecord, ExportForms) {
       {"export default function f() {}", "default=f@24", "", ""},
       {"export default function () {}", "default=<default>", "", ""},
       {"export default 42", "default=<default>", "", ""},
+      {"let App; export default App", "default=<default>App@24", "", ""},
+      {"let App; export default (App)", "default=<default>", "", ""},
       {"export { a, b as c } from 'm'", "", "m:a:a m:b:c", ""},
       {"export * as ns from 'm'", "", "m:*:ns", ""},
       {"export * from 'm'", "", "", "m:*-default:-"},

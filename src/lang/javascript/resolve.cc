@@ -101,6 +101,39 @@ bool any_alias_in_scope(const ProjectIndex& index, const std::vector<uint32_t>& 
   return false;
 }
 
+// A package manifest or a bundler configuration: where the bundler takes
+// the project to begin.
+bool marks_project_root(std::string_view config_file_name) {
+  return config_file_name == "package.json" || config_file_name.starts_with("vite.config") ||
+         config_file_name.starts_with("svelte.config") || config_file_name.starts_with("nuxt.config") ||
+         config_file_name.starts_with("wxt.config");
+}
+
+// The directory where a root-relative path of an importer in `importer_dir`
+// starts: the nearest directory at or above it that holds a package.json or
+// a bundler configuration, up to the scan root that holds it; else that
+// scan root (the first root for an importer outside every root).
+std::string_view project_root_of(const ProjectIndex& index, std::string_view importer_dir) {
+  std::optional<std::string_view> dir = importer_dir;
+  while (dir && !dir->empty()) {
+    if (auto it = index.config_files.find(*dir); it != index.config_files.end()) {
+      for (std::string_view name : it->second) {
+        if (marks_project_root(name)) return *dir;
+      }
+    }
+    for (const fs::path& root : index.roots) {
+      if (path_equals(*dir, std::string_view(root.native()))) return *dir;
+    }
+    std::optional<std::string_view> parent = path_parent(*dir);
+    if (parent && path_equals(*parent, *dir)) break;
+    dir = parent;
+  }
+  for (const fs::path& root : index.roots) {
+    if (path_starts_with(importer_dir, std::string_view(root.native()))) return root.native();
+  }
+  return index.roots.empty() ? importer_dir : std::string_view(index.roots.front().native());
+}
+
 }  // namespace
 
 std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
@@ -252,7 +285,14 @@ std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, 
   auto base = glob_base(pattern);
   if (!dir || !base) return {};
   thread_local Scratch scratch;
-  std::string_view base_dir = scratch.join_normal(*dir, base->first);
+  // "/src/views/*.tsx" is rooted at the project, as the bundler reads it.
+  std::string_view from = *dir;
+  std::string_view base_text = base->first;
+  if (pattern.starts_with('/')) {
+    from = project_root_of(index, *dir);
+    while (base_text.starts_with('/')) base_text.remove_prefix(1);
+  }
+  std::string_view base_dir = scratch.join_normal(from, base_text);
   // A glob over a whole scan root expands to nothing.
   for (const fs::path& root : index.roots) {
     if (path_equals(base_dir, std::string_view(root.native()))) return {};

@@ -232,5 +232,31 @@ TEST(ExpandGlob, MatchesUnderTheBaseInPathOrder) {
   EXPECT_EQ(expand(index, "./comp/[", "/p/src/a.ts"), (V{"/p/src/comp/index.vue"}));
 }
 
+TEST(ExpandGlob, RootRelativePatternStartsAtTheProject) {
+  using V = std::vector<std::string>;
+  const V in_src = {"/p/src/a.ts", "/p/src/foo.ts", "/p/src/typed.d.ts", "/p/src/utils.ts", "/p/src/x.js.ts"};
+  const struct {
+    std::vector<std::pair<const char*, const char*>> config_files;  // (directory, file name)
+    const char* pattern;
+    V expected;
+  } cases[] = {
+      // No manifest or bundler configuration above the importer: the scan root.
+      {{}, "/src/*.ts", in_src},
+      {{{"/p", "package.json"}}, "/src/*.ts", in_src},
+      // The nearest one wins, and the directory of the importer counts.
+      {{{"/p", "package.json"}, {"/p/src", "vite.config.ts"}}, "/nested/*.ts", {"/p/src/nested/deep.ts"}},
+      {{{"/p/src/nested", "package.json"}}, "/*.ts", {"/p/src/nested/deep.ts"}},
+      // A tsconfig alone does not start a project for the bundler.
+      {{{"/p/src", "tsconfig.json"}}, "/nested/*.ts", {}},
+      // The scan root itself is never globbed whole.
+      {{}, "/*.ts", {}},
+  };
+  for (const auto& c : cases) {
+    ProjectIndex index = make_index();
+    for (const auto& [dir, name] : c.config_files) index.config_files[dir].push_back(name);
+    EXPECT_EQ(expand(index, c.pattern, "/p/src/nested/deep.ts"), c.expected) << c.pattern;
+  }
+}
+
 }  // namespace
 }  // namespace vrn

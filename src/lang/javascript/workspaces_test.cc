@@ -50,7 +50,7 @@ TEST(WorkspaceRoot, EachAncestorIsTestedOncePerRun) {
   files.add("/m/package.json", R"({"workspaces": ["packages/*"], "devDependencies": {"a": "1"}})");
   ProjectConfigCache cache;
   for (int i = 0; i < 50; ++i) {
-    std::string name = "p" + std::to_string(i);
+    std::string name = std::string("p").append(std::to_string(i));
     std::vector<PathAlias> aliases =
         workspace_package_aliases("/m/packages/" + name, R"({"name": ")" + name + R"("})", files, &cache);
     ASSERT_FALSE(aliases.empty());
@@ -156,6 +156,12 @@ TEST(WorkspacePackageAliases, NameTargets) {
   EXPECT_EQ(name.targets[102], "/r/lib");
   EXPECT_EQ(name.targets[103], "/r/lib/src");
   EXPECT_EQ(records[1].targets, (std::vector<fs::path>{"/r/lib", "/r/lib/src"}));
+
+  // A main outside the package is found under its normal form.
+  records = workspace_package_aliases("/r/lib", R"({"name": "x", "main": "../x/./y.js"})", files);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0].targets[0], "/r/x/y.js");
+  EXPECT_EQ(records[0].targets[1], "/r/x/y.ts");
 }
 
 }  // namespace

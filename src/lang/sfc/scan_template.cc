@@ -1,11 +1,425 @@
 #include "lang/sfc/scan_template.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "lang/javascript/position_cursor.h"
+#include "lang/sfc/markup.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
 namespace vrn {
 
-std::vector<NameUse> scan_template(const SfcSplit&, std::string_view, uint32_t, const LineIndex&) { return {}; }
+namespace {
 
-std::vector<std::pair<std::string, uint32_t>> scan_template_imports(const SfcSplit&, std::string_view) { return {}; }
+using markup::is_ascii_letter;
+using markup::is_space;
 
-std::optional<NameUse> svelte_store_use(const NameUse&) { return std::nullopt; }
+// Template literals nest through their ${...} parts; past this depth the
+// inner parts are stepped over unscanned.
+constexpr int kMaxTemplateDepth = 32;
+
+// A word of a small table of lower-case words. Most words of a template
+// share length and first letter with none of them: a mask of the first
+// letters per length turns those away before any comparison.
+template <size_t N>
+class WordTable {
+ public:
+  constexpr explicit WordTable(const std::string_view (&words)[N]) : words_(words) {
+    for (std::string_view w : words) masks_[std::min(w.size(), kLengths - 1)] |= uint64_t{1} << (w[0] & 63);
+  }
+  bool contains(std::string_view word) const {
+    if (word.empty() || !(masks_[std::min(word.size(), kLengths - 1)] >> (word[0] & 63) & 1)) return false;
+    for (std::string_view w : words_)
+      if (w == word) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kLengths = 16;
+  const std::string_view (&words_)[N];
+  uint64_t masks_[kLengths] = {};
+};
+
+constexpr WordTable kKeywords(TEMPLATE_KEYWORDS);
+constexpr WordTable kPlainAttributes(PLAIN_HTML_ATTRIBUTES);
+constexpr WordTable kRunes(SVELTE_RUNES);
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether any byte of `v` is `c` (the classic zero-byte test on v ^ c).
+constexpr bool has_byte(uint64_t v, char c) {
+  uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The first '<' or '{' in text[from, end), or `end`: markup text between
+// tags and braces is skipped eight bytes at a time.
+uint32_t next_markup(std::string_view text, uint32_t from, uint32_t end) {
+  const char* p = text.data();
+  while (from + 8 <= end) {
+    uint64_t v = load8(p + from);
+    if (has_byte(v, '<') || has_byte(v, '{')) break;
+    from += 8;
+  }
+  while (from < end && p[from] != '<' && p[from] != '{') ++from;
+  return from;
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+bool is_word_start(char c) { return is_ascii_letter(c) || c == '$' || c == '_' || !is_ascii(c); }
+
+bool is_word_byte(char c) { return is_word_start(c) || is_ascii_digit(c); }
+
+bool is_tag_name_byte(char c) {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '$' || c == '-' || c == '.' || c == '_' || !is_ascii(c);
+}
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool is_valid_name(std::string_view word) {
+  for (char c : word)
+    if (!is_ascii(c)) return is_valid_utf8(word);
+  return true;
+}
+
+// «my-button» is also written «MyButton».
+std::string pascal_case(std::string_view piece) {
+  std::string out;
+  for (size_t at = 0; at <= piece.size();) {
+    size_t dash = std::min(piece.find('-', at), piece.size());
+    if (dash > at) {
+      char first = piece[at];
+      out += first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+      out.append(piece.substr(at + 1, dash - at - 1));
+    }
+    at = dash + 1;
+  }
+  return out;
+}
+
+// The variable that a bound attribute written without a value stands for.
+std::optional<std::string_view> shorthand_use(std::string_view name) {
+  size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view prefix = name.substr(0, colon);
+  if (prefix != "" && prefix != "bind" && prefix != "class" && prefix != "style" && prefix != "v-bind")
+    return std::nullopt;
+  return name_use(name.substr(colon + 1));
+}
+
+class Walker {
+ public:
+  Walker(std::string_view text, uint32_t file_id, const LineIndex& lines, const TemplateScan& out)
+      : text_(text), file_id_(file_id), cursor_(lines), out_(out) {}
+
+  void region(uint32_t start, uint32_t end);
+  void expression(uint32_t start, uint32_t end, int depth);
+
+ private:
+  uint32_t tag(uint32_t at, uint32_t end);
+  void attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at, uint32_t end);
+  void braces_in(uint32_t start, uint32_t end);
+  uint32_t brace_expression(uint32_t open, uint32_t end);
+  void word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end);
+  void import_specifier(uint32_t word_start, uint32_t word_end, uint32_t end);
+
+  void use(std::string_view name, UseKind kind, uint32_t offset) {
+    if (!out_.uses) return;
+    NameUse& u = out_.uses->emplace_back();
+    u.name.assign(name);
+    u.file = file_id_;
+    u.position = cursor_.position(offset);
+    u.kind = kind;
+  }
+
+  std::string_view text_;
+  uint32_t file_id_;
+  PositionCursor cursor_;
+  const TemplateScan& out_;
+};
+
+void Walker::region(uint32_t start, uint32_t end) {
+  end = std::min<uint32_t>(end, static_cast<uint32_t>(text_.size()));
+  if (start >= end || is_continuation(text_[start]) || (end < text_.size() && is_continuation(text_[end]))) return;
+  uint32_t i = start;
+  while ((i = next_markup(text_, i, end)) < end) {
+    if (text_[i] == '{') {
+      i = brace_expression(i, end);
+    } else if (text_.substr(i, 4) == "<!--" && i + 4 <= end) {
+      size_t close = text_.substr(0, end).find("-->", i + 4);
+      if (close == std::string_view::npos) return;
+      i = static_cast<uint32_t>(close + 3);
+    } else if (i + 1 < end && is_ascii_letter(text_[i + 1])) {
+      i = tag(i, end);
+    } else {
+      std::optional<uint32_t> gt = markup::tag_end(text_, i + 1, end);
+      if (!gt) return;
+      i = *gt + 1;
+    }
+  }
+}
+
+// A tag's name pieces and attributes; where the walk goes on (the region's
+// end when the tag does not end inside it).
+uint32_t Walker::tag(uint32_t at, uint32_t end) {
+  uint32_t name_start = at + 1;
+  uint32_t j = name_start;
+  while (j < end && is_tag_name_byte(text_[j])) ++j;
+  std::string_view name = text_.substr(name_start, j - name_start);
+  for (size_t from = 0; from <= name.size();) {
+    size_t dot = std::min(name.find('.', from), name.size());
+    std::string_view piece = name.substr(from, dot - from);
+    if (!piece.empty() && is_valid_name(piece)) {
+      use(piece, UseKind::Identifier, name_start);
+      if (piece.find('-') != std::string_view::npos) use(pascal_case(piece), UseKind::Identifier, name_start);
+    }
+    from = dot + 1;
+  }
+
+  while (j < end) {
+    char c = text_[j];
+    if (is_space(c) || c == '/') {
+      ++j;
+    } else if (c == '>') {
+      return j + 1;
+    } else if (c == '{') {
+      j = brace_expression(j, end);
+    } else {
+      uint32_t attr_start = j;
+      while (j < end && !is_space(text_[j]) && text_[j] != '/' && text_[j] != '=' && text_[j] != '>') ++j;
+      // «:head» of «<svelte:head>» is glued to the tag name: no attribute
+      // of its own, so no shorthand either.
+      attribute_value(attr_start, j, attr_start != name_start + name.size(), &j, end);
+    }
+  }
+  return end;
+}
+
+// One attribute from its name on; `*at` is left after its value (or after
+// the name when it has none).
+void Walker::attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at,
+                             uint32_t end) {
+  std::string_view name = text_.substr(name_start, name_end - name_start);
+  if (out_.uses) {
+    if (std::optional<std::pair<std::string_view, UseKind>> u = attribute_use(name))
+      if (is_valid_name(u->first)) use(u->first, u->second, name_start);
+  }
+  const bool directive =
+      !name.empty() && (name[0] == '#' || name[0] == ':' || name[0] == '@' || name.starts_with("v-"));
+  uint32_t k = name_end;
+  while (k < end && is_space(text_[k])) ++k;
+  if (k >= end || text_[k] != '=') {
+    // «class:active», «bind:value» and Vue's «:id» without a value read the
+    // variable of that name.
+    if (out_.uses && may_be_shorthand) {
+      if (std::optional<std::string_view> variable = shorthand_use(name))
+        if (is_valid_name(*variable)) use(*variable, UseKind::Identifier, name_start);
+    }
+    return;
+  }
+  ++k;
+  while (k < end && is_space(text_[k])) ++k;
+  if (k >= end) {
+    *at = end;
+    return;
+  }
+  char q = text_[k];
+  if (q == '"' || q == '\'') {
+    uint32_t value_start = k + 1;
+    const void* close = std::memchr(text_.data() + value_start, q, end - value_start);
+    uint32_t value_end = close ? static_cast<uint32_t>(static_cast<const char*>(close) - text_.data()) : end;
+    if (directive) {
+      expression(value_start, value_end, 0);
+    } else {
+      braces_in(value_start, value_end);
+    }
+    *at = value_end < end ? value_end + 1 : end;
+  } else if (q == '{') {
+    *at = brace_expression(k, end);
+  } else {
+    while (k < end && !is_space(text_[k]) && text_[k] != '>') ++k;
+    *at = k;
+  }
+}
+
+// The brace expressions inside a plain attribute's quoted value.
+void Walker::braces_in(uint32_t start, uint32_t end) {
+  for (uint32_t p = start; p < end;) {
+    const void* open = std::memchr(text_.data() + p, '{', end - p);
+    if (!open) return;
+    p = brace_expression(static_cast<uint32_t>(static_cast<const char*>(open) - text_.data()), end);
+  }
+}
+
+// Scans the inside of the brace at `open`; returns where the walk goes on.
+uint32_t Walker::brace_expression(uint32_t open, uint32_t end) {
+  std::optional<uint32_t> close = markup::closing_brace(text_, open + 1, end);
+  expression(open + 1, close.value_or(end), 0);
+  return close ? *close + 1 : end;
+}
+
+void Walker::expression(uint32_t start, uint32_t end, int depth) {
+  uint32_t i = start;
+  while (i < end) {
+    char c = text_[i];
+    if (c == '"' || c == '\'') {
+      ++i;
+      while (i < end && text_[i] != c) i += text_[i] == '\\' ? 2 : 1;
+      ++i;
+    } else if (c == '`') {
+      ++i;
+      while (i < end && text_[i] != '`') {
+        if (text_[i] == '\\') {
+          i += 2;
+        } else if (text_[i] == '$' && i + 1 < end && text_[i + 1] == '{') {
+          std::optional<uint32_t> close = markup::closing_brace(text_, i + 2, end);
+          if (depth < kMaxTemplateDepth) expression(i + 2, close.value_or(end), depth + 1);
+          if (!close) return;
+          i = *close + 1;
+        } else {
+          ++i;
+        }
+      }
+      if (i >= end) return;
+      ++i;
+    } else if (is_word_start(c)) {
+      uint32_t word_start = i;
+      while (i < end && is_word_byte(text_[i])) ++i;
+      word(word_start, i, start, end);
+    } else if (is_ascii_digit(c)) {
+      // A number literal: «0x1F», «1e3» and «10n» name nothing.
+      while (i < end && (is_ascii_digit(text_[i]) || is_ascii_letter(text_[i]) || text_[i] == '_')) ++i;
+    } else {
+      ++i;
+    }
+  }
+}
+
+void Walker::word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end) {
+  std::string_view w = text_.substr(start, word_end - start);
+  if (w == "import") {
+    import_specifier(start, word_end, expr_end);
+    return;
+  }
+  if (!out_.uses || kKeywords.contains(w) || !is_valid_name(w)) return;
+  uint32_t k = word_end;
+  while (k < expr_end && is_space(text_[k])) ++k;
+  if (k < expr_end && text_[k] == ':' && !(k + 1 < expr_end && text_[k + 1] == ':')) {
+    uint32_t b = start;
+    while (b > expr_start && is_space(text_[b - 1])) --b;
+    if (b > expr_start && (text_[b - 1] == '{' || text_[b - 1] == ',')) return;  // an object key
+  }
+  bool member = start > expr_start && text_[start - 1] == '.' && !(start - 1 > expr_start && text_[start - 2] == '.');
+  use(w, member ? UseKind::Member : UseKind::Identifier, start);
+}
+
+// «import('./x')»: a relative specifier, recorded at the word `import`.
+void Walker::import_specifier(uint32_t word_start, uint32_t word_end, uint32_t end) {
+  if (!out_.imports) return;
+  uint32_t k = word_end;
+  while (k < end && is_space(text_[k])) ++k;
+  if (k >= end || text_[k] != '(') return;
+  ++k;
+  while (k < end && is_space(text_[k])) ++k;
+  if (k >= end || (text_[k] != '"' && text_[k] != '\'')) return;
+  uint32_t from = k + 1;
+  const void* close = std::memchr(text_.data() + from, text_[k], end - from);
+  uint32_t to = close ? static_cast<uint32_t>(static_cast<const char*>(close) - text_.data()) : end;
+  std::string_view specifier = text_.substr(from, to - from);
+  if (specifier.starts_with('.')) out_.imports->emplace_back(std::string(specifier), word_start);
+}
+
+}  // namespace
+
+std::optional<std::string_view> name_use(std::string_view text) {
+  std::string_view w = text.substr(0, std::min(text.find('|'), text.find('.')));
+  if (w.empty()) return std::nullopt;
+  for (size_t pos = 0; pos < w.size();) {
+    const bool first = pos == 0;
+    char c = w[pos];
+    if (is_ascii(c)) {
+      ++pos;
+      if (!(is_ascii_letter(c) || c == '_' || c == '$' || (!first && (is_ascii_digit(c) || c == '-'))))
+        return std::nullopt;
+      continue;
+    }
+    char32_t cp = decode_utf8(w, &pos);
+    if (cp == 0xFFFD || !(is_alphabetic(cp) || (!first && is_numeric(cp)))) return std::nullopt;
+  }
+  if (kKeywords.contains(w)) return std::nullopt;
+  return w;
+}
+
+std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_view name) {
+  if (name.empty() || name[0] == '@' || name[0] == '#') return std::nullopt;
+  auto as = [](std::optional<std::string_view> w, UseKind kind) -> std::optional<std::pair<std::string_view, UseKind>> {
+    if (!w) return std::nullopt;
+    return std::make_pair(*w, kind);
+  };
+  size_t colon = name.find(':');
+  if (name.starts_with("v-")) {
+    if (colon == std::string_view::npos || name.substr(2, colon - 2) != "bind") return std::nullopt;
+    return as(name_use(name.substr(colon + 1)), UseKind::Member);
+  }
+  if (colon != std::string_view::npos) {
+    std::string_view prefix = name.substr(0, colon);
+    std::string_view rest = name.substr(colon + 1);
+    if (prefix == "in" || prefix == "use" || prefix == "out" || prefix == "animate" || prefix == "transition")
+      return as(name_use(rest), UseKind::Identifier);
+    if (prefix != "bind" && !prefix.empty()) return std::nullopt;
+    name = rest;
+  }
+  if (name.size() > 4 && (name.starts_with("data-") || name.starts_with("aria-"))) return std::nullopt;
+  if (name.size() <= 14) {  // the longest plain attribute, "referrerpolicy"
+    char lower[14];
+    for (size_t i = 0; i < name.size(); ++i) lower[i] = markup::ascii_lower(name[i]);
+    if (kPlainAttributes.contains(std::string_view(lower, name.size()))) return std::nullopt;
+  }
+  return as(name_use(name), UseKind::Member);
+}
+
+void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id, const LineIndex& lines,
+                   const TemplateScan& out) {
+  Walker walker(text, file_id, lines, out);
+  for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
+}
+
+std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
+                                   const LineIndex& lines) {
+  std::vector<NameUse> uses;
+  scan_template(split, text, file_id, lines, {.uses = &uses});
+  return uses;
+}
+
+std::vector<std::pair<std::string, uint32_t>> scan_template_imports(const SfcSplit& split, std::string_view text) {
+  std::vector<std::pair<std::string, uint32_t>> imports;
+  LineIndex lines("");
+  scan_template(split, text, 0, lines, {.imports = &imports});
+  return imports;
+}
+
+void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, uint32_t file_id,
+                              const LineIndex& lines, const TemplateScan& out) {
+  end = std::min<uint32_t>(end, static_cast<uint32_t>(text.size()));
+  if (start >= end) return;
+  Walker(text, file_id, lines, out).expression(start, end, 0);
+}
+
+std::optional<NameUse> svelte_store_use(const NameUse& use) {
+  const std::string& name = use.name;
+  if (use.kind != UseKind::Identifier || name.size() < 2 || name[0] != '$' || name[1] == '$') return std::nullopt;
+  if (kRunes.contains(name)) return std::nullopt;
+  NameUse store = use;
+  store.name.erase(0, 1);
+  return store;
+}
 
 }  // namespace vrn

@@ -1,5 +1,7 @@
 // The names and relative import() specifiers that component markup
-// mentions, and Svelte store references.
+// mentions, and Svelte store references. A byte scanner, not a parser: it
+// steps over whatever it does not recognise, never fails and never reads
+// past the region it walks.
 #pragma once
 
 #include <cstdint>
@@ -15,17 +17,63 @@
 
 namespace vrn {
 
+// Words of template expressions that never name a declaration.
+inline constexpr std::string_view TEMPLATE_KEYWORDS[] = {
+    "true",   "false",   "null",       "undefined", "this",   "if",       "else",    "in",
+    "of",     "for",     "return",     "new",       "typeof", "instanceof", "void",  "delete",
+    "await",  "async",   "function",   "const",     "let",    "var",      "class",   "extends",
+    "super",  "try",     "catch",      "finally",   "throw",  "switch",   "case",    "default",
+    "break",  "continue", "do",        "while",     "yield",  "import",   "export",  "from",
+    "as",     "then",    "each",       "key",       "snippet", "render",  "html",    "debug",
+};
+
+// Attribute names (ASCII lower-cased) that are plain HTML, not props.
+inline constexpr std::string_view PLAIN_HTML_ATTRIBUTES[] = {
+    "class",   "id",       "style",   "href",     "src",       "alt",          "rel",
+    "target",  "role",     "tabindex", "xmlns",   "charset",   "content",      "method",
+    "action",  "for",      "colspan", "rowspan",  "viewbox",   "fill",         "stroke",
+    "srcset",  "sizes",    "loading", "decoding", "autocomplete", "enctype",   "novalidate",
+    "download", "hreflang", "media",  "integrity", "crossorigin", "referrerpolicy",
+};
+
+// Svelte's runes: `$`-names that are no store reads.
+inline constexpr std::string_view SVELTE_RUNES[] = {
+    "$host", "$state", "$props", "$effect", "$derived", "$inspect", "$bindable",
+};
+
+// What one walk of the markup collects: uses, import() specifiers, or both.
+struct TemplateScan {
+  std::vector<NameUse>* uses = nullptr;                               // kind Identifier or Member
+  std::vector<std::pair<std::string, uint32_t>>* imports = nullptr;  // specifier, offset of `import`
+};
+
 // The uses (Identifier or Member, enclosing none) that the template regions
-// name. Not built yet: gives none.
+// name, positioned through `lines` (over the whole component text).
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
                                    const LineIndex& lines);
 
 // The relative «import('...')» specifiers of the markup with the offsets of
-// their `import` words. Not built yet: gives none.
+// their `import` words.
 std::vector<std::pair<std::string, uint32_t>> scan_template_imports(const SfcSplit& split, std::string_view text);
 
+// Both walks in one pass over the markup.
+void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id, const LineIndex& lines,
+                   const TemplateScan& out);
+
+// Scans text[start, end) as a template expression: its words become uses,
+// its relative «import('...')» specifiers are collected.
+void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, uint32_t file_id,
+                              const LineIndex& lines, const TemplateScan& out);
+
+// The use an attribute name makes, if any («:title» gives Member `title`).
+std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_view name);
+
+// The name a directive or attribute text stands for, cut before its first
+// '|' or '.'; nothing when that is no name or a template keyword.
+std::optional<std::string_view> name_use(std::string_view text);
+
 // «$count» read as a use of the store `count`; nothing for runes and other
-// names. Not built yet: gives nothing.
+// names.
 std::optional<NameUse> svelte_store_use(const NameUse& use);
 
 }  // namespace vrn

@@ -12,24 +12,41 @@
 
 namespace vrn {
 
+using ByteRange = std::pair<uint32_t, uint32_t>;  // [first, second)
+
 struct SfcSplit {
   // The file's text, same length: every byte outside the kept script is a
   // space, except carriage returns and line feeds.
   std::string text;
-  std::vector<std::pair<uint32_t, uint32_t>> template_regions;  // markup, in order
-  std::vector<std::pair<uint32_t, uint32_t>> extra_scripts;     // astro: plain <script> contents
-  std::vector<std::pair<std::string, uint32_t>> script_srcs;    // astro: <script src>, tag offset
-  std::optional<std::string> lang;                              // the script's lang attribute
+  std::vector<ByteRange> template_regions;                    // markup, in order
+  std::vector<ByteRange> extra_scripts;                       // astro: plain <script> contents
+  std::vector<std::pair<std::string, uint32_t>> script_srcs;  // astro: <script src>, tag offset
+  // Vue and Svelte: the lang attribute of the first script block that has
+  // one; Astro: "ts" when the file has front matter.
+  std::optional<std::string> lang;
+};
+
+// One script or style element of a component.
+struct SfcBlock {
+  uint32_t start = 0;   // the '<' of the open tag
+  ByteRange attributes;  // after the tag name, up to '>' or the '/' of "/>"
+  ByteRange content;
+  uint32_t end = 0;     // after the close tag's '>', or the end of the text
 };
 
 // Nothing for every format but "vue", "svelte" and "astro".
-//
-// Block splitting is not built yet: a component is treated as markup only,
-// so its script is empty and the whole text is one template region.
 std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format);
 
+// The first `tag` element (ASCII case ignored) whose open tag starts at or
+// after `from`; nothing when there is none or its open tag never ends.
+std::optional<SfcBlock> find_block(std::string_view text, uint32_t from, std::string_view tag);
+
+// The quoted value of the attribute `name` in an open tag's attribute text;
+// unquoted values do not count.
+std::optional<std::string_view> attribute_value(std::string_view attributes, std::string_view name);
+
 // A copy of `text` blanked outside [range.first, range.second); nothing when
-// the copy is not valid UTF-8. Not built yet: gives nothing.
-std::optional<std::string> blank_outside(std::string_view text, std::pair<uint32_t, uint32_t> range);
+// the copy is not valid UTF-8.
+std::optional<std::string> blank_outside(std::string_view text, ByteRange range);
 
 }  // namespace vrn
