@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include "support/utf8.h"
 
@@ -77,6 +79,30 @@ bool is_known_charset(std::string_view name) {
   std::string z(name);
   UErrorCode status = U_ZERO_ERROR;
   return ucnv_countAliases(z.c_str(), &status) > 0 && U_SUCCESS(status);
+}
+
+void append_uppercase(std::string* out, char32_t cp) {
+  if (cp < 0x80) {
+    out->push_back(cp >= 'a' && cp <= 'z' ? static_cast<char>(cp - ('a' - 'A')) : static_cast<char>(cp));
+    return;
+  }
+  UChar in[2];
+  int32_t in_len = 0;
+  UBool error = false;
+  U16_APPEND(in, in_len, 2, static_cast<UChar32>(cp), error);
+  // A full upper-case mapping is at most three characters.
+  UChar upper[8];
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = error ? 0 : u_strToUpper(upper, 8, in, in_len, "", &status);
+  if (error || U_FAILURE(status)) {
+    append_utf8(out, cp);
+    return;
+  }
+  for (int32_t i = 0; i < len;) {
+    UChar32 c;
+    U16_NEXT(upper, i, len, c);
+    append_utf8(out, static_cast<char32_t>(c));
+  }
 }
 
 std::string_view trim_unicode(std::string_view text) {

@@ -27,6 +27,10 @@ bool char_from_name(std::string_view name, char32_t* cp);
 // "cp1252", "shift_jis"), compared without regard to case, '-' and '_'.
 bool is_known_charset(std::string_view name);
 
+// Appends the upper-case form of one character (its full mapping, so
+// U+00DF gives "SS"); a character without one is appended as it is.
+void append_uppercase(std::string* out, char32_t cp);
+
 // Trims Unicode white space at both ends.
 std::string_view trim_unicode(std::string_view text);
 

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/framework.h"
 #include "support/json.h"
+#include "support/value_text.h"
 
 namespace vrn {
 
@@ -28,7 +30,7 @@ struct Section {
   std::optional<bool> include_tests;
   std::optional<bool> include_entry_exports;
   std::optional<double> threshold;
-  std::optional<std::vector<Json>> frameworks;  // inline framework definitions, unconverted
+  std::optional<std::vector<Framework>> frameworks;  // inline framework definitions, unchecked
   std::optional<std::string> frameworks_config;
   std::optional<std::vector<std::string>> framework;
   std::optional<bool> no_frameworks;
@@ -52,9 +54,5 @@ ConfigLoad discover_config(const fs::path& dir);
 
 // The section under "deadCode", else "dead-code", else "velko".
 ConfigLoad find_section(const Json& value);
-
-// The plain decimal form of a double: shortest round-trip digits, never an
-// exponent ("150", "-0.5", "0.0000001", "NaN", "inf").
-std::string display_double(double value);
 
 }  // namespace vrn

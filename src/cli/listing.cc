@@ -10,10 +10,12 @@
 namespace vrn {
 
 std::string list_frameworks_text(const FrameworkSettings& frameworks) {
+  size_t width = 0;
+  for (const KnownFramework& f : frameworks.known) width = std::max(width, f.name.size());
   std::string out;
-  for (const KnownFramework& f : frameworks.known) {
+  for (const std::string& line : framework_list_lines(frameworks.known, width)) {
     if (!out.empty()) out += '\n';
-    out += f.name;
+    out += line;
   }
   return out;
 }

@@ -65,7 +65,9 @@ TEST(DebugJson, Values) {
   s.paths = {"src", fs::path("bad\xff")};
   s.reporters = {"Console", "json"};
   s.frameworks.forced = {"next"};
-  s.frameworks.known = {{"astro"}, {"next"}};
+  s.frameworks.known.resize(2);
+  s.frameworks.known[0].name = "astro";
+  s.frameworks.known[1].name = "next";
   s.rust_diagnostics = RustDiagnosticsInput{"text", std::nullopt};
   std::string text = debug_json(s);
   for (std::string_view piece : {

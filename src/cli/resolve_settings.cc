@@ -124,22 +124,16 @@ struct Resolver {
     std::vector<std::string> forced = cli_or_config_list(cli.framework, section.framework);
     bool no_frameworks = cli.no_frameworks || section.no_frameworks.value_or(false);
     if (no_frameworks && !forced.empty()) warn("--no-frameworks turns --framework off as well");
-    std::optional<fs::path> file = cli.frameworks_config;
-    if (!file && section.frameworks_config) file = fs::path(*section.frameworks_config);
-    for (const std::string& message :
-         resolve_frameworks_pending(file, section.frameworks, forced, no_frameworks, &settings.frameworks)) {
-      error("frameworks: " + message);
-    }
-  }
-
-  // The framework definitions (built-in table, project file, inline ones)
-  // are not resolved yet: the default framework settings stand and no
-  // message arises.
-  static std::vector<std::string> resolve_frameworks_pending(const std::optional<fs::path>&,
-                                                             const std::optional<std::vector<Json>>&,
-                                                             const std::vector<std::string>&, bool,
-                                                             FrameworkSettings*) {
-    return {};
+    FrameworkInputs inputs;
+    inputs.file = cli.frameworks_config;
+    if (!inputs.file && section.frameworks_config) inputs.file = fs::path(*section.frameworks_config);
+    if (section.frameworks) inputs.inline_definitions = *section.frameworks;
+    inputs.forced = std::move(forced);
+    inputs.no_frameworks = no_frameworks;
+    inputs.current_dir = env.current_dir;
+    ResolvedFrameworks resolved = resolve_frameworks(inputs);
+    settings.frameworks = std::move(resolved.settings);
+    for (const std::string& message : resolved.messages) error("frameworks: " + message);
   }
 
   // 11.

@@ -142,7 +142,7 @@ TEST_F(Resolve, Precedence) {
   EXPECT_EQ(r.settings.threshold, 12.5);
   EXPECT_EQ(resolve({"--threshold", "3"}).settings.threshold, 3.0);
 
-  config(R"({"deadCode": {"minConfidence": 200, "threshold": -0.5, "noFrameworks": true, "framework": ["vue"]}})");
+  config(R"({"deadCode": {"minConfidence": 200, "threshold": -0.5, "noFrameworks": true, "framework": ["nuxt"]}})");
   EXPECT_EQ(issues({}), (Lines{"Warning: --min-confidence: 200 is above 100, which would hide every finding; using 100",
                                "Warning: --threshold: -0.5 is outside 0-100",
                                "Warning: --no-frameworks turns --framework off as well"}));

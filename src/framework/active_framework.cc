@@ -1,14 +1,287 @@
 #include "framework/active_framework.h"
 
+#include <algorithm>
+#include <system_error>
+
+#include "support/file.h"
+#include "support/json.h"
+#include "support/path.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
 namespace vrn {
 
-// Framework detection is not built yet: no framework is ever in force.
-bool ActiveFramework::is_entry(const fs::path&) const { return false; }
-bool ActiveFramework::is_global(const fs::path&, std::string_view) const { return false; }
+namespace {
 
-std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings&, const fs::path&, const PackageFacts&,
-                                                     bool) {
-  return {};
+// The path of `file` relative to `base`, '/'-separated, when the file lies
+// under it. Real paths are canonical, so the text after the base's own
+// text is the answer; anything else takes the component-wise way.
+bool relative_to(const fs::path& file, const fs::path& base, std::string* scratch, std::string_view* out) {
+  std::string_view f = file.native();
+  std::string_view b = base.native();
+  if (f.size() > b.size() && f.starts_with(b) && (f[b.size()] == '/' || b.ends_with('/'))) {
+    std::string_view rest = f.substr(b.size());
+    if (rest.starts_with('/')) rest.remove_prefix(1);
+    if (rest.find_first_of("\\") == std::string_view::npos && rest.find("//") == std::string_view::npos &&
+        !rest.starts_with("./") && rest.find("/./") == std::string_view::npos && !rest.ends_with('/')) {
+      *out = rest;
+      return true;
+    }
+  }
+  if (!path_starts_with(file, base)) return false;
+  *scratch = relative_path_below(f, b);
+  *out = *scratch;
+  return true;
+}
+
+// Whether a config path below the directory is worth a look on disk: it
+// must stay below, and a listing that lacks its first name rules it out
+// without asking the file system (an empty listing rules out nothing: the
+// directory may just not be listable).
+bool may_exist(std::string_view name, const NameSet& names) {
+  // A name that could leave the directory never matches: no file outside
+  // the project is opened for a definition.
+  if (leaves_directory(name)) return false;
+  std::string_view first = name.substr(0, name.find('/'));
+  if (names.empty() || first.empty() || first == ".") return true;
+  return names.find(first) != names.end();
+}
+
+// The values made literal for use inside a glob.
+VariablePairs escaped(const VariablePairs& variables) {
+  VariablePairs out = variables;
+  for (auto& [reference, value] : out) value = escape_glob(value);
+  return out;
+}
+
+GlobOptions framework_glob_options() {
+  GlobOptions options;
+  options.literal_separator = true;
+  options.empty_alternates = true;
+  return options;
+}
+
+// A glob of a definition, variables replaced by their escaped values and
+// leading "./" removed, added to `set` when it compiles.
+void add_framework_glob(GlobSet* set, const std::string& glob, const VariablePairs& literal_variables) {
+  std::string text = substitute_variables(glob, literal_variables);
+  std::string_view pattern = text;
+  while (pattern.starts_with("./")) pattern.remove_prefix(2);
+  std::string err;
+  if (std::optional<Glob> compiled = Glob::compile(pattern, framework_glob_options(), &err)) {
+    set->add(std::move(*compiled));
+  }
+}
+
+bool contains_path(const std::vector<fs::path>& list, const fs::path& p) {
+  return std::any_of(list.begin(), list.end(), [&](const fs::path& q) { return path_equals(p, q); });
+}
+
+bool dependency_matches(const std::string& wanted, const PackageFacts& facts) {
+  if (!wanted.empty() && wanted.back() == '*') {
+    std::string_view prefix(wanted.data(), wanted.size() - 1);
+    auto it = facts.dependencies.lower_bound(std::string(prefix));
+    return it != facts.dependencies.end() && std::string_view(*it).starts_with(prefix);
+  }
+  return facts.dependencies.count(wanted) > 0;
+}
+
+// Which signal, if any, activates the framework here; the config-file
+// signal also reads the matched file.
+bool detect(const fs::path& dir, const NameSet& names, const PackageFacts& facts, bool is_root,
+            const FrameworkSettings& settings, const KnownFramework& f, std::optional<MatchedConfig>* config) {
+  for (const std::string& name : f.config_file_names) {
+    bool found = name.find('/') != std::string::npos ? may_exist(name, names) && vrn::is_regular_file(dir / name)
+                                                      : names.count(name) > 0;
+    if (!found) continue;
+    MatchedConfig matched{name, std::nullopt};
+    std::string text;
+    if (read_text_file(dir / name, &text, kConfigFileLimit).ok()) matched.text = std::move(text);
+    *config = std::move(matched);
+    return true;
+  }
+  for (const std::string& d : f.detect.dependencies) {
+    if (dependency_matches(d, facts)) return true;
+  }
+  for (const std::string& k : f.detect.package_json_keys) {
+    if (facts.keys.count(k)) return true;
+  }
+  return is_root && std::find(settings.forced.begin(), settings.forced.end(), f.name) != settings.forced.end();
+}
+
+// Switched off when the matched config file sets `disabledBy` to false.
+bool auto_imports_on(const AutoImports& auto_imports, const std::optional<MatchedConfig>& config) {
+  if (!auto_imports.disabled_by || !config || !config->text) return true;
+  return read_config_setting(config->name, *config->text, *auto_imports.disabled_by).kind !=
+         ConfigValue::Kind::False;
+}
+
+}  // namespace
+
+bool ActiveFramework::is_entry(const fs::path& file) const {
+  for (const fs::path& d : directories) {
+    if (path_starts_with(file, d)) return true;
+  }
+  if (entry.empty()) return false;
+  std::string scratch;
+  std::string_view rel;
+  for (const fs::path& base : bases) {
+    if (relative_to(file, base, &scratch, &rel) && entry.matches(rel)) return true;
+  }
+  return false;
+}
+
+bool ActiveFramework::is_global(const fs::path& file, std::string_view name) const {
+  if (global_names.find(name) == global_names.end() || !path_starts_with(file, dir)) return false;
+  std::string scratch;
+  std::string_view rel;
+  for (const GlobalScope& scope : globals) {
+    if (scope.names.find(name) == scope.names.end()) continue;
+    if (!scope.files) return true;
+    for (const fs::path& base : bases) {
+      if (relative_to(file, base, &scratch, &rel) && scope.files->matches(rel)) return true;
+    }
+  }
+  return false;
+}
+
+NameSet directory_names(const fs::path& dir) {
+  NameSet names;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().native();
+    if (is_valid_utf8(name)) names.insert(std::move(name));
+  }
+  return names;
+}
+
+std::optional<std::string> clean_relative_dir(std::string_view text) {
+  text = trim_unicode(text);
+  if (text.starts_with('/') || text.starts_with('\\') || text.find(':') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t sep = text.find_first_of("/\\", pos);
+    if (sep == std::string_view::npos) sep = text.size();
+    if (text.substr(pos, sep - pos) == "..") return std::nullopt;
+    pos = sep + 1;
+  }
+  while (text.starts_with("./")) text.remove_prefix(2);
+  while (text.ends_with('/')) text.remove_suffix(1);
+  if (text.empty() || text == ".") return ".";
+  return std::string(text);
+}
+
+ConfigValue read_config_setting(std::string_view file_name, std::string_view text, std::string_view key) {
+  if (file_name.ends_with(".json")) {
+    std::optional<Json> value = parse_json(text, nullptr);
+    if (!value || !value->is_object()) return ConfigValue::unset();
+    auto it = value->find(key);
+    if (it == value->end()) return ConfigValue::unset();
+    if (it->is_string()) return ConfigValue::of(it->get<std::string>());
+    if (it->is_boolean() && !it->get<bool>()) return ConfigValue::literal_false();
+    return ConfigValue::unset();
+  }
+  for (const Language* language : LANGUAGES) {
+    ConfigValue v = language->config_value(file_name, text, key);
+    if (v.kind != ConfigValue::Kind::Unset) return v;
+  }
+  return ConfigValue::unset();
+}
+
+VariablePairs resolve_variables(const std::map<std::string, std::string>& variables, const MatchedConfig* config) {
+  VariablePairs out;
+  out.reserve(variables.size());
+  for (const auto& [key, fallback] : variables) {
+    std::string value = fallback;
+    if (config && config->text) {
+      ConfigValue setting = read_config_setting(config->name, *config->text, key);
+      if (setting.kind == ConfigValue::Kind::Text) {
+        if (std::optional<std::string> clean = clean_relative_dir(setting.text)) value = std::move(*clean);
+      }
+    }
+    out.emplace_back("${" + key + "}", std::move(value));
+  }
+  return out;
+}
+
+std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals, const VariablePairs& variables) {
+  std::vector<GlobalScope> out;
+  out.reserve(globals.size());
+  const VariablePairs literal = escaped(variables);
+  for (const Globals& g : globals) {
+    GlobalScope scope;
+    if (const auto* bare = std::get_if<std::string>(&g)) {
+      scope.names.insert(*bare);
+    } else {
+      const ScopedGlobals& scoped = std::get<ScopedGlobals>(g);
+      scope.names.insert(scoped.names.begin(), scoped.names.end());
+      if (!scoped.files.empty()) {
+        scope.files.emplace();
+        for (const std::string& glob : scoped.files) add_framework_glob(&*scope.files, glob, literal);
+      }
+    }
+    out.push_back(std::move(scope));
+  }
+  return out;
+}
+
+std::optional<ActiveFramework> activate_framework(const fs::path& dir, const NameSet& names, const PackageFacts& facts,
+                                                  bool is_root, const FrameworkSettings& settings,
+                                                  const KnownFramework& f) {
+  std::optional<MatchedConfig> config;
+  if (!detect(dir, names, facts, is_root, settings, f, &config)) return std::nullopt;
+
+  ActiveFramework out;
+  out.name = f.name;
+  out.dir = dir;
+  VariablePairs variables = resolve_variables(f.variables, config ? &*config : nullptr);
+
+  // Variable values are checked one by one, but two of them side by side
+  // could still climb out ("${a}${b}" with "." and "."): what ends up
+  // outside the detection directory is left out.
+  const fs::path home = normalize_path(dir);
+  for (const std::string& text : f.bases) {
+    fs::path base = normalize_path(dir / substitute_variables(text, variables));
+    if (path_starts_with(base, home) && !contains_path(out.bases, base)) out.bases.push_back(std::move(base));
+  }
+
+  std::vector<const std::string*> loaded;
+  for (const std::string& d : f.directories) loaded.push_back(&d);
+  if (f.auto_imports && auto_imports_on(*f.auto_imports, config)) {
+    for (const std::string& d : f.auto_imports->directories) loaded.push_back(&d);
+  }
+  for (const std::string* text : loaded) {
+    std::string relative = substitute_variables(*text, variables);
+    for (const fs::path& base : out.bases) {
+      fs::path d = normalize_path(base / relative);
+      if (path_equals(d, base) || !path_starts_with(d, home) || contains_path(out.directories, d)) continue;
+      out.directories.push_back(std::move(d));
+    }
+  }
+
+  const VariablePairs literal = escaped(variables);
+  for (const std::string& glob : f.entry) add_framework_glob(&out.entry, glob, literal);
+
+  out.globals = compile_globals(f.globals, variables);
+  for (const GlobalScope& scope : out.globals) out.global_names.insert(scope.names.begin(), scope.names.end());
+  return out;
+}
+
+std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
+                                                     const PackageFacts& facts, bool is_root) {
+  std::vector<ActiveFramework> out;
+  if (!settings.detect) return out;
+  NameSet names = directory_names(dir);
+  for (const KnownFramework& f : settings.known) {
+    if (std::optional<ActiveFramework> active = activate_framework(dir, names, facts, is_root, settings, f)) {
+      out.push_back(std::move(*active));
+    }
+  }
+  return out;
 }
 
 }  // namespace vrn

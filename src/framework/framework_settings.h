@@ -1,21 +1,98 @@
-// The framework part of the settings: which definitions are known, which
-// the user forces, and whether detection runs at all.
+// The framework part of the settings: which definitions are known (the
+// built-in table, then the project's framework file, then the inline
+// definitions of the configuration, a later one replacing an earlier one of
+// the same name in place), which the user forces, and whether detection
+// runs at all.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "framework/framework.h"
 
 namespace vrn {
 
-// One known framework definition.
-struct KnownFramework {
-  std::string name;
+namespace fs = std::filesystem;
+
+// One known definition, with its config file names expanded once.
+struct KnownFramework : Framework {
+  // `detect.config_files`, each through expand_braces, in order. Detection
+  // uses these, never the raw patterns.
+  std::vector<std::string> config_file_names;
 };
 
 struct FrameworkSettings {
   std::vector<KnownFramework> known;
-  std::vector<std::string> forced;
-  bool detect = true;
+  std::vector<std::string> forced;  // as given; unknown names stay
+  bool detect = true;               // false: no framework is active anywhere
 };
+
+// Reference text ("${srcDir}") and value, per variable in key order.
+using VariablePairs = std::vector<std::pair<std::string, std::string>>;
+
+// Replaces every reference in `text`, one variable at a time in key order,
+// each over the whole text (so a value holding a later reference is
+// replaced again).
+std::string substitute_variables(std::string text, const VariablePairs& variables);
+
+// True when a path text could name something outside the directory it is
+// joined to: it begins with "/" or one of its "/"-separated segments is "..".
+bool leaves_directory(std::string_view text);
+
+// The built-in definitions, no forced names, detection on.
+FrameworkSettings default_framework_settings();
+
+struct FrameworkInputs {
+  std::optional<fs::path> file;      // --frameworks-config, else frameworksConfig
+  std::vector<Framework> inline_definitions;
+  std::vector<std::string> forced;
+  bool no_frameworks = false;
+  std::optional<fs::path> current_dir;  // where velko.frameworks.* is looked for
+};
+
+struct ResolvedFrameworks {
+  FrameworkSettings settings;
+  std::vector<std::string> messages;  // each one a configuration error
+};
+
+// Never fails: a bad project file or inline definition becomes a message
+// and its definitions are left out; the built-ins always stay.
+ResolvedFrameworks resolve_frameworks(const FrameworkInputs& inputs);
+
+// Adds each definition in order: one with a known name replaces that entry
+// in place, any other is appended.
+void extend_known_frameworks(std::vector<KnownFramework>* known, const std::vector<Framework>& definitions);
+
+// The first of velko.frameworks.yaml, .yml and .json in `dir` that is a
+// regular file (links followed).
+std::optional<fs::path> find_framework_file(const fs::path& dir);
+
+// A framework file's definitions, or one message "{path}: {problem}".
+// `shown` is the path as messages show it.
+bool load_framework_file(const fs::path& path, std::string_view shown, std::vector<Framework>* out,
+                         std::string* message);
+
+// Reads a framework file's text (JSON when `json`, else YAML) and checks
+// every definition; the first problem is the message.
+bool parse_framework_file(std::string_view text, bool json, std::vector<Framework>* out, std::string* message);
+
+// Nothing when the definition is sound, else the first problem.
+std::optional<std::string> validate_framework(const Framework& framework);
+
+// "a{b,c}d" gives abd, acd; groups nest and repeat ("a{b,c}{d,e}" gives
+// four names in order); empty alternatives are kept; an unclosed group
+// leaves the text as it is. At most kMaxBraceNames names come out, the
+// first ones in order, however many the text stands for.
+inline constexpr size_t kMaxBraceNames = 1024;
+std::vector<std::string> expand_braces(std::string_view text);
+
+// One --list-frameworks line per known definition: the name padded to
+// `width` characters, two spaces, then what detects it.
+std::vector<std::string> framework_list_lines(const std::vector<KnownFramework>& known, size_t width);
 
 }  // namespace vrn

@@ -96,9 +96,10 @@ std::string pascal_case(std::string_view piece) {
   for (size_t at = 0; at <= piece.size();) {
     size_t dash = std::min(piece.find('-', at), piece.size());
     if (dash > at) {
-      char first = piece[at];
-      out += first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
-      out.append(piece.substr(at + 1, dash - at - 1));
+      // The part's first character, which may take several bytes («ü»).
+      size_t next = at;
+      append_uppercase(&out, decode_utf8(piece, &next));
+      out.append(piece.substr(next, dash - next));
     }
     at = dash + 1;
   }

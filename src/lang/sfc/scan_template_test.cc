@@ -83,7 +83,8 @@ TEST(ScanTemplate, Uses) {
       {"<p :title=\"open", "p .title open"},
       {"<p {x", "p x"},
       {"{a", "a"},
-      {"<u-ünï x={é}>", "u-ünï Uünï .x é"},
+      {"<u-ünï x={é}>", "u-ünï UÜnï .x é"},
+      {"<x-éclair-ßa>", "x-éclair-ßa XÉclairSSa"},
       {"<ünï x={é}>", ""},  // a tag name starts with an ASCII letter
   };
   for (const Case& c : cases) EXPECT_EQ(uses_of(c.text), c.uses) << c.text;

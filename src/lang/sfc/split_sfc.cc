@@ -147,13 +147,20 @@ std::optional<uint32_t> element_end(std::string_view text, uint32_t gt, std::str
   }
 }
 
-// Whether the markup from `from` on hides a block that starts at `block`:
-// a script inside an HTML comment is no script, and neither, in Vue and
-// Svelte, is one nested in an element («<svelte:head><script>», a <script>
-// in a Vue template or custom block), which those compilers leave to the
-// markup. Gives where to look for blocks again, or nothing when the block
-// stands at the top level.
-std::optional<uint32_t> hidden_until(std::string_view text, uint32_t from, uint32_t block, bool elements) {
+// What hides a block from the top level of the markup, and where the top
+// level goes on after it.
+struct Hidden {
+  uint32_t resume;
+  bool in_element;  // nested in an element, not in a comment
+};
+
+// Whether the markup from `from` (a place at its top level) on hides a
+// block that starts at `block`: a script inside an HTML comment is no
+// script, and neither, in Vue and Svelte, is one nested in an element
+// («<svelte:head><script>», a <script> in a Vue template or custom block),
+// which those compilers leave to the markup. Nothing when the block stands
+// at the top level.
+std::optional<Hidden> hidden_until(std::string_view text, uint32_t from, uint32_t block, bool elements) {
   const uint32_t size = static_cast<uint32_t>(text.size());
   uint32_t at = from;
   while (at < block) {
@@ -163,7 +170,7 @@ std::optional<uint32_t> hidden_until(std::string_view text, uint32_t from, uint3
     if (text.substr(at, 4) == "<!--") {
       size_t close = text.find("-->", at + 4);
       uint32_t end = close == std::string_view::npos ? size : static_cast<uint32_t>(close + 3);
-      if (end > block) return end;
+      if (end > block) return Hidden{end, false};
       at = end;
       continue;
     }
@@ -175,11 +182,11 @@ std::optional<uint32_t> hidden_until(std::string_view text, uint32_t from, uint3
     }
     std::optional<uint32_t> gt = markup::tag_end(text, name_end, size);
     if (!gt) return std::nullopt;
-    if (*gt >= block) return *gt + 1;
+    if (*gt >= block) return Hidden{*gt + 1, true};
     std::string_view name = text.substr(at + 1, name_end - at - 1);
     std::optional<uint32_t> end;
     if (text[*gt - 1] != '/' && !is_void_element(name)) end = element_end(text, *gt, name);
-    if (end && *end > block) return *end;
+    if (end && *end > block) return Hidden{*end, true};
     at = end ? *end : *gt + 1;
   }
   return std::nullopt;
@@ -261,6 +268,9 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
   BlockCursor scripts(text, "script");
   BlockCursor styles(text, "style");
   uint32_t search = pos;
+  // The last place known to lie outside every element and comment: a style
+  // taken from inside an element leaves it where it was.
+  uint32_t top = pos;
   while (true) {
     const std::optional<SfcBlock>& script = scripts.next(search);
     const std::optional<SfcBlock>& style = styles.next(search);
@@ -270,13 +280,18 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
     }
     const bool is_script = script && (!style || script->start <= style->start);
     const SfcBlock block = is_script ? *script : *style;
-    if (std::optional<uint32_t> resume = hidden_until(text, search, block.start, !astro)) {
-      search = std::max(*resume, block.start + 1);
+    std::optional<Hidden> hidden = hidden_until(text, top, block.start, !astro);
+    // A style nested in an element is still no markup: it is blanked like
+    // any other, as long as it ends inside that element.
+    if (hidden && (is_script || !hidden->in_element || block.end > hidden->resume)) {
+      search = std::max(hidden->resume, block.start + 1);
+      top = search;
       continue;
     }
     if (block.start > pos) split.template_regions.push_back({pos, block.start});
     pos = block.end;
     search = pos;
+    if (!hidden) top = pos;
 
     std::string_view attributes = slice(text, block.attributes);
     if (!is_script) {

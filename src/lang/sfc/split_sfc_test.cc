@@ -83,6 +83,15 @@ TEST(SplitSfc, VueAndSvelteBlocks) {
       {"vue", "<docs>\n```vue\n<script>let no</script>\n```\n</docs>\n<template><template v-if=\"a\"><script>no</script></template></template><script>let yes</script>",
        {"let yes"}, nullptr,
        "<docs>\n```vue\n<script>let no</script>\n```\n</docs>\n<template><template v-if=\"a\"><script>no</script></template></template>"},
+      // A style nested in an element is blanked all the same; the element
+      // still hides the scripts around it.
+      {"svelte",
+       "<svelte:head><style>p { margin: auto }</style><script>let no</script></svelte:head>\n<script>let yes</script>",
+       {"let yes"}, nullptr, "<svelte:head>|<script>let no</script></svelte:head>\n"},
+      {"vue", "<template><div><style>.a { color: red }</style><style>b{}</style></div></template>\n<script>let yes</script>",
+       {"let yes"}, nullptr, "<template><div>|</div></template>\n"},
+      {"svelte", "<div><!-- <style> --></div>\n<script>let yes</script>", {"let yes"}, nullptr,
+       "<div><!-- <style> --></div>\n"},
       // Elements left open or without content hide nothing.
       {"svelte", "<br><img src=\"a\"><p>open\n<div/><script>let yes</script>", {"let yes"}, nullptr,
        "<br><img src=\"a\"><p>open\n<div/>"},
