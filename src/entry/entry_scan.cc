@@ -134,9 +134,7 @@ void add_scan_glob(GlobSet* set, std::string_view pattern) {
 
 bool skip_scan_dir(const WalkEntry& entry) {
   if (!entry.is_dir || entry.is_symlink) return false;
-  // A view into the entry's own path: filename() would make a temporary.
-  std::string_view name(entry.path.native());
-  if (size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string_view name = path_file_name(entry.path.native());
   return std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), name) != SCAN_SKIP_DIRS.end();
 }
 
