@@ -10,7 +10,8 @@
 # that did not parse or were skipped (not UTF-8, unreadable), then the
 # totals; a crash fails the script. LIST defaults to the full corpus
 # (fetched when missing). The list is run in chunks; each rate is then the
-# chunks' bytes over the chunks' summed times.
+# chunks' bytes over the chunks' summed times. bench/python_analysis_bench.sh
+# runs the same with velko-pyanalyze over the Python corpus.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,7 +56,7 @@ for chunk in "$work"/chunk.*; do
   bytes=$(awk '$1 == "bytes" { print $2 }' "$chunk.out")
   awk -v b="$bytes" '$3 == "MB/s" { print b "\t" $1 "\t" $2 }' "$chunk.out"
 done > "$work/rates"
-echo "velko-jsanalyze --bench (one thread):"
+echo "$(basename "$tool") --bench (one thread):"
 awk -F'\t' '!($2 in t) { order[n++] = $2 } { t[$2] += $1 / $3; b[$2] += $1 }
             END { for (i = 0; i < n; i++) printf "  %-14s %8.1f MB/s\n", order[i], b[order[i]] / t[order[i]] }' \
   "$work/rates"

@@ -5,8 +5,6 @@
 #include "finder/format_table.h"
 #include "lang/javascript/javascript_language.h"
 #include "lang/python/python_language.h"
-#include "support/unicode.h"
-#include "support/utf8.h"
 
 namespace vrn {
 
@@ -70,19 +68,6 @@ bool has_supported_extension(std::string_view text) {
     if (text.size() > ext.size() && text.ends_with(ext) && text[text.size() - ext.size() - 1] == '.') return true;
   }
   return false;
-}
-
-bool is_identifier(std::string_view text) {
-  if (text.empty() || text.size() > 100) return false;
-  size_t pos = 0;
-  bool first = true;
-  while (pos < text.size()) {
-    char32_t cp = decode_utf8(text, &pos);
-    bool ok = is_alphabetic(cp) || cp == '_' || cp == '$' || (!first && is_numeric(cp));
-    if (!ok) return false;
-    first = false;
-  }
-  return true;
 }
 
 }  // namespace vrn

@@ -25,12 +25,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../common/analyze_files.h"
 #include "lang/javascript/analyze_module.h"
 #include "lang/javascript/javascript_language.h"
 #include "lang/javascript/semantic/semantic.h"
@@ -54,32 +54,7 @@ std::string_view format_of(std::string_view path) {
   return "javascript";
 }
 
-struct File {
-  std::string path;
-  std::string text;
-  std::string_view format;
-};
-
-int check(const std::vector<File>& files) {
-  vrn::JavaScriptLanguage js;
-  size_t bytes = 0, unparsed = 0, dynamic = 0, symbols = 0, imports = 0, uses = 0;
-  for (uint32_t i = 0; i < files.size(); ++i) {
-    const File& f = files[i];
-    bytes += f.text.size();
-    FileAnalysis a = js.analyze(AnalyzeInput{f.format, f.path, f.text, i});
-    if (a.unparsed) {
-      ++unparsed;
-      std::printf("%s\tunparsed\n", f.path.c_str());
-    }
-    dynamic += a.dynamic;
-    symbols += a.symbols.size();
-    imports += a.imports.size();
-    uses += a.uses.size();
-  }
-  std::printf("files     %zu\nbytes     %zu\nunparsed  %zu\ndynamic   %zu\nsymbols   %zu\nimports   %zu\nuses      %zu\n",
-              files.size(), bytes, unparsed, dynamic, symbols, imports, uses);
-  return 0;
-}
+using vrn::tool::File;
 
 int split(const std::vector<File>& files) {
   for (const File& f : files) {
@@ -185,18 +160,7 @@ int bench(const std::vector<File>& files, bool analysis_only) {
   }
   vrn::JavaScriptLanguage js;
   size_t sink = 0;
-  auto run = [&](const char* label, auto fn) {
-    // Repeats until a second has passed, at least once.
-    int rounds = 0;
-    auto start = Clock::now();
-    double secs = 0;
-    do {
-      for (uint32_t i = 0; i < files.size(); ++i) fn(files[i], i);
-      ++rounds;
-      secs = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (secs < 1.0);
-    std::printf("%-12s %8.1f MB/s\n", label, static_cast<double>(bytes) * rounds / secs / 1e6);
-  };
+  auto run = [&](const char* label, auto fn) { vrn::tool::print_rate(label, files, bytes, fn); };
   std::printf("files        %zu\nbytes        %zu\n", files.size(), bytes);
   auto parse = [](const File& f) {
     vrn::js::SourceType type = vrn::source_type_for(f.format, f.path);
@@ -236,9 +200,7 @@ int main(int argc, char** argv) {
     } else if (a == "--analysis-only") {
       analysis_only = true;
     } else if (a == "--list" && i + 1 < argc) {
-      std::ifstream list(argv[++i]);
-      for (std::string line; std::getline(list, line);)
-        if (!line.empty()) paths.push_back(line);
+      vrn::tool::add_listed_paths(argv[++i], &paths);
     } else {
       paths.emplace_back(a);
     }
@@ -247,22 +209,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velko-jsanalyze [--bench [--analysis-only | --components] | --split] [--list FILE] [FILE...]\n");
     return 2;
   }
-  std::vector<File> files;
-  files.reserve(paths.size());
-  for (std::string& p : paths) {
-    File f;
-    vrn::ReadResult rr = vrn::read_text_file(p, &f.text);
-    if (!rr.ok()) {
-      if (!do_bench)
-        std::printf("%s\tskipped\t%s\n", p.c_str(),
-                    rr.status == vrn::ReadStatus::NotUtf8 ? "not UTF-8" : rr.error.c_str());
-      continue;
-    }
-    f.format = format_of(p);
-    f.path = std::move(p);
-    files.push_back(std::move(f));
-  }
+  std::vector<File> files = vrn::tool::read_files(std::move(paths), do_bench);
+  for (File& f : files) f.format = format_of(f.path);
   if (do_split) return split(files);
   if (do_bench && components) return bench_components(files);
-  return do_bench ? bench(files, analysis_only) : check(files);
+  return do_bench ? bench(files, analysis_only) : vrn::tool::print_totals(files, vrn::JavaScriptLanguage());
 }

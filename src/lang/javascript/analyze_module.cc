@@ -7,7 +7,7 @@
 #include "lang/javascript/import_records.h"
 #include "lang/javascript/jsdoc.h"
 #include "lang/javascript/offset_map.h"
-#include "lang/javascript/position_cursor.h"
+#include "finder/position_cursor.h"
 #include "lang/javascript/semantic/semantic.h"
 #include "lang/javascript/walker.h"
 

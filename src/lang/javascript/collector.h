@@ -24,7 +24,7 @@
 #include "finder/line_index.h"
 #include "lang/javascript/ast.h"
 #include "lang/javascript/offset_map.h"
-#include "lang/javascript/position_cursor.h"
+#include "finder/position_cursor.h"
 #include "lang/records.h"
 
 namespace vrn {

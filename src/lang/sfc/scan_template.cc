@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lang/javascript/position_cursor.h"
+#include "finder/position_cursor.h"
 #include "lang/sfc/markup.h"
 #include "support/unicode.h"
 #include "support/utf8.h"

@@ -4,25 +4,13 @@
 #include <optional>
 
 #include "lang/javascript/walker.h"
+#include "support/text_hash.h"
 
 namespace vrn::js {
 
 namespace {
 
-uint64_t name_hash(std::string_view s) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, s.data() + i, s.size() - i);
-  h = (h ^ tail ^ s.size()) * 0xFF51AFD7ED558CCDull;
-  return h ^ (h >> 29);
-}
+uint64_t name_hash(std::string_view s) { return short_text_hash(s); }
 
 // The table key: a name in a scope.
 uint64_t scoped_hash(uint64_t name_hash, uint32_t scope) {
