@@ -1,6 +1,7 @@
 // libFuzzer target: the JavaScript/TypeScript parser, the module record and
 // the scope analysis on arbitrary bytes. The first byte picks the source
-// type; the rest is the text. Built by fuzz/run_fuzz.sh, not by CMake.
+// type; the rest is the text. Built when VELKO_FUZZ is on; run by
+// fuzz/run_fuzz.sh.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

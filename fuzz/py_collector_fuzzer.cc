@@ -2,7 +2,8 @@
 // __all__ pre-pass, the collector walk, reference counts) on arbitrary
 // UTF-8 text, checking the invariants the module graph relies on. The
 // first byte picks the file name (a package's __init__.py or a module);
-// the rest is the text. Built by fuzz/run_py_fuzz.sh analysis, not by CMake.
+// the rest is the text. Built when VELKO_FUZZ is on; run by
+// fuzz/run_py_fuzz.sh analysis.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

@@ -1,5 +1,6 @@
 // libFuzzer target: the Python parser on arbitrary bytes, then the string
-// operations on what it accepts. Built by fuzz/run_py_fuzz.sh, not by CMake.
+// operations on what it accepts. Built when VELKO_FUZZ is on; run by
+// fuzz/run_py_fuzz.sh.
 #include <cstdint>
 #include <cstdlib>
 #include <string>

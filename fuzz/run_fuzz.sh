@@ -1,33 +1,15 @@
 #!/usr/bin/env bash
-# Builds the parser fuzz target with Debian's clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it.
+# Builds the JavaScript parser fuzz target (fuzz/build.sh) and runs it.
 #   fuzz/run_fuzz.sh [SECONDS] [extra libFuzzer flags...]
-# Work files (binary, corpus, crashes) go to ${VELKO_FUZZ_DIR:-~/.cache/velko/fuzz}.
+# Work files (build, corpus, crashes) go to ${VELKO_FUZZ_DIR:-~/.cache/velko/fuzz}.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
 shift || true
 out="${VELKO_FUZZ_DIR:-$HOME/.cache/velko/fuzz}"
 mkdir -p "$out/corpus" "$out/crashes"
-cxx="${CXX_FUZZ:-clang++}"
 
-sources=(
-  fuzz/js_parser_fuzzer.cc
-  src/lang/javascript/ast.cc
-  src/lang/javascript/lexer.cc
-  src/lang/javascript/module_record.cc
-  src/lang/javascript/parser.cc
-  src/lang/javascript/parser_expr.cc
-  src/lang/javascript/parser_jsx.cc
-  src/lang/javascript/parser_stmt.cc
-  src/lang/javascript/parser_ts.cc
-  src/lang/javascript/semantic/semantic.cc
-  lib/support/unicode.cc
-  lib/support/utf8.cc
-)
-"$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc -Ilib "${sources[@]}" -licuuc -o "$out/js_parser_fuzzer"
+fuzzer="$(fuzz/build.sh js_parser_fuzzer "$out")"
 
 # Seeds: a few hand-written texts covering the grammar's corners, once.
 if [ -z "$(ls -A "$out/corpus")" ]; then
@@ -51,5 +33,5 @@ a?.b?.[c]?.(d) ?? e ||= f &&= g ??= h ** 2 ** 3
 SEEDS
 fi
 
-exec "$out/js_parser_fuzzer" "$out/corpus" -artifact_prefix="$out/crashes/" -max_total_time="$seconds" \
+exec "$fuzzer" "$out/corpus" -artifact_prefix="$out/crashes/" -max_total_time="$seconds" \
   -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$@"

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Builds a Python fuzz target with Debian's clang (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer) and runs it.
+# Builds a Python fuzz target (fuzz/build.sh) and runs it.
 #   fuzz/run_py_fuzz.sh [parser|analysis] [SECONDS] [extra libFuzzer flags...]
 # parser (the default): the parser and the string operations on arbitrary
 # bytes. analysis: the whole analysis of one file (parser and collector) on
 # UTF-8 text, checking the invariants the module graph relies on.
-# Work files (binary, corpus, crashes) go to ${VELKO_FUZZ_DIR:-~/.cache/velko/fuzz-py}
+# Work files (build, corpus, crashes) go to ${VELKO_FUZZ_DIR:-~/.cache/velko/fuzz-py}
 # (fuzz-py-analysis for the analysis target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,38 +18,15 @@ else
   out="${VELKO_FUZZ_DIR:-$HOME/.cache/velko/fuzz-py}"
 fi
 mkdir -p "$out/corpus" "$out/crashes"
-cxx="${CXX_FUZZ:-clang++}"
-
-sources=(
-  src/lang/python/ast.cc
-  src/lang/python/lexer.cc
-  src/lang/python/parser.cc
-  src/lang/python/parser_expr.cc
-  src/lang/python/parser_pattern.cc
-  src/lang/python/parser_stmt.cc
-  src/lang/python/strings.cc
-  lib/support/fatal.cc
-  lib/support/unicode.cc
-  lib/support/utf8.cc
-)
 if [ "$target" = analysis ]; then
   binary=py_collector_fuzzer
-  sources+=(
-    src/lang/python/collector.cc
-    src/lang/python/collector_rules.cc
-    src/lang/identifier.cc
-    lib/finder/line_index.cc
-    lib/support/memory.cc
-  )
   # The analysis target reads a first byte that picks the file name.
   lead='\x00'
 else
   binary=py_parser_fuzzer
   lead=
 fi
-"$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc -Ilib "fuzz/$binary.cc" "${sources[@]}" -licuuc -o "$out/$binary"
+fuzzer="$(fuzz/build.sh "$binary" "$out")"
 
 # Seeds: a few hand-written texts covering the grammar's and the
 # collector's corners, and the Python files of the end-to-end fixtures, once.
@@ -82,5 +58,5 @@ try:\n    import json\nexcept ImportError:\n    json = None\ndef f(a: 'x.y' = 1,
 SEEDS
 fi
 
-exec "$out/$binary" "$out/corpus" -artifact_prefix="$out/crashes/" -max_total_time="$seconds" \
+exec "$fuzzer" "$out/corpus" -artifact_prefix="$out/crashes/" -max_total_time="$seconds" \
   -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$@"

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages, when
 # it is missing. Safe to run again: it does nothing when all is there.
+#   scripts/setup.sh             the build and the tests
+#   scripts/setup.sh --sanitize  also clang and libFuzzer, for the sanitizer
+#                                build and the fuzz targets (.ci/run)
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config python3
   libgtest-dev nlohmann-json3-dev libyaml-cpp-dev libicu-dev
 )
+if [ "${1:-}" = "--sanitize" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

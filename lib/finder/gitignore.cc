@@ -76,7 +76,12 @@ bool IgnoreRules::add_line(std::string_view line, std::string* err) {
   options.backslash_escape = true;
   std::optional<Glob> glob = Glob::compile(pattern, options, err);
   if (!glob) return false;
-  rules_.push_back(Rule{std::move(*glob), negated, dir_only});
+  if (!dir_only) {
+    files_.add(*glob);
+    files_negated_.push_back(negated);
+  }
+  all_.add(std::move(*glob));
+  all_negated_.push_back(negated);
   return true;
 }
 
@@ -92,11 +97,9 @@ void IgnoreRules::add_text(std::string_view text) {
 }
 
 IgnoreMatch IgnoreRules::match(std::string_view rel_path, bool is_dir) const {
-  for (auto it = rules_.rbegin(); it != rules_.rend(); ++it) {
-    if (it->dir_only && !is_dir) continue;
-    if (it->glob.matches(rel_path)) return it->negated ? IgnoreMatch::Whitelist : IgnoreMatch::Ignore;
-  }
-  return IgnoreMatch::None;
+  std::optional<size_t> last = (is_dir ? all_ : files_).last_match(rel_path);
+  if (!last) return IgnoreMatch::None;
+  return (is_dir ? all_negated_ : files_negated_)[*last] ? IgnoreMatch::Whitelist : IgnoreMatch::Ignore;
 }
 
 std::optional<std::string> git_config_excludes_file(std::string_view t) {

@@ -5,7 +5,9 @@
 // inside a segment and a backslash escapes: "!" negates, a trailing "/"
 // limits the rule to directories, a "/" at the start or in the middle
 // anchors it to the file's directory, and a rule without one matches at any
-// depth ("**/" is put in front). The last rule that matches decides.
+// depth ("**/" is put in front). The last rule that matches decides; the
+// rules are matched as a set, so thousands of them cost a few lookups per
+// path rather than a test each.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +42,16 @@ class IgnoreRules {
   // `rel_path` is relative to the ignore file's directory, with "/".
   IgnoreMatch match(std::string_view rel_path, bool is_dir) const;
 
-  bool empty() const { return rules_.empty(); }
-  size_t size() const { return rules_.size(); }
+  bool empty() const { return all_.empty(); }
+  size_t size() const { return all_.size(); }
 
  private:
-  struct Rule {
-    Glob glob;
-    bool negated = false;
-    bool dir_only = false;
-  };
-  std::vector<Rule> rules_;
+  // The rules in order, for directories; and those not limited to
+  // directories, for files. Beside each set, whether its rules negate.
+  GlobSet all_;
+  std::vector<bool> all_negated_;
+  GlobSet files_;
+  std::vector<bool> files_negated_;
 };
 
 // The value of core.excludesFile in the text of a git configuration file,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "finder/test_tree.h"
 
 namespace vrn {
@@ -35,6 +37,48 @@ TEST(IgnoreRules, Lines) {
     rules.add_text(c.text);
     EXPECT_EQ(rules.match(c.path, c.is_dir), c.expected) << '"' << c.text << "\" vs " << c.path;
   }
+}
+
+// Rules are matched as a set: the last rule that matches still decides,
+// whether it is tested by a lookup or by an automaton, and a hundred
+// thousand rules cost a few lookups per path, not a test each.
+TEST(IgnoreRules, ManyRulesAsASet) {
+  std::string text;
+  for (int i = 0; i < 25000; ++i) {
+    std::string n = std::to_string(i);
+    text += "file" + n + ".log\n/dir" + n + "/**\n*.ext" + n + "\nbuild" + n + "/\n";
+  }
+  for (int i = 0; i < 100; ++i) text += "a[0-9]x" + std::to_string(i) + "?.js\n";
+  text += "!file7.log\n!dir9/keep.js\n!a1x5z.js\n";
+  IgnoreRules rules;
+  rules.add_text(text);
+  EXPECT_EQ(rules.size(), 100103u);
+
+  constexpr IgnoreMatch N = IgnoreMatch::None;
+  constexpr IgnoreMatch I = IgnoreMatch::Ignore;
+  constexpr IgnoreMatch W = IgnoreMatch::Whitelist;
+  const struct {
+    const char* path;
+    bool is_dir;
+    IgnoreMatch expected;
+  } cases[] = {
+      {"x/file8.log", false, I}, {"x/file7.log", false, W}, {"dir9/a.js", false, I}, {"dir9/keep.js", false, W},
+      {"src/m.ext42", false, I}, {"src/build3", true, I},   {"src/build3", false, N}, {"a1x5z.js", false, W},
+      {"a1x6z.js", false, I},    {"src/ok.js", false, N},   {"dir25000/a.js", false, N},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rules.match(c.path, c.is_dir), c.expected) << c.path;
+
+  auto started = std::chrono::steady_clock::now();
+  size_t ignored = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string path = "src/module" + std::to_string(i) + "/file" + std::to_string(i * 7) + ".ts";
+    if (rules.match(path, false) == I) ++ignored;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(ignored, 0u);
+  // One by one, this took seconds (2 billion rule tests); as a set it takes
+  // milliseconds. The bound leaves room for slow sanitizer builds.
+  EXPECT_LT(seconds, 2.0);
 }
 
 TEST(GitConfig, ExcludesFile) {

@@ -654,40 +654,80 @@ std::optional<Glob> Glob::compile(std::string_view pattern, const GlobOptions& o
 
 bool Glob::matches(std::string_view path) const { return program_->matches(path); }
 
-void GlobSet::ByLength::add(std::string text) {
+void GlobSet::ByLength::add(std::string text, uint32_t glob) {
   auto at = std::lower_bound(lengths.begin(), lengths.end(), text.size());
   if (at == lengths.end() || *at != text.size()) lengths.insert(at, text.size());
-  texts.insert(std::move(text));
+  texts[std::move(text)] = glob;  // globs come in order: the latest wins
 }
 
 void GlobSet::add(Glob glob) {
   const Glob::Program& prog = *glob.program_;
-  if (!prog.expanded) automata_.push_back(globs_.size());
+  const auto index = static_cast<uint32_t>(globs_.size());
+  if (!prog.expanded) automata_.push_back(index);
   for (const Glob::Program::Direct& d : prog.direct) {
     switch (d.strategy) {
-      case Strategy::Exact: exact_.insert(d.text); break;
+      case Strategy::Exact: exact_[d.text] = index; break;
       case Strategy::ComponentSuffix:
-        exact_.insert(d.text);
-        suffixes_.add("/" + d.text);
+        exact_[d.text] = index;
+        suffixes_.add("/" + d.text, index);
         break;
-      case Strategy::Suffix: suffixes_.add(d.text); break;
-      case Strategy::Prefix: prefixes_.add(d.text); break;
+      case Strategy::Suffix: suffixes_.add(d.text, index); break;
+      case Strategy::Prefix: prefixes_.add(d.text, index); break;
       case Strategy::Infix:
         // "dir/": starts with it or holds "/dir/", so some directory of the
         // path is named dir.
         if (d.text.size() > 1 && d.text.back() == '/' && d.text.find('/') == d.text.size() - 1) {
-          directories_.insert(d.text.substr(0, d.text.size() - 1));
+          directories_[d.text.substr(0, d.text.size() - 1)] = index;
         } else {
-          prefixes_.add(d.text);
-          infixes_.push_back("/" + d.text);
+          prefixes_.add(d.text, index);
+          infixes_.push_back({"/" + d.text, index});
         }
         break;
-      case Strategy::Contains: infixes_.push_back(d.text); break;
-      case Strategy::Everything: everything_ = true; break;
+      case Strategy::Contains: infixes_.push_back({d.text, index}); break;
+      case Strategy::Everything: everything_ = index; break;
       case Strategy::Automaton: break;  // never a direct test
     }
   }
   globs_.push_back(std::move(glob));
+}
+
+std::optional<size_t> GlobSet::last_match(std::string_view path) const {
+  std::optional<size_t> best;
+  auto consider = [&best](size_t glob) {
+    if (!best || glob > *best) best = glob;
+  };
+  if (everything_) consider(*everything_);
+  if (auto it = exact_.find(path); it != exact_.end()) consider(it->second);
+  const size_t n = path.size();
+  for (size_t len : suffixes_.lengths) {
+    if (len > n) break;
+    if (auto it = suffixes_.texts.find(path.substr(n - len)); it != suffixes_.texts.end()) consider(it->second);
+  }
+  for (size_t len : prefixes_.lengths) {
+    if (len > n) break;
+    if (auto it = prefixes_.texts.find(path.substr(0, len)); it != prefixes_.texts.end()) consider(it->second);
+  }
+  if (!directories_.empty()) {
+    for (size_t start = 0, slash; (slash = path.find('/', start)) != std::string_view::npos; start = slash + 1) {
+      if (auto it = directories_.find(path.substr(start, slash - start)); it != directories_.end()) {
+        consider(it->second);
+      }
+    }
+  }
+  for (const Infix& infix : infixes_) {
+    if ((!best || infix.glob > *best) && path.find(infix.text) != std::string_view::npos) consider(infix.glob);
+  }
+  // Latest first: the first automaton that matches ends the search.
+  for (auto it = automata_.rbegin(); it != automata_.rend(); ++it) {
+    if (best && *it < *best) break;
+    const Glob::Program& prog = *globs_[*it].program_;
+    if (!prog.required.empty() && path.find(prog.required) == std::string_view::npos) continue;
+    if (prog.matches(path)) {
+      consider(*it);
+      break;
+    }
+  }
+  return best;
 }
 
 bool GlobSet::matches(std::string_view path) const {
@@ -707,8 +747,8 @@ bool GlobSet::matches(std::string_view path) const {
       if (directories_.contains(path.substr(start, slash - start))) return true;
     }
   }
-  for (const std::string& infix : infixes_) {
-    if (path.find(infix) != std::string_view::npos) return true;
+  for (const Infix& infix : infixes_) {
+    if (path.find(infix.text) != std::string_view::npos) return true;
   }
   for (size_t i : automata_) {
     const Glob::Program& prog = *globs_[i].program_;

@@ -14,11 +14,12 @@
 // "prefix/**") are answered by a direct string test instead.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace vrn {
@@ -75,6 +76,10 @@ class GlobSet {
  public:
   void add(Glob glob);
   bool matches(std::string_view path) const;
+  // The position (in the order added) of the last glob that matches the
+  // path, for rules where the last match decides; the same lookups as
+  // matches(), plus the automata of later globs only.
+  std::optional<size_t> last_match(std::string_view path) const;
   bool empty() const { return globs_.empty(); }
   size_t size() const { return globs_.size(); }
 
@@ -83,22 +88,27 @@ class GlobSet {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
-  using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+  // Literal text -> the last glob that files it.
+  using TextMap = std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>;
   // Literals looked up by the path's tail or head of each length present.
   struct ByLength {
-    TextSet texts;
+    TextMap texts;
     std::vector<size_t> lengths;  // ascending, distinct
-    void add(std::string text);
+    void add(std::string text, uint32_t glob);
+  };
+  struct Infix {
+    std::string text;
+    uint32_t glob;
   };
 
   std::vector<Glob> globs_;
-  bool everything_ = false;
-  TextSet exact_;             // the whole path
+  std::optional<uint32_t> everything_;  // the last glob that matches any path
+  TextMap exact_;             // the whole path
   ByLength suffixes_;         // the path ends with one
   ByLength prefixes_;         // the path starts with one
-  TextSet directories_;       // a component other than the last equals one
-  std::vector<std::string> infixes_;  // the path contains one
-  std::vector<size_t> automata_;      // positions in globs_ of the others
+  TextMap directories_;       // a component other than the last equals one
+  std::vector<Infix> infixes_;        // the path contains one
+  std::vector<size_t> automata_;      // positions in globs_ of the others, ascending
 };
 
 // Literal text made safe for insertion into a glob: each of "?", "*", "[",

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 
+#include "support/file.h"
+
 namespace vrn {
 
 int open_regular_at(int dir_fd, const char* name, uint64_t* size) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then
   // rejects it. The flag has no effect on reads of regular files.
-  int fd = ::openat(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = open_any_length(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

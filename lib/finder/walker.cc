@@ -4,6 +4,14 @@
 // links to the nearest ancestor's that has rules, shared by refcount.
 // Parallel walks share one LIFO stack of directories; a thread keeps the
 // last child it found, so it mostly goes depth first without the lock.
+//
+// Following links, the walk goes in phases: the first walks what is
+// reachable without a link; the directories that links lead to wait for
+// the phase to end, then each one not walked yet (by device and inode)
+// starts the next phase, taken in path order. So every directory is
+// walked once however many links lead to it (links fanning out without a
+// loop would otherwise cost exponential time), and always under the same
+// path whatever the threads' timing.
 #include "finder/walker.h"
 
 #include <dirent.h>
@@ -21,11 +29,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "finder/gitignore.h"
 #include "finder/open_at.h"
 #include "support/file.h"
+#include "support/path.h"
 
 namespace vrn {
 
@@ -60,6 +70,30 @@ struct DirWork {
   uint32_t depth = 0;
   std::shared_ptr<const IgnoreNode> ignore;
   std::shared_ptr<const Ancestor> ancestors;
+  bool through_link = false;  // a link leads here: the start of a phase
+};
+
+// A directory by device and inode.
+struct DirId {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const DirId&) const = default;
+};
+struct DirIdHash {
+  size_t operator()(const DirId& d) const { return std::hash<ino_t>()(d.ino) * 31 + std::hash<dev_t>()(d.dev); }
+};
+using DirIdSet = std::unordered_set<DirId, DirIdHash>;
+
+// What one directory's read hands back to the scheduler.
+struct DirResult {
+  std::vector<DirWork> children;  // to enter in this phase
+  std::vector<DirWork> links;     // reached through a link: later phases
+  std::vector<DirId> walked;      // read in this phase (links followed only)
+  void clear() {
+    children.clear();
+    links.clear();
+    walked.clear();
+  }
 };
 
 size_t prefix_len_for(std::string_view dir) { return dir.size() + (dir.back() == '/' ? 0 : 1); }
@@ -110,7 +144,7 @@ struct WalkContext {
     if (!options.git_exclude) return;
     std::optional<fs::path> path = git_exclude_path(dir);
     std::string text;
-    if (path && read_file(*path, &text, kConfigFileLimit).ok()) node->exclude.add_text(text);
+    if (path && read_file(*path, &text, kNoSizeLimit).ok()) node->exclude.add_text(text);
   }
 
   // The nodes of the root's parent directories, outermost first; the last
@@ -138,11 +172,11 @@ struct WalkContext {
       n->above_root = true;
       n->root_rel = abs.substr(base.size());
       if (options.parents) {
-        if (options.ignore_files && read_regular_at(AT_FDCWD, (base + ".ignore").c_str(), &text, kConfigFileLimit)) {
+        if (options.ignore_files && read_regular_at(AT_FDCWD, (base + ".ignore").c_str(), &text, kNoSizeLimit)) {
           n->ignore.add_text(text);
         }
         if (options.git_ignore && in_repo &&
-            read_regular_at(AT_FDCWD, (base + ".gitignore").c_str(), &text, kConfigFileLimit)) {
+            read_regular_at(AT_FDCWD, (base + ".gitignore").c_str(), &text, kNoSizeLimit)) {
           n->gitignore.add_text(text);
         }
       }
@@ -153,20 +187,22 @@ struct WalkContext {
   }
 };
 
-// Hands out directories to the threads of a parallel walk.
+// Hands out directories to the threads of a walk, phase by phase.
 class Scheduler {
  public:
   explicit Scheduler(DirWork root) { stack_.push_back(std::move(root)); }
 
-  // Queues the children of the directory just finished (if any) and takes
-  // the next directory; false when the walk is over.
-  bool next(std::vector<DirWork>* children, bool finished_one, DirWork* out) {
+  // Queues what the directory just finished found (if any) and takes the
+  // next directory; false when the walk is over.
+  bool next(DirResult* found, bool finished_one, DirWork* out) {
     std::unique_lock<std::mutex> lock(mu_);
     if (finished_one) --busy_;
     if (!quit_) {
-      for (DirWork& c : *children) stack_.push_back(std::move(c));
+      for (DirWork& c : found->children) stack_.push_back(std::move(c));
+      for (DirWork& l : found->links) links_.push_back(std::move(l));
+      phase_walked_.insert(phase_walked_.end(), found->walked.begin(), found->walked.end());
     }
-    children->clear();
+    found->clear();
     if (waiting_ > 0 && stack_.size() > 1) cv_.notify_all();
     while (true) {
       if (quit_) break;
@@ -176,7 +212,11 @@ class Scheduler {
         ++busy_;
         return true;
       }
-      if (busy_ == 0) break;
+      if (busy_ == 0) {
+        if (!start_phase()) break;
+        cv_.notify_all();
+        continue;
+      }
       ++waiting_;
       cv_.wait(lock);
       --waiting_;
@@ -185,6 +225,10 @@ class Scheduler {
     return false;
   }
 
+  // Directories walked in the phases before this one and the starts of this
+  // one. Changed only between phases, while no directory is being read.
+  const DirIdSet& walked() const { return walked_; }
+
   void quit() {
     std::lock_guard<std::mutex> lock(mu_);
     quit_ = true;
@@ -192,9 +236,38 @@ class Scheduler {
   }
 
  private:
+  // The next phase: the links found, in path order, each to a directory
+  // not walked yet. False when there is none.
+  bool start_phase() {
+    walked_.insert(phase_walked_.begin(), phase_walked_.end());
+    phase_walked_.clear();
+    std::sort(links_.begin(), links_.end(),
+              [](const DirWork& a, const DirWork& b) {
+                return path_compare(std::string_view(a.path), std::string_view(b.path)) < 0;
+              });
+    std::vector<DirWork> starts;
+    for (DirWork& link : links_) {
+      int fd = open_any_length(AT_FDCWD, link.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st;
+      bool ok = ::fstat(fd, &st) == 0;
+      ::close(fd);
+      if (!ok || !walked_.insert(DirId{st.st_dev, st.st_ino}).second) continue;
+      link.through_link = true;
+      starts.push_back(std::move(link));
+    }
+    links_.clear();
+    // The stack is LIFO: the first in path order goes on top.
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) stack_.push_back(std::move(*it));
+    return !stack_.empty();
+  }
+
   std::mutex mu_;
   std::condition_variable cv_;
   std::vector<DirWork> stack_;
+  std::vector<DirWork> links_;
+  std::vector<DirId> phase_walked_;
+  DirIdSet walked_;
   size_t busy_ = 0;
   size_t waiting_ = 0;
   bool quit_ = false;
@@ -221,11 +294,13 @@ class Worker {
  public:
   Worker(const WalkContext& ctx, WalkVisitor visit) : ctx_(ctx), visit_(std::move(visit)) {}
 
-  // Reads one directory; its subdirectories to enter go to `children`.
-  // False when the visitor asked to quit.
-  bool read_dir(const DirWork& dir, std::vector<DirWork>* children) {
+  // Reads one directory; what it finds to enter goes to `found`. `walked`
+  // is the scheduler's set of directories walked before this phase. False
+  // when the visitor asked to quit.
+  bool read_dir(const DirWork& dir, const DirIdSet& walked, DirResult* found) {
     const WalkOptions& o = ctx_.options;
-    int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    // A path too long for one call (PATH_MAX) is opened in steps.
+    int fd = open_any_length(AT_FDCWD, dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return true;
     std::shared_ptr<const Ancestor> ancestors = dir.ancestors;
     if (o.follow_symlinks) {
@@ -234,12 +309,19 @@ class Worker {
         ::close(fd);
         return true;
       }
+      // Walked in an earlier phase (or starting one of its own): not again.
+      DirId id{st.st_dev, st.st_ino};
+      if (!dir.through_link && walked.contains(id)) {
+        ::close(fd);
+        return true;
+      }
       for (const Ancestor* a = ancestors.get(); a != nullptr; a = a->parent.get()) {
         if (a->dev == st.st_dev && a->ino == st.st_ino) {
-          ::close(fd);  // a link back to an ancestor: entering it would loop
+          ::close(fd);  // a mount inside itself: entering it would loop
           return true;
         }
       }
+      found->walked.push_back(id);
       ancestors = std::make_shared<Ancestor>(Ancestor{st.st_dev, st.st_ino, ancestors});
     }
     DIR* d = ::fdopendir(fd);
@@ -274,8 +356,10 @@ class Worker {
       n->has_git = has_git;
       n->in_repo = in_repo;
       n->prefix_len = prefix_len_for(dir.path);
-      if (want_ignore && read_regular_at(fd, ".ignore", &text_, kConfigFileLimit)) n->ignore.add_text(text_);
-      if (want_gitignore && read_regular_at(fd, ".gitignore", &text_, kConfigFileLimit)) n->gitignore.add_text(text_);
+      // Ignore files are read whatever their size: skipping one would scan
+      // everything it ignores.
+      if (want_ignore && read_regular_at(fd, ".ignore", &text_, kNoSizeLimit)) n->ignore.add_text(text_);
+      if (want_gitignore && read_regular_at(fd, ".gitignore", &text_, kNoSizeLimit)) n->gitignore.add_text(text_);
       if (has_git) ctx_.read_exclude(dir.path, n.get());
       if (has_git || !n->ignore.empty() || !n->gitignore.empty()) node = std::move(n);
     }
@@ -322,7 +406,9 @@ class Worker {
         keep_going = false;
         break;
       }
-      if (action == WalkAction::Continue && item.is_dir) children->push_back({path_, depth, node, ancestors});
+      if (action == WalkAction::Continue && item.is_dir) {
+        (item.is_symlink ? found->links : found->children).push_back({path_, depth, node, ancestors});
+      }
     }
     ::closedir(d);
     return keep_going;
@@ -340,33 +426,29 @@ class Worker {
   std::string text_;
 };
 
-void run_sequential(Worker* worker, DirWork root) {
-  std::vector<DirWork> stack;
-  stack.push_back(std::move(root));
-  std::vector<DirWork> children;
-  while (!stack.empty()) {
-    DirWork dir = std::move(stack.back());
-    stack.pop_back();
-    if (!worker->read_dir(dir, &children)) return;
-    for (DirWork& c : children) stack.push_back(std::move(c));
-    children.clear();
+// One thread's share of a walk: directories from the scheduler until the
+// walk is over.
+void walk_loop(Scheduler* scheduler, Worker* worker) {
+  DirResult found;
+  DirWork dir;
+  bool finished = false;
+  while (scheduler->next(&found, finished, &dir)) {
+    finished = true;
+    if (!worker->read_dir(dir, scheduler->walked(), &found)) {
+      found.clear();
+      scheduler->quit();
+    }
   }
+}
+
+void run_sequential(Worker* worker, DirWork root) {
+  Scheduler scheduler(std::move(root));
+  walk_loop(&scheduler, worker);
 }
 
 void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root) {
   Scheduler scheduler(std::move(root));
-  auto loop = [&scheduler](Worker* worker) {
-    std::vector<DirWork> children;
-    DirWork dir;
-    bool finished = false;
-    while (scheduler.next(&children, finished, &dir)) {
-      finished = true;
-      if (!worker->read_dir(dir, &children)) {
-        children.clear();
-        scheduler.quit();
-      }
-    }
-  };
+  auto loop = [&scheduler](Worker* worker) { walk_loop(&scheduler, worker); };
   std::vector<std::thread> threads;
   threads.reserve(workers.size() - 1);
   for (size_t i = 1; i < workers.size(); ++i) {
@@ -419,7 +501,7 @@ void walk_parallel(const fs::path& root, const WalkOptions& options, size_t thre
   if (options.git_global) {
     std::string excludes;
     if (std::optional<fs::path> path = git_global_excludes_path();
-        path && read_file(*path, &excludes, kConfigFileLimit).ok()) {
+        path && read_file(*path, &excludes, kNoSizeLimit).ok()) {
       ctx.global.add_text(excludes);
     }
   }

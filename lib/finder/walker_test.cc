@@ -1,7 +1,11 @@
 #include "finder/walker.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "finder/test_tree.h"
+#include "support/file.h"
 
 namespace vrn {
 namespace {
@@ -207,18 +212,118 @@ TEST_F(WalkerTest, SymbolicLinks) {
                       {"real/sub/b.js", "file"},
                       {"real/sub/up", "other+link"},
                   }));
-  // Following: the linked directory is entered, and the loop through "up"
-  // stops where a directory would be its own ancestor.
+  // Following: "linked" and the loop through "up" lead to directories the
+  // walk reaches without a link, so they are not entered again.
   run(true);
-  size_t b_count = 0;
-  for (const auto& [path, kind] : seen) {
-    if (fs::path(path).filename() == "b.js") ++b_count;
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"dangling.js", "other+link"},
+                      {"file-link.js", "file+link"},
+                      {"linked", "dir+link"},
+                      {"real", "dir"},
+                      {"real/a.js", "file"},
+                      {"real/sub", "dir"},
+                      {"real/sub/b.js", "file"},
+                      {"real/sub/up", "dir+link"},
+                  }));
+}
+
+// Links that fan out without a loop (each level has two links to the next)
+// would make the walk exponential: each directory is walked once, under the
+// first of its paths in path order, whatever the number of threads.
+TEST_F(WalkerTest, LinksFanningOutAreWalkedOnce) {
+  constexpr int kLevels = 16;
+  auto level = [](int i) { return std::string("l").append(std::to_string(i)); };
+  TestTree outside;
+  for (int i = 0; i < kLevels; ++i) {
+    outside.write(level(i) + "/f" + std::to_string(i) + ".js");
+    if (i + 1 < kLevels) {
+      for (const char* name : {"/a", "/b"}) outside.link(outside.path(level(i + 1)).native(), level(i) + name);
+    }
   }
-  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("linked/sub/b.js"), std::string("file"))));
-  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("file-link.js"), std::string("file+link"))));
-  EXPECT_TRUE(std::count(seen.begin(), seen.end(), std::make_pair(std::string("dangling.js"), std::string("other+link"))));
-  EXPECT_GE(b_count, 2u);
-  EXPECT_LT(b_count, 10u);
+  TestTree tree;
+  tree.write("own.js");
+  tree.link(outside.path("l0").native(), "x");
+  tree.link(outside.path("l0").native(), "w");  // the same directory, earlier in path order
+  std::string deepest = "w";
+  for (int i = 1; i < kLevels; ++i) deepest += "/a";
+  deepest += "/f" + std::to_string(kLevels - 1) + ".js";
+  for (size_t threads : {1u, 8u}) {
+    std::mutex mu;
+    std::vector<std::string> files;
+    WalkOptions options;
+    options.follow_symlinks = true;
+    walk_parallel(tree.root(), options, threads, [&] {
+      return WalkVisitor([&](const WalkItem& item) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (item.is_file) files.push_back(rel(tree, fs::path(item.path)));
+        return WalkAction::Continue;
+      });
+    });
+    ASSERT_EQ(files.size(), static_cast<size_t>(kLevels) + 1) << threads;
+    EXPECT_TRUE(std::count(files.begin(), files.end(), deepest)) << threads;
+    EXPECT_TRUE(std::count(files.begin(), files.end(), "w/f0.js")) << threads;
+  }
+}
+
+// Creates `levels` nested directories named `name` below `dir` one at a time
+// (the whole path is too long for a single call) and a file at the bottom;
+// returns the file's path. remove_deep takes them down the same way.
+std::string make_deep(const fs::path& dir, const std::string& name, int levels, const std::string& file) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = dir.native();
+  for (int i = 0; i < levels; ++i) {
+    EXPECT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+    int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+    path += "/" + name;
+  }
+  int f = ::openat(fd, file.c_str(), O_WRONLY | O_CREAT, 0644);
+  EXPECT_EQ(::write(f, "x = 1\n", 6), 6);
+  ::close(f);
+  ::close(fd);
+  return path + "/" + file;
+}
+
+void remove_deep(const fs::path& dir, const std::string& name, int levels, const std::string& file) {
+  std::vector<int> fds{::open(dir.c_str(), O_RDONLY | O_DIRECTORY)};
+  for (int i = 0; i < levels; ++i) fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+  ::unlinkat(fds.back(), file.c_str(), 0);
+  for (int i = levels; i > 0; --i) {
+    ::close(fds[i]);
+    ::unlinkat(fds[i - 1], name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(fds[0]);
+}
+
+// A file whose path is longer than the system takes in one call is walked
+// and read like any other.
+TEST_F(WalkerTest, PathsLongerThanPathMax) {
+  TestTree tree;
+  const std::string name(200, 'd');
+  const std::string file = make_deep(tree.root(), name, 25, "deep.js");
+  ASSERT_GT(file.size(), static_cast<size_t>(PATH_MAX));
+  tree.write("top.js");
+  std::vector<std::string> seen;
+  walk(tree.root(), {}, [&](const WalkEntry& e) {
+    if (e.is_file) seen.push_back(e.path.native());
+  });
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{file, tree.path("top.js").native()}));
+  std::string text;
+  EXPECT_TRUE(read_file(file, &text).ok());
+  EXPECT_EQ(text, "x = 1\n");
+  remove_deep(tree.root(), name, 25, "deep.js");
+}
+
+// An ignore file larger than any limit is still read and honoured.
+TEST_F(WalkerTest, LargeIgnoreFileIsRead) {
+  TestTree tree;
+  std::string rules;
+  while (rules.size() <= 17u << 20) rules += "# a comment line that only makes the file larger\n";
+  rules += "secret.js\n";
+  make(tree, {{".git/", ""}, {".gitignore", rules}, {"secret.js", ""}, {"kept.js", ""}});
+  EXPECT_EQ(walked_files(tree, tree.root(), {}), std::vector<std::string>{"kept.js"});
 }
 
 TEST_F(WalkerTest, FifosNeverBlock) {

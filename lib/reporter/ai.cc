@@ -3,6 +3,7 @@
 
 #include "reporter/common.h"
 #include "reporter/console.h"
+#include "reporter/escape.h"
 #include "reporter/style.h"
 #include "reporter/writers.h"
 
@@ -23,8 +24,9 @@ std::string ai_text(std::span<const Finding> findings, const Summary& summary, s
     const Finding& f = findings[i];
     out += category_key(f.category);
     out += ' ';
-    out += location_text(f);
-    out += " confidence=" + std::to_string(f.confidence) + ' ' + f.message;
+    append_visible(&out, location_text(f));
+    out += " confidence=" + std::to_string(f.confidence) + ' ';
+    append_visible(&out, f.message);
     if (!f.reasons.empty()) out += " (uncertain: " + reasons_text(f) + ')';
     out += '\n';
   }
@@ -39,8 +41,7 @@ namespace {
 class AiReporter final : public Reporter {
  public:
   ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
-    write_stdout(ai_text(findings, context.summary, limit_));
-    return {};
+    return print_console_text(ai_text(findings, context.summary, limit_));
   }
   std::string_view name() const override { return "ai"; }
 

@@ -2,6 +2,7 @@
 
 #include "reporter/common.h"
 #include "reporter/console_listing.h"
+#include "reporter/escape.h"
 #include "reporter/style.h"
 
 namespace vrn {
@@ -14,9 +15,9 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
     out->push_back(' ');
   }
   if (finding.name.empty()) {
-    paint(out, Style::BoldGreen, finding.path, no_colors);
+    paint(out, Style::BoldGreen, visible(finding.path), no_colors);
   } else {
-    paint(out, Style::Grey, location_text(finding), no_colors);
+    paint(out, Style::Grey, visible(location_text(finding)), no_colors);
     out->push_back(' ');
     std::string label;
     if (finding.parent) {
@@ -26,7 +27,7 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
     } else {
       label = finding.name;
     }
-    paint(out, Style::BoldGreen, label, no_colors);
+    paint(out, Style::BoldGreen, visible(label), no_colors);
   }
   out->append("  ");
   std::string confidence = std::string(confidence_level(finding.confidence)) + " " +
@@ -67,7 +68,7 @@ void console_summary(std::string* out, size_t finding_count, const ReportContext
     out->push_back('\n');
     constexpr size_t kShown = 10;
     for (size_t i = 0; i < s.unparsed_files.size() && i < kShown; ++i) {
-      paint(out, Style::Grey, "   - " + s.unparsed_files[i], no_colors);
+      paint(out, Style::Grey, "   - " + visible(s.unparsed_files[i]), no_colors);
       out->push_back('\n');
     }
     if (s.unparsed_files.size() > kShown) {
@@ -112,6 +113,12 @@ void console_listing(std::string* out, std::span<const Finding> findings, const 
   console_summary(out, findings.size(), context, no_colors);
 }
 
+ReportResult print_console_text(std::string_view text) {
+  std::string err;
+  if (!write_stdout(text, &err)) return ReporterError::io(err);
+  return {};
+}
+
 std::string console_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors) {
   std::string out;
   console_listing(&out, findings, context, no_colors, nullptr);
@@ -124,8 +131,7 @@ class ConsoleReporter final : public Reporter {
  public:
   explicit ConsoleReporter(bool no_colors) : no_colors_(no_colors) {}
   ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
-    write_stdout(console_text(findings, context, no_colors_));
-    return {};
+    return print_console_text(console_text(findings, context, no_colors_));
   }
   std::string_view name() const override { return "console"; }
 

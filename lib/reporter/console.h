@@ -16,6 +16,11 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
+// Prints a console reporter's whole text. A standard output that cannot
+// take it (its reader has gone) fails the reporter with an I/O error, so
+// the run says so in its exit code; the file reporters still run.
+ReportResult print_console_text(std::string_view text);
+
 // The line of one finding, and its reasons line when it has reasons.
 void console_finding_line(std::string* out, const Finding& finding, bool no_colors);
 

@@ -8,6 +8,7 @@
 
 #include "reporter/console.h"
 #include "reporter/console_listing.h"
+#include "reporter/escape.h"
 #include "reporter/style.h"
 #include "reporter/writers.h"
 #include "support/file.h"
@@ -74,10 +75,10 @@ class SourceExcerpts final : public ExcerptWriter {
       // A minified line would otherwise be printed whole under every
       // finding it holds.
       if (shown[i].size() > kExcerptLineLimit) {
-        out->append(cut_line(shown[i], kExcerptLineLimit));
+        append_visible(out, cut_line(shown[i], kExcerptLineLimit), true);
         out->append("...");
       } else {
-        out->append(shown[i]);
+        append_visible(out, shown[i], true);
       }
       out->push_back('\n');
     }
@@ -119,8 +120,7 @@ class ConsoleFullReporter final : public Reporter {
  public:
   explicit ConsoleFullReporter(bool no_colors) : no_colors_(no_colors) {}
   ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
-    write_stdout(console_full_text(findings, context, no_colors_));
-    return {};
+    return print_console_text(console_full_text(findings, context, no_colors_));
   }
   std::string_view name() const override { return "console-full"; }
 

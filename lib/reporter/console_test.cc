@@ -1,8 +1,12 @@
 #include "reporter/console.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "reporter/escape.h"
 #include "reporter/test_support.h"
 #include "support/file.h"
 
@@ -172,6 +176,85 @@ TEST(Xcode, SeverityAndLine) {
   EXPECT_EQ(xcode_text(findings),
             "a.ts:1:1: warning: m1 [velko.unused-symbol]\na.ts:7:5: error: m2 [velko.unused-symbol]\n");
   EXPECT_EQ(xcode_text({}), "");
+}
+
+// Names and paths come from the repository: their control characters are
+// shown, never sent to the terminal, in all four console reporters.
+TEST(ConsoleText, ControlCharactersAreShown) {
+  Finding file = testing::make_finding(Category::UnusedFile, "src/\n - forged.ts", "", SymbolKind::None, {1, 0, 0},
+                                       {1, 0, 0}, 1, 95, {}, "file `src/\n - forged.ts` is never imported");
+  Finding exp = testing::make_finding(Category::UnusedExport, "src/\x1b]0;TITLE\x07.ts", "a", SymbolKind::Variable,
+                                      {2, 4, 4}, {2, 5, 5}, 1, 95, {}, "export `\x1b[2J` is never imported");
+  exp.exported_as = "\x1b[2J";
+  std::vector<Finding> findings{file, exp};
+  Summary s;
+  s.unparsed = 1;
+  s.unparsed_files = {"bad\rname.ts"};
+  ReportContext context{{}, s, {}};
+  std::string console = console_text(findings, context, true);
+  EXPECT_NE(console.find(" - src/\\n - forged.ts  certain 95%"), std::string::npos) << console;
+  EXPECT_NE(console.find(" - variable src/\\x1b]0;TITLE\\x07.ts:2:5 a (exported as \\x1b[2J)  certain 95%"),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("   - bad\\rname.ts\n"), std::string::npos) << console;
+  EXPECT_EQ(console_full_text(findings, context, true), console);
+  EXPECT_EQ(xcode_text(findings),
+            "src/\\n - forged.ts:1:1: error: file `src/\\n - forged.ts` is never imported [velko.unused-file]\n"
+            "src/\\x1b]0;TITLE\\x07.ts:2:5: error: export `\\x1b[2J` is never imported [velko.unused-export]\n");
+  std::string ai = ai_text(findings, s);
+  EXPECT_NE(ai.find("unused-export src/\\x1b]0;TITLE\\x07.ts:2:5 confidence=95 export `\\x1b[2J` is never imported\n"),
+            std::string::npos)
+      << ai;
+  for (const std::string& text : {console, ai, xcode_text(findings)}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find('\x07'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+  }
+}
+
+TEST(Visible, Escapes) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"plain/été.ts", "plain/été.ts"},
+      {"a\nb\r\tc", "a\\nb\\r\\tc"},
+      {std::string_view("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
+      {"csi\xc2\x9b" "2J next\xc2\xa0", "csi\\u009b2J next\xc2\xa0"},  // C1 shown; a no-break space stays
+      {"cut\xc2", "cut\xc2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.text;
+  std::string line;
+  append_visible(&line, "\tindent\x1b[0m", true);
+  EXPECT_EQ(line, "\tindent\\x1b[0m");
+}
+
+// Excerpt lines keep their tabs; other control characters are shown.
+TEST_F(ExcerptTest, ControlCharactersInSource) {
+  std::string err;
+  ASSERT_TRUE(write_file(dir_ / "esc.ts", "\tconst x = '\x1b]0;pwned\x07';\n", &err));
+  EXPECT_EQ(excerpt("esc.ts", 1, 1), "         1 \tconst x = '\\x1b]0;pwned\\x07';\n");
+}
+
+// A standard output whose reader has gone fails the console reporter with
+// the system's error instead of killing the run.
+TEST(ConsoleText, ClosedStandardOutputFailsTheReporter) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  std::fflush(stdout);
+  int saved = ::dup(STDOUT_FILENO);
+  ::dup2(fds[1], STDOUT_FILENO);
+  ::close(fds[1]);
+  auto old_handler = ::signal(SIGPIPE, SIG_IGN);
+  ReportResult result = print_console_text("No dead code found.\n");
+  ::signal(SIGPIPE, old_handler);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->kind, ReporterError::Kind::Io);
+  EXPECT_EQ(result->message, "Broken pipe (os error 32)");
+  EXPECT_FALSE(print_console_text(""));
 }
 
 }  // namespace

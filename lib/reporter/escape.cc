@@ -54,6 +54,54 @@ std::string escape_xml(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A C1 control: U+0080 to U+009F, the bytes C2 80 to C2 9F.
+bool is_c1_at(std::string_view text, size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+}  // namespace
+
+void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  size_t plain = 0;  // start of the run not yet copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    bool c1 = is_c1_at(text, i);
+    if (!c1 && (!is_control(c) || (keep_tabs && c == '\t'))) continue;
+    out->append(text.substr(plain, i - plain));
+    if (c1) {
+      unsigned char code = static_cast<unsigned char>(text[++i]);
+      out->append("\\u00");
+      out->push_back(kHex[code >> 4]);
+      out->push_back(kHex[code & 15]);
+    } else if (c == '\n') {
+      out->append("\\n");
+    } else if (c == '\r') {
+      out->append("\\r");
+    } else if (c == '\t') {
+      out->append("\\t");
+    } else {
+      out->append("\\x");
+      out->push_back(kHex[c >> 4]);
+      out->push_back(kHex[c & 15]);
+    }
+    plain = i + 1;
+  }
+  out->append(text.substr(plain));
+}
+
+std::string visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_visible(&out, text);
+  return out;
+}
+
 void append_csv_field(std::string* out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     out->append(field);

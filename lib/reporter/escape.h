@@ -12,6 +12,15 @@ namespace vrn {
 // U+FFFF) become U+FFFD; everything else is copied.
 std::string escape_xml(std::string_view text);
 
+// Text from the repository (paths, names, messages) as the terminal
+// reporters print it: control characters become visible escapes ("\n",
+// "\r", "\t", "\x1b" for the other C0 controls and DEL, "\u009b" for the
+// C1 controls), so that a name cannot move the cursor, retitle the
+// terminal or forge a line of the report. With `keep_tabs`, tabs stay (the
+// lines of a source excerpt). Everything else is copied.
+void append_visible(std::string* out, std::string_view text, bool keep_tabs = false);
+std::string visible(std::string_view text);
+
 // Appends one CSV field, enclosed in double quotes (inner quotes doubled)
 // only when it holds a comma, a double quote, a carriage return or a line
 // feed.

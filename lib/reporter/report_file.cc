@@ -1,9 +1,11 @@
 #include "reporter/report_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "reporter/style.h"
@@ -13,8 +15,6 @@
 namespace vrn {
 
 namespace {
-
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
 
 bool names_directory(const fs::path& path) {
   struct stat st;
@@ -44,7 +44,7 @@ bool create_directories(const fs::path& dir, std::string* err) {
     if (e == 0) break;
     fs::path parent = current.parent_path();
     if (e != ENOENT || parent.empty() || parent == current) {
-      *err = os_error(e);
+      *err = os_error_text(e);
       return false;
     }
     missing.push_back(std::move(current));
@@ -53,21 +53,114 @@ bool create_directories(const fs::path& dir, std::string* err) {
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     int e = make_one(*it);
     if (e != 0) {
-      *err = os_error(e);
+      *err = os_error_text(e);
       return false;
     }
   }
   return true;
 }
 
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool write_all(int fd, std::string_view content, std::string* err) {
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = os_error_text(errno);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A new, empty file beside the report, created exclusively (never an entry
+// that was already there, never through a link); its name goes to `name`.
+int create_temporary(int dir_fd, std::string_view file_name, std::string* name, std::string* err) {
+  static std::atomic<uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name->assign(1, '.');
+    name->append(file_name).append(".tmp-").append(std::to_string(::getpid()));
+    name->append(1, '-').append(std::to_string(counter.fetch_add(1)));
+    int fd = ::openat(dir_fd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      *err = os_error_text(errno);
+      return -1;
+    }
+  }
+  *err = os_error_text(EEXIST);
+  return -1;
+}
+
+}  // namespace
+
+bool replace_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
+                         std::string* err) {
+  Fd dir{::open(output_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) {
+    *err = os_error_text(errno);
+    return false;
+  }
+  const std::string name(file_name);
+  // What stands at the final name now: a link is never written through and
+  // never replaced, nor is anything but a regular file (a FIFO would block).
+  struct stat st;
+  if (::fstatat(dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    std::string shown = path_to_text(output_dir / fs::path(file_name));
+    if (S_ISLNK(st.st_mode)) {
+      *err = "refusing to replace " + shown + ": it is a symbolic link";
+      return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      *err = os_error_text(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      *err = "refusing to replace " + shown + ": it is not a regular file";
+      return false;
+    }
+  } else if (errno != ENOENT) {
+    *err = os_error_text(errno);
+    return false;
+  }
+  // The new text goes to a file of its own, renamed over the old report
+  // only once it is whole: a full disk leaves the previous report as it was.
+  std::string temporary;
+  int fd = create_temporary(dir.fd, file_name, &temporary, err);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, content, err);
+  if (::close(fd) != 0 && ok) {
+    *err = os_error_text(errno);
+    ok = false;
+  }
+  if (ok && ::renameat(dir.fd, temporary.c_str(), dir.fd, name.c_str()) != 0) {
+    *err = os_error_text(errno);
+    ok = false;
+  }
+  if (!ok) ::unlinkat(dir.fd, temporary.c_str(), 0);
+  return ok;
+}
+
 bool write_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
                        bool no_colors, std::string_view label, std::string* err) {
   if (!create_directories(output_dir, err)) return false;
   fs::path target = output_dir / fs::path(file_name);
-  if (!write_file(target, content, err)) return false;
+  if (!replace_report_file(output_dir, file_name, content, err)) return false;
   std::string line;
   paint(&line, Style::Green, std::string(label) + " report saved to " + path_to_text(target), no_colors);
   line += '\n';
+  // The file is written: a closed standard output only loses this line.
   write_stdout(line);
   return true;
 }

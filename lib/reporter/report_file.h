@@ -15,10 +15,17 @@ namespace fs = std::filesystem;
 // On failure sets `err` to the operating system's text.
 bool create_directories(const fs::path& dir, std::string* err);
 
-// Creates the output directory, writes `content` to `file_name` in it in
-// one piece and prints "{label} report saved to {path}" on standard output
-// (green unless `no_colors`). On failure sets `err` to the I/O error's text
-// and prints nothing.
+// Writes `content` to a new file in `output_dir` (an existing directory)
+// and renames it over `file_name`, so the old report stays whole until the
+// new one is. Refuses, with `err` set, a final name that is a symbolic link
+// or anything but a regular file; on any failure the new file is removed.
+bool replace_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
+                         std::string* err);
+
+// Creates the output directory, writes `content` to `file_name` in it with
+// replace_report_file and prints "{label} report saved to {path}" on
+// standard output (green unless `no_colors`). On failure sets `err` to the
+// I/O error's text and prints nothing.
 bool write_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
                        bool no_colors, std::string_view label, std::string* err);
 

@@ -1,7 +1,13 @@
 #include "reporter/report_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "support/file.h"
 
@@ -55,6 +61,77 @@ TEST(ReportFile, PlainFileInTheWayFailsSilently) {
   EXPECT_FALSE(write_report_file(root / "out", "r.txt", "x", true, "Dead code X", &err));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(err, "Is a directory (os error 21)");
+  fs::remove_all(root);
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A link at the report's name is neither written through nor replaced,
+// dangling or not; a FIFO is not opened (it would block the run).
+TEST(ReportFile, RefusesLinksAndSpecialFiles) {
+  fs::path root = scratch("refuse");
+  fs::create_directories(root / "out");
+  std::string err;
+  ASSERT_TRUE(write_file(root / "victim", "precious", &err));
+  fs::create_symlink(root / "victim", root / "out" / "link.json");
+  fs::create_symlink(root / "created", root / "out" / "dangling.json");
+  ASSERT_EQ(::mkfifo((root / "out" / "fifo.json").c_str(), 0600), 0);
+  const std::string out = (root / "out").string();
+  struct Case {
+    const char* name;
+    std::string error;
+  } cases[] = {
+      {"link.json", "refusing to replace " + out + "/link.json: it is a symbolic link"},
+      {"dangling.json", "refusing to replace " + out + "/dangling.json: it is a symbolic link"},
+      {"fifo.json", "refusing to replace " + out + "/fifo.json: it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(write_report_file(root / "out", c.name, "$(rm -rf ~)", true, "Dead code X", &err)) << c.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err, c.error);
+  }
+  std::string text;
+  ASSERT_TRUE(read_file(root / "victim", &text).ok());
+  EXPECT_EQ(text, "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root / "created")));
+  EXPECT_EQ(names_in(root / "out"), (std::vector<std::string>{"dangling.json", "fifo.json", "link.json"}));
+  fs::remove_all(root);
+}
+
+// A write that fails half-way (here: the file-size limit, as a full disk
+// would) leaves the previous report whole and no temporary file behind.
+TEST(ReportFile, FailedWriteKeepsThePreviousReport) {
+  fs::path root = scratch("full");
+  std::string err;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_report_file(root, "r.json", "the good report", true, "Dead code X", &err)) << err;
+  ::testing::internal::GetCapturedStdout();
+
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 4;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ::testing::internal::CaptureStdout();
+  bool written = write_report_file(root, "r.json", "a longer report cut short", true, "Dead code X", &err);
+  std::string printed = ::testing::internal::GetCapturedStdout();
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(err, "File too large (os error 27)");
+  std::string text;
+  ASSERT_TRUE(read_file(root / "r.json", &text).ok());
+  EXPECT_EQ(text, "the good report");
+  EXPECT_EQ(names_in(root), std::vector<std::string>{"r.json"});
   fs::remove_all(root);
 }
 

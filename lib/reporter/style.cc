@@ -1,6 +1,9 @@
 #include "reporter/style.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "support/file.h"
 
 namespace vrn {
 
@@ -40,9 +43,14 @@ void paint(std::string* out, Style style, std::string_view text, bool no_colors)
   out->append(s.after);
 }
 
-void write_stdout(std::string_view text) {
+bool write_stdout(std::string_view text, std::string* err) {
+  std::clearerr(stdout);
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  int e = errno;
+  std::clearerr(stdout);
+  if (err) *err = os_error_text(e);
+  return false;
 }
 
 }  // namespace vrn

@@ -1,6 +1,7 @@
 // "xcode": one compiler-style diagnostic per finding, as build logs read them.
 #include "reporter/common.h"
 #include "reporter/console.h"
+#include "reporter/escape.h"
 #include "reporter/style.h"
 #include "reporter/writers.h"
 
@@ -9,13 +10,13 @@ namespace vrn {
 std::string xcode_text(std::span<const Finding> findings) {
   std::string out;
   for (const Finding& f : findings) {
-    out += f.path;
+    append_visible(&out, f.path);
     out += ':';
     out += std::to_string(first_line(f));
     out += ':';
     out += std::to_string(static_cast<uint64_t>(f.start.column) + 1);
     out += f.confidence >= 90 ? ": error: " : ": warning: ";
-    out += f.message;
+    append_visible(&out, f.message);
     out += " [velko.";
     out += category_key(f.category);
     out += "]\n";
@@ -28,8 +29,7 @@ namespace {
 class XcodeReporter final : public Reporter {
  public:
   ReportResult report(std::span<const Finding> findings, const ReportContext&, const fs::path&) override {
-    write_stdout(xcode_text(findings));
-    return {};
+    return print_console_text(xcode_text(findings));
   }
   std::string_view name() const override { return "xcode"; }
 };

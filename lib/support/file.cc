@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "support/utf8.h"
 
@@ -13,14 +15,24 @@ namespace vrn {
 
 namespace {
 
-std::string os_error(int err) { return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")"; }
-
-bool read_all(int fd, std::string* out, size_t hint) {
+// Reads to the end of `fd`, or until more than `max_bytes` came (then
+// `*too_large` is set and the text is cut there).
+bool read_all(int fd, std::string* out, size_t hint, uint64_t max_bytes, bool* too_large) {
   out->clear();
+  *too_large = false;
   if (hint > 0) out->resize(hint);
   size_t used = 0;
   while (true) {
-    if (used == out->size()) out->resize(out->size() < 4096 ? 4096 : out->size() * 2);
+    if (used > max_bytes) {
+      *too_large = true;
+      break;
+    }
+    if (used == out->size()) {
+      // One byte past the limit is enough to tell that it was passed.
+      uint64_t grown = out->size() < 4096 ? 4096 : uint64_t{out->size()} * 2;
+      if (max_bytes < kNoSizeLimit && grown > max_bytes + 1) grown = max_bytes + 1;
+      out->resize(static_cast<size_t>(grown));
+    }
     ssize_t n = ::read(fd, out->data() + used, out->size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -36,17 +48,58 @@ bool read_all(int fd, std::string* out, size_t hint) {
 // Opens the path for reading and reads its metadata; on failure nothing
 // stays open.
 ReadResult open_for_reading(const fs::path& path, int flags, int* fd, struct stat* st) {
-  *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-  if (*fd < 0) return {ReadStatus::NotRegular, os_error(errno)};
+  *fd = open_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (*fd < 0) return {ReadStatus::NotRegular, os_error_text(errno)};
   if (::fstat(*fd, st) != 0) {
     int err = errno;
     ::close(*fd);
-    return {ReadStatus::IoError, os_error(err)};
+    return {ReadStatus::IoError, os_error_text(err)};
   }
   return {};
 }
 
 }  // namespace
+
+int open_any_length(int dir_fd, const char* path, int flags, mode_t mode) {
+  size_t length = std::strlen(path);
+  if (length < PATH_MAX) return ::openat(dir_fd, path, flags, mode);
+  // Pieces that end at a "/" and fit; every name is shorter than NAME_MAX,
+  // so each piece holds at least one. Intermediate steps hold a directory
+  // open only to find the next one (O_PATH: no read permission needed).
+  std::string piece;
+  int at = dir_fd;
+  size_t start = 0;
+  while (true) {
+    size_t rest = length - start;
+    bool last = rest < PATH_MAX;
+    size_t end = length;
+    if (!last) {
+      end = std::string_view(path + start, PATH_MAX - 1).rfind('/');
+      if (end == std::string_view::npos || end == 0) {
+        if (at != dir_fd) ::close(at);
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      end += start;
+    }
+    piece.assign(path + start, end - start);
+    int fd = last ? ::openat(at, piece.c_str(), flags, mode)
+                  : ::openat(at, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int err = errno;
+    if (at != dir_fd) ::close(at);
+    if (fd < 0 || last) {
+      errno = err;
+      return fd;
+    }
+    at = fd;
+    start = end + 1;
+    while (start < length && path[start] == '/') ++start;
+  }
+}
+
+std::string os_error_text(int err) {
+  return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
+}
 
 ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes) {
   // O_NONBLOCK keeps open() of a FIFO from waiting for a writer; the
@@ -56,7 +109,7 @@ ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes)
   if (ReadResult r = open_for_reading(path, O_NONBLOCK, &fd, &st); !r.ok()) return r;
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return {ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? os_error(EISDIR) : "not a regular file"};
+    return {ReadStatus::NotRegular, S_ISDIR(st.st_mode) ? os_error_text(EISDIR) : "not a regular file"};
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
@@ -65,11 +118,12 @@ ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes)
   // Regular files never block; clear the flag anyway for odd file systems.
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  bool ok = read_all(fd, out, static_cast<size_t>(st.st_size) + 1);
+  bool too_large = false;
+  bool ok = read_all(fd, out, static_cast<size_t>(st.st_size) + 1, max_bytes, &too_large);
   int err = errno;
   ::close(fd);
-  if (!ok) return {ReadStatus::IoError, os_error(err)};
-  if (out->size() > max_bytes) return {ReadStatus::TooLarge, "file too large"};
+  if (!ok) return {ReadStatus::IoError, os_error_text(err)};
+  if (too_large) return {ReadStatus::TooLarge, "file too large"};
   return {};
 }
 
@@ -80,25 +134,33 @@ ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_b
   return r;
 }
 
-ReadResult read_named_text_file(const fs::path& path, std::string* out) {
+ReadResult read_named_text_file(const fs::path& path, std::string* out, uint64_t max_bytes) {
   int fd = -1;
   struct stat st;
   if (ReadResult r = open_for_reading(path, 0, &fd, &st); !r.ok()) return r;
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return {ReadStatus::NotRegular, os_error(EISDIR)};
+    return {ReadStatus::NotRegular, os_error_text(EISDIR)};
+  }
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return {ReadStatus::TooLarge, "file too large"};
   }
   size_t hint = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 0;
-  bool ok = read_all(fd, out, hint);
+  bool too_large = false;
+  bool ok = read_all(fd, out, hint, max_bytes, &too_large);
   int err = errno;
   ::close(fd);
-  if (!ok) return {ReadStatus::IoError, os_error(err)};
+  if (!ok) return {ReadStatus::IoError, os_error_text(err)};
+  if (too_large) return {ReadStatus::TooLarge, "file too large"};
   if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
   return {};
 }
 
-ReadResult read_stdin(std::string* out) {
-  if (!read_all(STDIN_FILENO, out, 0)) return {ReadStatus::IoError, os_error(errno)};
+ReadResult read_stdin(std::string* out, uint64_t max_bytes) {
+  bool too_large = false;
+  if (!read_all(STDIN_FILENO, out, 0, max_bytes, &too_large)) return {ReadStatus::IoError, os_error_text(errno)};
+  if (too_large) return {ReadStatus::TooLarge, "file too large"};
   if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
   return {};
 }
@@ -106,7 +168,7 @@ ReadResult read_stdin(std::string* out) {
 bool write_file(const fs::path& path, std::string_view content, std::string* err) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *err = os_error(errno);
+    *err = os_error_text(errno);
     return false;
   }
   size_t done = 0;
@@ -114,14 +176,14 @@ bool write_file(const fs::path& path, std::string_view content, std::string* err
     ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      *err = os_error(errno);
+      *err = os_error_text(errno);
       ::close(fd);
       return false;
     }
     done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0) {
-    *err = os_error(errno);
+    *err = os_error_text(errno);
     return false;
   }
   return true;

@@ -2,6 +2,8 @@
 // so a FIFO, socket or device named like a source file never blocks a run.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -31,6 +33,16 @@ struct ReadResult {
   bool ok() const { return status == ReadStatus::Ok; }
 };
 
+// The operating system's text for an errno value, as every I/O failure is
+// shown: "No such file or directory (os error 2)".
+std::string os_error_text(int err);
+
+// openat(2) for a path of any length. One that the system refuses as too
+// long (PATH_MAX, 4096 bytes with its NUL) is opened a few directories at a
+// time, each step relative to the directory the step before opened. -1
+// with errno set on failure.
+int open_any_length(int dir_fd, const char* path, int flags, mode_t mode = 0);
+
 // Reads a regular file whole (links followed). Larger than `max_bytes`
 // fails with TooLarge without reading.
 ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
@@ -42,11 +54,13 @@ ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_b
 // Reads a file the user named on the command line whole, whatever its kind:
 // a pipe (the shell's <(...)) or a device is read to its end, waiting for
 // its writer as any reader would. A directory fails with the system's "Is a
-// directory" error; invalid bytes fail with NotUtf8.
-ReadResult read_named_text_file(const fs::path& path, std::string* out);
+// directory" error; invalid bytes fail with NotUtf8; more than `max_bytes`
+// (a device that never ends) fails with TooLarge, holding at most one byte
+// more than that.
+ReadResult read_named_text_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
 
-// Reads all of standard input.
-ReadResult read_stdin(std::string* out);
+// Reads all of standard input; more than `max_bytes` fails with TooLarge.
+ReadResult read_stdin(std::string* out, uint64_t max_bytes = kNoSizeLimit);
 
 // Writes `content` in one piece, creating or replacing the file.
 bool write_file(const fs::path& path, std::string_view content, std::string* err);

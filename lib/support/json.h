@@ -5,6 +5,7 @@
 // insertion order, for records written in declaration order.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,14 @@ namespace vrn {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// Parses strict JSON (no comments, no trailing commas). On failure returns
-// nothing and sets `err` to a message naming the line and column.
+// Arrays and objects nested deeper than this are refused when read: copying,
+// printing and converting a value recurse once per level, so a hostile file
+// could otherwise overflow the stack.
+inline constexpr size_t kMaxJsonDepth = 128;
+
+// Parses strict JSON (no comments, no trailing commas) nested at most
+// kMaxJsonDepth levels. On failure returns nothing and sets `err` to a
+// message naming the line and column.
 std::optional<Json> parse_json(std::string_view text, std::string* err);
 
 // Two-space indentation, one member or element per line, ": " after keys,

@@ -110,6 +110,14 @@ struct PathLess {
 // empty for a one-name path (and for "." alone).
 std::optional<std::string_view> path_parent(std::string_view path);
 
+// The text after the last "/" of a path, as a view into it ("a/b.ts" gives
+// "b.ts", "a/" gives ""). Unlike fs::path::filename(), which makes a new
+// path, the view lives as long as the text.
+inline std::string_view path_file_name(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // Lexical normalisation: "." dropped, ".." removes the name before it and
 // stays when there is none; the root is kept. "./src/../lib/./x" gives
 // "lib/x"; "a/../../x" gives "../x"; "." gives the empty path.

@@ -77,6 +77,14 @@ TEST(NormalizePath, Lexical) {
   for (const Case& c : cases) EXPECT_EQ(normalize_path(c.in).native(), c.out) << c.in;
 }
 
+TEST(PathFileName, ViewIntoThePath) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a/b.ts", "b.ts"}, {"/x", "x"}, {"b", "b"}, {"a/", ""}, {"/", ""}, {"", ""}, {"a/.env", ".env"}};
+  for (auto [path, name] : cases) EXPECT_EQ(path_file_name(path), name) << path;
+  std::string owned = "dir/file.yaml";
+  EXPECT_EQ(path_file_name(owned).data(), owned.data() + 4);  // no copy
+}
+
 TEST(AppendExtension, KeepsExistingExtension) {
   EXPECT_EQ(append_extension("a/foo.js", "ts").native(), "a/foo.js.ts");
   EXPECT_EQ(append_extension("a/foo", "d.ts").native(), "a/foo.d.ts");

@@ -137,6 +137,11 @@ struct Resolver {
   }
 
   // 11.
+  static std::string read_failure(const ReadResult& r) {
+    if (r.status == ReadStatus::TooLarge) return "more than 1 GiB of compiler output; velko reads no more than that";
+    return r.error;
+  }
+
   void rust_diagnostics() {
     std::optional<fs::path> path = cli.rust_diagnostics;
     if (!path && section.rust_diagnostics) path = fs::path(*section.rust_diagnostics);
@@ -145,15 +150,15 @@ struct Resolver {
     if (path->native() == "-") {
       ReadResult r = env.read_stdin ? env.read_stdin(&text) : ReadResult{ReadStatus::IoError, "no standard input"};
       if (!r.ok()) {
-        error("--rust-diagnostics: could not read stdin: " + r.error);
+        error("--rust-diagnostics: could not read stdin: " + read_failure(r));
         return;
       }
       settings.rust_diagnostics = RustDiagnosticsInput{std::move(text), std::nullopt};
       return;
     }
-    ReadResult r = read_named_text_file(*path, &text);
+    ReadResult r = read_named_text_file(*path, &text, kRustDiagnosticsLimit);
     if (!r.ok()) {
-      error("--rust-diagnostics: " + path_to_text(*path) + ": " + r.error);
+      error("--rust-diagnostics: " + path_to_text(*path) + ": " + read_failure(r));
       return;
     }
     fs::path base = path->parent_path();
@@ -228,7 +233,7 @@ SettingsEnvironment process_environment() {
     env.current_dir = std::move(cwd);
   }
   env.no_color = std::getenv("NO_COLOR") != nullptr;
-  env.read_stdin = [](std::string* out) { return read_stdin(out); };
+  env.read_stdin = [](std::string* out) { return read_stdin(out, kRustDiagnosticsLimit); };
   return env;
 }
 

@@ -15,6 +15,10 @@
 
 namespace vrn {
 
+// The most compiler output --rust-diagnostics reads: a generous bound that
+// keeps a device that never ends (/dev/zero) from exhausting memory.
+inline constexpr uint64_t kRustDiagnosticsLimit = uint64_t{1} << 30;
+
 struct ResolvedSettings {
   Settings settings;
   std::vector<ConfigIssue> issues;  // in the order they arose
@@ -25,7 +29,7 @@ struct SettingsEnvironment {
   std::optional<fs::path> current_dir;  // absent when it cannot be determined
   std::string current_dir_error;        // the operating system's text then
   bool no_color = false;                // NO_COLOR is set, to anything
-  std::function<ReadResult(std::string*)> read_stdin;
+  std::function<ReadResult(std::string*)> read_stdin;  // at most kRustDiagnosticsLimit bytes
 };
 
 SettingsEnvironment process_environment();

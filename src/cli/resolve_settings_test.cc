@@ -1,5 +1,6 @@
 #include "cli/resolve_settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -219,6 +220,19 @@ TEST_F(Resolve, RustDiagnostics) {
 
   EXPECT_EQ(issues({"--rust-diagnostics", dir_.string()}),
             Lines{"Error: --rust-diagnostics: " + dir_.string() + ": Is a directory (os error 21)"});
+
+  // Input past 1 GiB is refused (a sparse file: nothing is read).
+  const std::string huge = (dir_ / "huge.jsonl").string();
+  {
+    int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kRustDiagnosticsLimit) + 1), 0);
+    ::close(fd);
+  }
+  const std::string too_much = "more than 1 GiB of compiler output; velko reads no more than that";
+  EXPECT_EQ(issues({"--rust-diagnostics", huge}), Lines{"Error: --rust-diagnostics: " + huge + ": " + too_much});
+  stdin_result_ = {ReadStatus::TooLarge, "file too large"};
+  EXPECT_EQ(issues({"--rust-diagnostics", "-"}), Lines{"Error: --rust-diagnostics: could not read stdin: " + too_much});
 }
 
 TEST(ParseSize, Table) {

@@ -134,7 +134,7 @@ void add_scan_glob(GlobSet* set, std::string_view pattern) {
 
 bool skip_scan_dir(const WalkEntry& entry) {
   if (!entry.is_dir || entry.is_symlink) return false;
-  const std::string& name = entry.path.filename().native();
+  std::string_view name = path_file_name(entry.path.native());
   return std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), name) != SCAN_SKIP_DIRS.end();
 }
 

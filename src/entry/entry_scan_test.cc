@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "finder/glob.h"
+#include "finder/walker.h"
 #include "pipeline/graph_file.h"
 
 namespace vrn {
@@ -114,6 +115,24 @@ TEST(BuildFiles, Names) {
   for (const char* no : {"dockerfile", "run.SH", "Makefile.bak", "x.json", "sh", "Dockerfile-dev", "x.yml.orig"}) {
     EXPECT_FALSE(is_build_file_name(no)) << no;
   }
+}
+
+TEST(BuildFiles, SkippedDirectories) {
+  // The name is read from the entry's path itself (a sanitizer build once
+  // caught it read from a destroyed temporary).
+  const struct {
+    WalkEntry entry;
+    bool skipped;
+  } cases[] = {
+      {{"/p/node_modules", 1, true, false, false}, true},
+      {{"/p/app/.git", 2, true, false, false}, true},
+      {{"/p/app/__pycache__", 2, true, false, false}, true},
+      {{"/p/dist", 1, true, true, false}, false},          // a link is never pruned
+      {{"/p/node_modules", 1, false, false, true}, false},  // a file of that name
+      {{"/p/distribution", 1, true, false, false}, false},
+      {{"/p/src", 1, true, false, false}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(skip_scan_dir(c.entry), c.skipped) << c.entry.path;
 }
 
 TEST(BuildFiles, Tokens) {

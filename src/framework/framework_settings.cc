@@ -26,7 +26,7 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 // The text after the last dot of the file name; a name that only starts
 // with a dot has none.
 std::string_view extension_of(const fs::path& path) {
-  std::string_view name = path.filename().native();
+  std::string_view name = path_file_name(path.native());
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
   return name.substr(dot + 1);

@@ -4,7 +4,6 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <ranges>
 #include <span>
 #include <string>
 #include <thread>
@@ -268,7 +267,9 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   std::vector<Import> expanded;
   std::vector<std::optional<uint32_t>> expanded_to;
   size_t next_match = 0;
-  for (size_t i : std::views::join(glob_imports)) {
+  std::vector<size_t> glob_order;  // the parts in order (a loop: clang 14 cannot join these views)
+  for (const std::vector<size_t>& part : glob_imports) glob_order.insert(glob_order.end(), part.begin(), part.end());
+  for (size_t i : glob_order) {
     const Import& imp = g->imports[i];
     const Language* language = languages[imp.file];
     const GraphFile& importer = g->files[imp.file];

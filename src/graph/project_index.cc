@@ -232,10 +232,13 @@ std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files,
   }
 
   std::vector<PathAlias> out;
+  ProjectConfigCache cache;
   for (size_t d = 0; d < dirs.size(); ++d) {
     for (const Found& f : found_by_dir[d]) {
       if (config_files) (*config_files)[dirs[d]].push_back(f.name);
-      for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text)) out.push_back(std::move(alias));
+      for (PathAlias& alias : f.language->read_project_config(dirs[d], f.name, f.text, cache)) {
+        out.push_back(std::move(alias));
+      }
     }
   }
   return out;

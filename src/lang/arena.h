@@ -57,17 +57,27 @@ class ChunkCache {
 // its missing words then hold whatever follows. The chunk size is chosen up
 // front from the expected word count, so a small file does not pay for a
 // large chunk.
+//
+// Indices are 32-bit: the array holds at most `max_words` words (the index
+// space by default). A push that would pass them stores nothing and
+// returns 0, and full() is true from then on, so the owner can give up
+// before any index wraps around.
 template <size_t kMaxWords>
 class RecordArray {
  public:
   static_assert(kMaxWords <= 4 + ChunkCache::kPadWords);
 
-  explicit RecordArray(size_t expected_words) {
+  explicit RecordArray(size_t expected_words, uint32_t max_words = UINT32_MAX) : max_words_(max_words) {
     shift_ = ChunkCache::kMinShift;
     while (shift_ < ChunkCache::kMaxShift && (size_t{4} << shift_) < expected_words) ++shift_;
   }
   RecordArray(RecordArray&& other) noexcept
-      : chunks_(std::move(other.chunks_)), end_(other.end_), limit_(other.limit_), shift_(other.shift_) {
+      : chunks_(std::move(other.chunks_)),
+        end_(other.end_),
+        limit_(other.limit_),
+        max_words_(other.max_words_),
+        shift_(other.shift_),
+        full_(other.full_) {
     other.chunks_.clear();
     other.end_ = other.limit_ = 0;
   }
@@ -77,7 +87,9 @@ class RecordArray {
     chunks_ = std::move(other.chunks_);
     end_ = other.end_;
     limit_ = other.limit_;
+    max_words_ = other.max_words_;
     shift_ = other.shift_;
+    full_ = other.full_;
     other.chunks_.clear();
     other.end_ = other.limit_ = 0;
     return *this;
@@ -86,13 +98,17 @@ class RecordArray {
 
   // The index the next record would get.
   uint32_t end() const { return end_; }
+  // A push found no room left within max_words (sticky).
+  bool full() const { return full_; }
   std::byte* operator[](uint32_t i) { return chunks_[i >> shift_].get() + (i & mask()) * 4; }
   const std::byte* operator[](uint32_t i) const { return chunks_[i >> shift_].get() + (i & mask()) * 4; }
 
   // Appends kMaxWords words from `record` and keeps the first `words` of them.
+  // Returns its index, or 0 (storing nothing) when the array is full.
   uint32_t push(const void* record, uint32_t words) {
-    if (end_ + words > limit_) [[unlikely]]
-      open_chunk();
+    if (end_ + words > limit_) [[unlikely]] {
+      if (!open_chunk()) return 0;
+    }
     uint32_t i = end_;
     std::memcpy((*this)[i], record, kMaxWords * 4);
     end_ += words;
@@ -109,10 +125,16 @@ class RecordArray {
  private:
   uint32_t mask() const { return (1u << shift_) - 1; }
   // Moves to the start of the next chunk; the rest of this one stays unused.
-  void open_chunk() {
+  // False, and full, when that chunk would end past max_words.
+  bool open_chunk() {
+    if (uint64_t{limit_} + (uint64_t{1} << shift_) > max_words_) {
+      full_ = true;
+      return false;
+    }
     end_ = limit_;
     if ((end_ >> shift_) >= chunks_.size()) chunks_.push_back(ChunkCache::take(shift_));
     limit_ = end_ + (1u << shift_);
+    return true;
   }
   void release() {
     for (auto& chunk : chunks_)
@@ -124,7 +146,9 @@ class RecordArray {
   std::vector<ChunkCache::Chunk> chunks_;
   uint32_t end_ = 0;
   uint32_t limit_ = 0;  // the end of the chunk end_ is in
+  uint32_t max_words_ = UINT32_MAX;
   unsigned shift_ = ChunkCache::kMaxShift;
+  bool full_ = false;
 };
 
 // Bump allocator for text that is not a slice of the source (cooked strings

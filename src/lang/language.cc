@@ -14,7 +14,8 @@ ConfigValue Language::config_value(std::string_view, std::string_view, std::stri
   return ConfigValue::unset();
 }
 std::span<const std::string_view> Language::config_file_names() const { return {}; }
-std::vector<PathAlias> Language::read_project_config(const fs::path&, std::string_view, std::string_view) const {
+std::vector<PathAlias> Language::read_project_config(const fs::path&, std::string_view, std::string_view,
+                                                     ProjectConfigCache&) const {
   return {};
 }
 std::vector<fs::path> Language::source_roots(std::span<const fs::path>) const { return {}; }

@@ -14,6 +14,7 @@
 
 #include "framework/package_facts.h"
 #include "lang/path_alias.h"
+#include "lang/project_config_cache.h"
 #include "lang/records.h"
 
 namespace vrn {
@@ -67,9 +68,10 @@ class Language {
   virtual ConfigValue config_value(std::string_view file_name, std::string_view text, std::string_view key) const;
   // 13. Project configuration files to read in every project directory.
   virtual std::span<const std::string_view> config_file_names() const;
-  // 14. The path aliases one configuration file declares.
+  // 14. The path aliases one configuration file declares. `cache` lives for
+  // the run's whole set of configuration files.
   virtual std::vector<PathAlias> read_project_config(const fs::path& dir, std::string_view file_name,
-                                                     std::string_view text) const;
+                                                     std::string_view text, ProjectConfigCache& cache) const;
   // 15. Package source roots, given every file's real path.
   virtual std::vector<fs::path> source_roots(std::span<const fs::path> files) const;
   // 16. Marks derived from a relative path ('/' separators).

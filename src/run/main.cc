@@ -1,4 +1,5 @@
 // velko: finds code nothing runs.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -50,6 +51,11 @@ int velko_main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away (velko | head -1) must not kill the run before
+  // the report files are written: writes to it fail with EPIPE instead, the
+  // console reporter that lost its output fails, and the exit code is the
+  // reporter-failure code 1.
+  std::signal(SIGPIPE, SIG_IGN);
   int code = 0;
   // An exception that reaches here (memory exhausted, say) is an internal
   // failure: exit code 101 with its message, like every other.

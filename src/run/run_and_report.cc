@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "reporter/escape.h"
 #include "reporter/reporter.h"
 #include "support/release.h"
 #include "support/step_timer.h"
@@ -125,7 +126,8 @@ int run_and_report(const Settings& settings) {
         std::string line = "Frameworks: ";
         for (size_t i = 0; i < result.frameworks.size(); ++i) {
           if (i) line += ", ";
-          line += framework_label(result.frameworks[i]);
+          // A detection directory is named by the repository.
+          line += visible(framework_label(result.frameworks[i]));
         }
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -4,7 +4,9 @@
 A case is a directory under tests/fixtures/ holding:
   case.json   {"args": [...], "cwd": "project", "env": {...}, "stdin": "...",
                "exit": 0, "setup": "shell run in the copy before velko",
-               "normalize": [["regex", "replacement"], ...]}
+               "normalize": [["regex", "replacement"], ...],
+               "stdout_closed": true  (standard output is a pipe nobody
+                                      reads: writes to it fail)}
   project/    the fixture tree; copied to a scratch directory first, so
               report files and set-up steps never touch the repository
   stdout      expected standard output (absent: must be empty)
@@ -63,8 +65,21 @@ def main():
         cwd = os.path.join(scratch, case.get("cwd", "project"))
         env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "VELKO_THREADS", "VELKO_LOG")}
         env.update(case.get("env", {}))
-        proc = subprocess.run([binary] + case.get("args", []), cwd=cwd, env=env,
-                              input=case.get("stdin", "").encode("utf-8"), capture_output=True, timeout=120)
+        command = [binary] + case.get("args", [])
+        stdin = case.get("stdin", "").encode("utf-8")
+        if case.get("stdout_closed"):
+            # The reader end closes first, as when `velko | head -1` has
+            # read its line; the child gets the default SIGPIPE action back.
+            reader, writer = os.pipe()
+            os.close(reader)
+            try:
+                proc = subprocess.run(command, cwd=cwd, env=env, input=stdin, stdout=writer,
+                                      stderr=subprocess.PIPE, timeout=120)
+            finally:
+                os.close(writer)
+            proc.stdout = b""
+        else:
+            proc = subprocess.run(command, cwd=cwd, env=env, input=stdin, capture_output=True, timeout=120)
         stdout = normalize(proc.stdout.decode("utf-8", "replace"), scratch, rules)
         stderr = normalize(proc.stderr.decode("utf-8", "replace"), scratch, rules)
         compare("stdout", os.path.join(case_dir, "stdout"), stdout, update, failures)

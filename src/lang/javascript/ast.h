@@ -379,7 +379,9 @@ class Ast {
   // Dense code has about one node of five words per three bytes: that sizes
   // the chunks. Node 0 has all its slots (0), so that reading any of them is
   // safe.
-  explicit Ast(std::string_view source = {}) : source_(source), nodes_(source.size() / 3 * 5) {
+  // The tree holds at most `max_words` 32-bit words (see full()).
+  explicit Ast(std::string_view source = {}, uint32_t max_words = UINT32_MAX)
+      : source_(source), nodes_(source.size() / 3 * 5, max_words) {
     Node none{};
     nodes_.push(&none, kMaxRecordWords);
     ++count_;
@@ -391,6 +393,9 @@ class Ast {
   Node& at(NodeId id) { return *reinterpret_cast<Node*>(nodes_[id]); }
   // The number of nodes (node 0 included).
   uint32_t size() const { return count_; }
+  // No room was left for a node: it was not stored and got the id 0. The
+  // tree is then unusable and its parse must fail.
+  bool full() const { return nodes_.full(); }
   NodeId root() const { return root_; }
   std::string_view source() const { return source_; }
 

@@ -79,6 +79,26 @@ TEST(Ast, RecordsOfEverySizeSurviveChunksAndTruncation) {
   for (const Made& m : made) expect_intact(ast, m);
 }
 
+// Ids never wrap: past its word budget a tree stores nothing more, hands
+// out 0 and says it is full, while what it holds stays intact.
+TEST(Ast, FullTreeStoresNothingMore) {
+  Ast ast({}, 1000);  // chunks of 256 words: three fit, a fourth would end at 1024
+  std::vector<Made> made;
+  while (!ast.full()) {
+    Made m = make(ast, NodeKind::kBinaryExpression, static_cast<uint32_t>(made.size()) * 10);
+    if (m.id == 0) break;
+    ASSERT_LT(m.id, 768u);
+    made.push_back(m);
+  }
+  EXPECT_TRUE(ast.full());
+  EXPECT_GT(made.size(), 100u);
+  EXPECT_EQ(make(ast, NodeKind::kBinaryExpression, 7).id, 0u);
+  EXPECT_TRUE(ast.full());
+  for (const Made& m : made) expect_intact(ast, m);
+  EXPECT_EQ(ast[0].kind, Node{}.kind);
+  EXPECT_EQ(ast[0].a, 0u);
+}
+
 TEST(Ast, SetSlotsBesideTheNode) {
   Ast ast("function f() {}");
   Made fn = make(ast, NodeKind::kFunctionDeclaration, 0);

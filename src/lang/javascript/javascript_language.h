@@ -25,8 +25,8 @@ class JavaScriptLanguage final : public Language {
   PackageFacts manifest_dependencies(std::string_view manifest_name, std::string_view text) const override;
   ConfigValue config_value(std::string_view file_name, std::string_view text, std::string_view key) const override;
   std::span<const std::string_view> config_file_names() const override;
-  std::vector<PathAlias> read_project_config(const fs::path& dir, std::string_view file_name,
-                                             std::string_view text) const override;
+  std::vector<PathAlias> read_project_config(const fs::path& dir, std::string_view file_name, std::string_view text,
+                                             ProjectConfigCache& cache) const override;
   FileFlags file_flags(std::string_view rel_path) const override;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lang/javascript/javascript_language.h"
+#include "support/json.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -74,10 +75,16 @@ TEST(ManifestEntries, BuildDirectoryAboveThePackage) {
   EXPECT_TRUE(contains(js.manifest_entries("/p", "package.json", R"({"main": "./dist/index.js"})"), "/p/src/index.ts"));
 }
 
+// Nesting within the reader's bound is walked; deeper nesting is refused
+// whole when read, like any other manifest that does not parse.
 TEST(ManifestEntries, DeepNestingDoesNotRecurse) {
   JavaScriptLanguage js;
-  std::string deep = R"({"exports": )" + std::string(200000, '[') + R"("./deep.js")" + std::string(200000, ']') + "}";
-  EXPECT_EQ(heads(js.manifest_entries("/p", "package.json", deep)), (std::vector<std::string>{"/p/deep.js"}));
+  auto nested = [](size_t levels) {
+    return R"({"exports": )" + std::string(levels, '[') + R"("./deep.js")" + std::string(levels, ']') + "}";
+  };
+  EXPECT_EQ(heads(js.manifest_entries("/p", "package.json", nested(kMaxJsonDepth - 1))),
+            (std::vector<std::string>{"/p/deep.js"}));
+  EXPECT_EQ(heads(js.manifest_entries("/p", "package.json", nested(200000))), std::vector<std::string>{});
 }
 
 TEST(ManifestDependencies, NamesAndKeys) {

@@ -1,5 +1,6 @@
 // An in-memory ConfigFiles for tests: a map from path to text. Every
-// ancestor directory of a stored file exists too.
+// ancestor directory of a stored file exists too. It counts the reads of
+// each path.
 #pragma once
 
 #include <map>
@@ -14,10 +15,15 @@ class MemoryConfigFiles final : public ConfigFiles {
  public:
   void add(const fs::path& path, std::string text) { files_[normalize_path(path)] = std::move(text); }
   bool read_text(const fs::path& path, std::string* out) const override {
+    ++reads_[normalize_path(path)];
     auto it = files_.find(normalize_path(path));
     if (it == files_.end()) return false;
     *out = it->second;
     return true;
+  }
+  int reads(const fs::path& path) const {
+    auto it = reads_.find(normalize_path(path));
+    return it == reads_.end() ? 0 : it->second;
   }
   bool exists(const fs::path& path) const override {
     for (const auto& [file, text] : files_) {
@@ -28,6 +34,7 @@ class MemoryConfigFiles final : public ConfigFiles {
 
  private:
   std::map<fs::path, std::string, PathLess> files_;
+  mutable std::map<fs::path, int, PathLess> reads_;
 };
 
 }  // namespace vrn

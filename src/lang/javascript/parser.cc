@@ -128,7 +128,10 @@ bool Parser::rewind_if_failed(const Checkpoint& c) {
   if (!diags_.fatal) return false;
   // A nesting-depth stop is final: retrying another reading would only
   // hit the same limit again, at exponential cost.
-  if (diags_.first_fatal.message == std::string_view("nesting too deep")) return false;
+  if (diags_.first_fatal.message == std::string_view("nesting too deep") ||
+      diags_.first_fatal.message == kTreeFull) {
+    return false;
+  }
   restore(c);
   return true;
 }
@@ -137,6 +140,8 @@ void Parser::parse_program() {
   next();
   ListBuilder body;
   parse_statement_list(&body, Tok::kEof, true);
+  // Nodes that found no room were never stored: the tree is incomplete.
+  if (ast_.full()) fail(0, 0, kTreeFull);
   NodeId program = mk(NodeKind::kProgram, 0, static_cast<uint32_t>(src_.size()), body.head);
   ast_.set_root(program);
   ast_.set_counts(reference_count_, binding_count_);
@@ -150,11 +155,11 @@ void Parser::parse_program() {
 
 ParseResult parse(std::string_view text, SourceType type, ParseOptions options) {
   ParseResult result;
-  result.ast = Ast(text);
+  result.ast = Ast(text, options.max_tree_words);
   // Node ids count 32-bit words of the tree, a few per source byte.
   if (text.size() >= UINT32_MAX / 8) {
     result.fatal = true;
-    result.fatal_error = {0, 0, "file too large"};
+    result.fatal_error = {0, 0, kTreeFull};
     return result;
   }
   {

@@ -60,6 +60,9 @@ struct SourceType {
 
 struct ParseOptions {
   bool allow_return_outside_function = false;
+  // The 32-bit words the tree may take; a text that needs more fails with
+  // "file too large". The default is all that node ids can address.
+  uint32_t max_tree_words = UINT32_MAX;
 };
 
 // Deeper nesting of statements, expressions, types or patterns ends the

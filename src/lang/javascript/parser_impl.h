@@ -9,6 +9,9 @@
 
 namespace vrn::js {
 
+// The fatal stop of a text whose tree would not fit in 32-bit node ids.
+inline constexpr std::string_view kTreeFull = "file too large";
+
 struct ListBuilder {
   NodeId head = 0;
   NodeId tail = 0;
@@ -33,6 +36,11 @@ class Parser {
   const Token& tok() const { return lx_.tok; }
   void next() {
     prev_end_ = lx_.tok.end;
+    // A tree out of room stops the parse at once (its nodes were dropped).
+    if (ast_.full()) [[unlikely]] {
+      fail(lx_.tok.start, lx_.tok.end, kTreeFull);
+      return;
+    }
     lx_.next();
   }
   bool at(Tok k) const { return lx_.tok.kind == k; }

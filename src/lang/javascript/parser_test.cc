@@ -274,6 +274,25 @@ TEST(Parser, DeepNestingEndsAsFatal) {
   EXPECT_FALSE(r.fatal) << r.fatal_error.message;
 }
 
+// A text whose tree would outgrow what 32-bit ids address fails as "file
+// too large" rather than wrapping ids around; the budget is cut here so
+// that a small text reaches it. A speculative reading that runs out of
+// room is not retried another way.
+TEST(Parser, TreeOutOfRoomEndsAsFatal) {
+  std::string statements;
+  for (int i = 0; i < 2000; ++i) statements += "f(a, b + c);\n";
+  std::string arrow = "x = (";
+  for (int i = 0; i < 2000; ++i) arrow += "a" + std::to_string(i) + " = [1, 2], ";
+  arrow += ") => 1;";
+  for (const std::string& text : {statements, arrow}) {
+    ParseResult whole = parse(text, kTs);
+    EXPECT_FALSE(whole.fatal) << whole.fatal_error.message;
+    ParseResult cut = parse(text, kTs, ParseOptions{.max_tree_words = 1 << 12});
+    EXPECT_TRUE(cut.fatal);
+    EXPECT_EQ(cut.fatal_error.message, "file too large");
+  }
+}
+
 TEST(Parser, FailedSpeculationsAreNotRetried) {
   // Type arguments, arrow heads and function types nest inside one another
   // here; retrying every failed reading at every level would never finish.

@@ -9,11 +9,12 @@
 namespace vrn {
 
 std::vector<PathAlias> JavaScriptLanguage::read_project_config(const fs::path& dir, std::string_view file_name,
-                                                               std::string_view text) const {
+                                                               std::string_view text,
+                                                               ProjectConfigCache& cache) const {
   if (file_name.size() >= 8 && (file_name.starts_with("tsconfig") || file_name.starts_with("jsconfig"))) {
     return read_tsconfig_paths(dir, text, disk_config_files());
   }
-  if (file_name == "package.json") return workspace_package_aliases(dir, text, disk_config_files());
+  if (file_name == "package.json") return workspace_package_aliases(dir, text, disk_config_files(), &cache);
   return scan_bundler_aliases(dir, file_name, text);
 }
 

@@ -22,8 +22,9 @@ TEST(ReadProjectConfig, DispatchByName) {
       {"a.ts", program, "b/"},         {"tsconfig.json", program, ""},    {"package.json", program, ""},
       {"vite.config.ts", paths, ""},
   };
+  ProjectConfigCache cache;
   for (const Case& c : cases) {
-    std::vector<PathAlias> got = js.read_project_config("/nonexistent/p", c.name, c.text);
+    std::vector<PathAlias> got = js.read_project_config("/nonexistent/p", c.name, c.text, cache);
     EXPECT_EQ(got.empty() ? "" : got[0].key, c.first_key) << c.name;
   }
 }

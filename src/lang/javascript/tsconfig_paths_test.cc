@@ -126,7 +126,8 @@ class TsconfigOnDisk : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   std::vector<PathAlias> read(const std::string& text) {
-    return JavaScriptLanguage().read_project_config(dir_, "tsconfig.json", text);
+    ProjectConfigCache cache;
+    return JavaScriptLanguage().read_project_config(dir_, "tsconfig.json", text, cache);
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   fs::path dir_;

@@ -33,13 +33,22 @@ PathAlias single(const fs::path& dir, std::string key, fs::path target, bool pre
 
 }  // namespace
 
-fs::path find_workspace_root(const fs::path& package_dir, const ConfigFiles& files) {
+fs::path find_workspace_root(const fs::path& package_dir, const ConfigFiles& files, ProjectConfigCache* cache) {
   fs::path dir = package_dir;
   for (int tested = 0; tested < kMaxWorkspaceAncestors; ++tested) {
     fs::path parent = dir.parent_path();
     if (parent.empty() || path_equals(parent, dir)) break;
     dir = std::move(parent);
-    if (is_workspace_root(dir, files)) return dir;
+    bool root = false;
+    if (!cache) {
+      root = is_workspace_root(dir, files);
+    } else if (auto it = cache->workspace_roots.find(dir); it != cache->workspace_roots.end()) {
+      root = it->second;
+    } else {
+      root = is_workspace_root(dir, files);
+      cache->workspace_roots.emplace(dir, root);
+    }
+    if (root) return dir;
   }
   return package_dir;
 }
@@ -73,7 +82,7 @@ std::string export_key(std::string_view name, std::string_view subpath, bool wil
 }
 
 std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, std::string_view text,
-                                                 const ConfigFiles& files) {
+                                                 const ConfigFiles& files, ProjectConfigCache* cache) {
   std::optional<Json> json = parse_json(text, nullptr);
   if (!json || !json->is_object()) return {};
   auto name_it = json->find("name");
@@ -81,7 +90,7 @@ std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, st
   const std::string& name = name_it->get_ref<const std::string&>();
   if (name.empty() || name[0] == '.') return {};
 
-  const fs::path root = find_workspace_root(package_dir, files);
+  const fs::path root = find_workspace_root(package_dir, files, cache);
   std::vector<std::pair<std::string, std::string>> exports;  // (subpath, target)
   if (auto it = json->find("exports"); it != json->end()) {
     if (it->is_object()) {

@@ -10,6 +10,7 @@
 
 #include "lang/javascript/config_files.h"
 #include "lang/path_alias.h"
+#include "lang/project_config_cache.h"
 #include "support/json.h"
 
 namespace vrn {
@@ -25,16 +26,19 @@ inline constexpr int kExportConditionDepth = 4;
 // scoped at the workspace root: one per usable "exports" entry, then the
 // name (its "main", "module" and "browser" with their source candidates,
 // the package directory, its "src"), then the name followed by "/" as a
-// prefix onto the package directory and its "src".
+// prefix onto the package directory and its "src". The workspace search
+// keeps its answers in `cache` when given.
 std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, std::string_view text,
-                                                 const ConfigFiles& files);
+                                                 const ConfigFiles& files, ProjectConfigCache* cache = nullptr);
 
 // The nearest of the package directory's first kMaxWorkspaceAncestors
 // ancestors that holds a workspace marker (pnpm-workspace.yaml,
 // pnpm-workspace.yml, lerna.json, turbo.json, nx.json, rush.json, or a
 // package.json with a "workspaces" key); the package directory itself when
-// none does.
-fs::path find_workspace_root(const fs::path& package_dir, const ConfigFiles& files);
+// none does. With a cache, each directory is tested once per run, however
+// many packages lie below it (a large root manifest is parsed once).
+fs::path find_workspace_root(const fs::path& package_dir, const ConfigFiles& files,
+                             ProjectConfigCache* cache = nullptr);
 
 // The relative path an "exports" value leads to: a string beginning with
 // '.', or the first such target of the conditions source, types,

@@ -43,6 +43,26 @@ TEST(WorkspaceRoot, NearestMarkerWithinTwelveAncestors) {
   for (const Case& c : cases) EXPECT_EQ(find_workspace_root(c.package, files).native(), c.root) << c.package;
 }
 
+// Within one run each ancestor is tested once, however many packages lie
+// below it: a large root manifest is read and parsed once, not per package.
+TEST(WorkspaceRoot, EachAncestorIsTestedOncePerRun) {
+  MemoryConfigFiles files;
+  files.add("/m/package.json", R"({"workspaces": ["packages/*"], "devDependencies": {"a": "1"}})");
+  ProjectConfigCache cache;
+  for (int i = 0; i < 50; ++i) {
+    std::string name = std::string("p").append(std::to_string(i));
+    std::vector<PathAlias> aliases =
+        workspace_package_aliases("/m/packages/" + name, R"({"name": ")" + name + R"("})", files, &cache);
+    ASSERT_FALSE(aliases.empty());
+    EXPECT_EQ(aliases[0].dir, "/m");
+  }
+  EXPECT_EQ(files.reads("/m/package.json"), 1);
+  EXPECT_EQ(files.reads("/m/packages/package.json"), 1);
+  // Without a cache, every package looks again.
+  find_workspace_root("/m/packages/p0", files);
+  EXPECT_EQ(files.reads("/m/package.json"), 2);
+}
+
 TEST(ExportConditionTarget, ConditionOrderAndDepth) {
   struct Case {
     const char* json;
