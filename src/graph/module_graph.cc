@@ -31,7 +31,7 @@ std::string bad_id(const GraphFile& file, std::string_view what, size_t position
 }
 
 struct Task {
-  std::string_view name;  // for the step times of VELKO_LOG=debug
+  std::string_view name;  // for the step times of a benchmark build
   std::function<void()> run;
 };
 

@@ -21,7 +21,6 @@
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
 #include "support/fatal.h"
-#include "support/log.h"
 #include "support/path.h"
 #include "support/release.h"
 #include "support/step_timer.h"
@@ -149,7 +148,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   std::vector<std::optional<LoadedFile>> loaded_or_not =
       pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
-  if (log_enabled(LogLevel::Debug)) {
+  if constexpr (StepTimer::kOn) {
     size_t count = 0, bytes = 0;
     for (const auto& f : loaded_or_not) {
       count += f.has_value();
