@@ -49,6 +49,6 @@ const std::array<Reason, kReasonCount>& reason_order();
 // Whether a file's path, cut to its last two pieces ("components/Button"
 // for src/components/Button.tsx, "src/utils" for src/utils/index.ts), was
 // found in a string somewhere in the project.
-bool path_in_string(std::string_view rel_path, const std::unordered_set<std::string>& string_names);
+bool path_in_string(std::string_view rel_path, const std::unordered_set<std::string_view>& string_names);
 
 }  // namespace vrn

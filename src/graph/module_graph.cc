@@ -120,7 +120,7 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
   // A per-file symbol id moved to the run-wide numbering, after checking it
   // names a symbol of the same file.
   std::optional<std::string> error;
-  auto rebase = [&](std::optional<uint32_t>* id, std::string_view what, size_t position) {
+  auto rebase = [&](OptionalId* id, std::string_view what, size_t position) {
     if (!*id) return true;
     if (**id >= count) {
       error = bad_id(file, what, position, **id);
@@ -152,6 +152,7 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
     g->uses[at.use + i] = std::move(use);
   }
 
+  g->names[f] = std::move(an.names);
   file.id = f;
   file.is_entry = a.is_entry;
   file.is_test = a.is_test;
@@ -191,6 +192,7 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
       {"empty files", [&] {
          g->files.resize(file_count);
          g->file_symbols.resize(file_count);
+         g->names.resize(file_count);
        }},
       {"empty symbols", [&] { g->symbols.resize(total.symbol); }},
       {"empty imports", [&] { g->imports.resize(total.import); }},
@@ -249,20 +251,23 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   reserve_populated(&g->resolutions, g->imports.capacity());
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
-  // The Glob imports after the rewrite, per part, in import order.
+  // The Glob imports after the rewrite, per part, in import order; the
+  // specifiers rewriting made, per part.
   std::vector<std::vector<size_t>> glob_imports(part_count(pool, direct, kChunk));
+  std::vector<NameText> rewritten(glob_imports.size());
   for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
       const Language* language = languages[imp.file];
       if (!language) continue;
       const GraphFile& importer = g->files[imp.file];
-      language->rewrite_import(imp, importer.real_path, index);
+      language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
       if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
       if (imp.kind == ImportKind::Glob) glob_imports[part].push_back(i);
     }
   });
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
+  for (NameText& names : rewritten) g->names.push_back(std::move(names));
 
   std::vector<Import> expanded;
   std::vector<std::optional<uint32_t>> expanded_to;
@@ -354,14 +359,16 @@ void index_importers(ModuleGraph* g) {
 }  // namespace
 
 std::optional<std::string_view> import_name(const Import& import) {
-  if (import.kind == ImportKind::Named) return std::string_view(import.imported_name);
+  if (import.kind == ImportKind::Named) return import.imported_name;
   if (import.kind == ImportKind::Default) return std::string_view("default");
   return std::nullopt;
 }
 
-ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
+ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool,
+                               std::vector<std::string> texts) {
   StepTimer timer("velko::graph");
   ModuleGraph g;
+  g.texts = std::move(texts);
   GlobMatches globs = expand_globs(files, index, pool);
   timer.step("globs", StepThreads::Pool);
   flatten(files, globs.records, pool, &g);

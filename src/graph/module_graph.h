@@ -51,16 +51,24 @@ struct ModuleGraph {
   // Files imported whole by a file reachable in All.
   IdSet namespace_targets;
   IdSet used_imports;  // import bindings their file references
-  std::unordered_set<std::string> member_names;
-  std::unordered_set<std::string> string_names;
+  std::unordered_set<std::string_view> member_names;
+  std::unordered_set<std::string_view> string_names;
   // Names of top-level declarations made in more than one file.
-  std::unordered_set<std::string> ambiguous_names;
+  std::unordered_set<std::string_view> ambiguous_names;
+  // What the names of the records view: the files' texts (never moved one
+  // by one: a short text lies inside its string), the names of each file
+  // that are not slices of its text, and the specifiers that rewriting
+  // imports made.
+  std::vector<std::string> texts;
+  std::vector<NameText> names;
 
   // Joins the analysed files (in file-id order), resolves every import with
   // its file's Language and computes reachability. Ids a Language handed
   // over that break the per-file invariants end the run with fatal(). With
-  // a pool, the work that splits runs on it; the graph is the same.
-  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr);
+  // a pool, the work that splits runs on it; the graph is the same. The
+  // graph keeps `texts`, the files' texts that the records' names view.
+  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr,
+                           std::vector<std::string> texts = {});
 };
 
 // The name an import brings in for the by-name indexes: the imported name

@@ -64,7 +64,7 @@ NameSetParts name_set_parts(ModuleGraph* g) {
   // Sized once for the most names the ranges can bring, so the sets never
   // rehash while they fill; each range's names are freed once merged.
   auto merge = [](std::vector<UseNames>& ranges, std::unordered_set<std::string_view> UseNames::*names,
-                  std::unordered_set<std::string>* out) {
+                  std::unordered_set<std::string_view>* out) {
     size_t most = 0;
     for (const UseNames& part : ranges) most += (part.*names).size();
     out->reserve(out->size() + most);

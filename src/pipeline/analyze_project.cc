@@ -161,10 +161,16 @@ AnalysisResult analyze_project(const Settings& settings) {
   const size_t file_count = order.size();
   timer.step("sort", StepThreads::Pool);
 
-  // 6. Number.
+  // 6. Number. The texts move, once, into the array that keeps them for the
+  // run (the records' names view them, and a short text lies inside its
+  // string, so none may move again); a file without text keeps the mark.
   std::vector<GraphFile> files(file_count);
+  std::vector<std::string> texts(file_count);
   for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
+    for (size_t i = begin; i < end; ++i) {
+      files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
+      if (loaded(i).text) texts[i] = std::move(*loaded(i).text);
+    }
   });
   timer.step("number", StepThreads::Pool);
 
@@ -233,7 +239,7 @@ AnalysisResult analyze_project(const Settings& settings) {
       unparsed.unparsed = true;
       return unparsed;
     }
-    return f.language->analyze(AnalyzeInput{f.format, f.rel_path, *f.text, static_cast<uint32_t>(i)});
+    return f.language->analyze(AnalyzeInput{f.format, f.rel_path, texts[i], static_cast<uint32_t>(i)});
   });
   timer.step("analyse", StepThreads::Pool);
   if (indexer.joinable()) indexer.join();  // the index is read from here on
@@ -247,8 +253,8 @@ AnalysisResult analyze_project(const Settings& settings) {
   uint32_t total_lines = 0;
   for (const GraphFile& f : files) total_lines += f.lines;
 
-  // 12-13. The graph. The texts and the records left after the pairing are
-  // freed while the graph is built.
+  // 12-13. The graph, which keeps the texts that names view. The records
+  // left after the pairing are freed while the graph is built.
   std::vector<AnalyzedFile> analyzed(file_count);
   for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
@@ -265,7 +271,7 @@ AnalysisResult analyze_project(const Settings& settings) {
   releaser.release(std::move(loaded_or_not));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
-  result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
+  result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get(), std::move(texts));
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.

@@ -30,7 +30,7 @@ FileAnalysis run(std::string_view text, std::string_view path = "a.ts") {
 std::string symbols_of(const FileAnalysis& a) {
   std::string out;
   for (const Symbol& s : a.symbols) {
-    std::string item = s.name + ":" + std::string(symbol_kind_name(s.kind)) + ":" + std::to_string(s.start.offset) + "-" +
+    std::string item = std::string(s.name) + ":" + std::string(symbol_kind_name(s.kind)) + ":" + std::to_string(s.start.offset) + "-" +
                        std::to_string(s.end.offset);
     append(&out, item);
   }
@@ -216,7 +216,7 @@ TEST(AnalyzeModule, ExportMarking) {
     std::string got;
     for (const Symbol& s : a.symbols) {
       if (!s.export_name) continue;
-      std::string item = s.name + ">" + *s.export_name;
+      std::string item = std::string(s.name) + ">" + std::string(*s.export_name);
       if (s.has(SymbolFlags::DEFAULT_EXPORT)) item += "*";
       if (s.has(SymbolFlags::TYPE_ONLY)) item += "!";
       append(&got, item);
@@ -252,7 +252,7 @@ TEST(AnalyzeModule, ReferenceCounts) {
     FileAnalysis a = run(c.text, c.path);
     ASSERT_FALSE(a.unparsed) << c.text;
     std::string got;
-    for (const Symbol& s : a.symbols) append(&got, s.name + "=" + std::to_string(s.refs));
+    for (const Symbol& s : a.symbols) append(&got, std::string(s.name) + "=" + std::to_string(s.refs));
     EXPECT_EQ(got, c.refs) << c.text;
   }
 }
@@ -281,8 +281,8 @@ TEST(AnalyzeModule, UseOwners) {
     std::string got;
     for (const NameUse& u : a.uses) {
       if (u.kind == UseKind::StringLiteral) continue;
-      std::string item = u.name;
-      if (u.enclosing) item += "<" + a.symbols[*u.enclosing].name;
+      std::string item(u.name);
+      if (u.enclosing) item += "<" + std::string(a.symbols[*u.enclosing].name);
       append(&got, item);
       EXPECT_EQ(u.file, 7u);
     }
