@@ -53,69 +53,13 @@ void side_by_side(WorkerPool* pool, std::initializer_list<Task> tasks) {
   side_by_side(pool, std::span<const Task>(tasks.begin(), tasks.size()));
 }
 
-// The files that each Glob import matched, found before the imports are
-// joined so the joined array is sized for its Namespace records at once
-// rather than moved when they are added.
-struct GlobMatches {
-  struct Match {
-    size_t import = 0;       // run-wide position of the Glob import
-    std::string specifier;   // the pattern expanded
-    std::vector<uint32_t> files;
-  };
-  std::vector<Match> matches;  // in import order
-  size_t records = 0;          // Namespace records they make, at most
-};
-
-GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIndex& index, WorkerPool* pool) {
-  // Few files have a Glob import: they are found on the pool.
-  constexpr size_t kFiles = 1024;
-  std::vector<std::vector<uint32_t>> with_glob((input.size() + kFiles - 1) / kFiles);  // per part
-  for_each_part(pool, input.size(), kFiles, [&](size_t, size_t begin, size_t end) {
-    for (size_t fi = begin; fi < end; ++fi) {
-      const std::vector<Import>& imports = input[fi].analysis.imports;
-      if (std::any_of(imports.begin(), imports.end(), [](const Import& i) { return i.kind == ImportKind::Glob; })) {
-        with_glob[begin / kFiles].push_back(static_cast<uint32_t>(fi));
-      }
-    }
-  });
-
-  GlobMatches out;
-  size_t position = 0, next = 0;  // `position`: where the imports of file `next` start
-  for (const std::vector<uint32_t>& part : with_glob) {
-    for (uint32_t fi : part) {
-      for (; next < fi; ++next) position += input[next].analysis.imports.size();
-      const AnalyzedFile& a = input[fi];
-      const Language* language = language_for_format(a.file.format);
-      if (!language) continue;
-      const std::vector<Import>& imports = a.analysis.imports;
-      for (size_t i = 0; i < imports.size(); ++i) {
-        if (imports[i].kind != ImportKind::Glob) continue;
-        GlobMatches::Match m;
-        m.import = position + i;
-        m.specifier = imports[i].specifier;
-        m.files = language->expand_glob(m.specifier, a.file.real_path, index);
-        out.records += m.files.size();
-        out.matches.push_back(std::move(m));
-      }
-    }
-  }
-  return out;
-}
-
-// Where a file's records go in the joined arrays.
-struct FileBase {
-  size_t symbol = 0;
-  size_t import = 0;
-  size_t use = 0;
-};
-
-// Moves file `f`'s records to their places, rebasing its symbol ids, and
-// frees what is left of them. Returns the message for the first id that
-// breaks the file's invariants, if any, before moving anything further.
-std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase& at, ModuleGraph* g) {
+// Rebases file `f`'s records in place to the run-wide numbering, whose
+// symbols start at `base`, and fills in its GraphFile. Returns the message
+// for the first id that breaks the file's invariants, if any, before
+// changing anything further.
+std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t base) {
   FileAnalysis& an = a.analysis;
   GraphFile& file = a.file;
-  const uint32_t base = static_cast<uint32_t>(at.symbol);
   const size_t count = an.symbols.size();
   // A per-file symbol id moved to the run-wide numbering, after checking it
   // names a symbol of the same file.
@@ -136,75 +80,47 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
     s.id = base + static_cast<uint32_t>(i);
     if (!rebase(&s.parent, "parent of symbol", i)) return error;
     s.file = f;
-    g->symbols[at.symbol + i] = std::move(s);
   }
-  g->file_symbols[f] = {base, base + static_cast<uint32_t>(count)};
   for (size_t i = 0; i < an.imports.size(); ++i) {
     Import& imp = an.imports[i];
     if (!rebase(&imp.binding, "binding of import", i)) return error;
     imp.file = f;
-    g->imports[at.import + i] = std::move(imp);
   }
   for (size_t i = 0; i < an.uses.size(); ++i) {
     NameUse& use = an.uses[i];
     if (!rebase(&use.enclosing, "enclosing symbol of use", i)) return error;
     use.file = f;
-    g->uses[at.use + i] = std::move(use);
   }
-
-  g->names[f] = std::move(an.names);
   file.id = f;
   file.is_entry = a.is_entry;
   file.is_test = a.is_test;
   file.dynamic = an.dynamic;
   file.unparsed = an.unparsed;
-  g->files[f] = std::move(file);
   return std::nullopt;
 }
 
-// Step 1: concatenates the files' records, rebasing per-file symbol ids.
-// `extra_imports` records are kept room for after the files' imports.
-// Files are joined in parts on the pool; a broken id ends the run with the
-// message for the first one in file order, as a join file after file would.
-// What is left of the input is for the caller to free.
-void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool* pool, ModuleGraph* g) {
+// Step 1: joins the files' records, rebasing per-file symbol ids. The
+// records stay in the lists each analysis made: the joined lists hold them
+// part by part. Files are rebased in parts on the pool; a broken id ends
+// the run with the message for the first one in file order, as a join file
+// after file would. What is left of the input is for the caller to free.
+void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
   const size_t file_count = input.size();
-  std::vector<FileBase> bases(file_count);
-  FileBase total;
+  std::vector<uint32_t> bases(file_count);
+  size_t symbols = 0, imports = 0;
   for (size_t fi = 0; fi < file_count; ++fi) {
-    bases[fi] = total;
-    const FileAnalysis& an = input[fi].analysis;
-    total.symbol += an.symbols.size();
-    total.import += an.imports.size();
-    total.use += an.uses.size();
+    bases[fi] = static_cast<uint32_t>(symbols);
+    symbols += input[fi].analysis.symbols.size();
+    imports += input[fi].analysis.imports.size();
+    if (symbols > kMaxId) fatal("more symbols than symbol ids");
   }
-  if (total.symbol > kMaxId) fatal("more symbols than symbol ids");
-  StepTimer timer("velko::graph");
-  reserve_backed(&g->files, file_count, pool);
-  reserve_backed(&g->file_symbols, file_count, pool);
-  reserve_backed(&g->symbols, total.symbol, pool);
-  reserve_backed(&g->imports, total.import + extra_imports, pool);
-  reserve_backed(&g->uses, total.use, pool);
-  // The records are made empty first, array by array side by side, then
-  // moved into place.
-  side_by_side(pool, {
-      {"empty files", [&] {
-         g->files.resize(file_count);
-         g->file_symbols.resize(file_count);
-         g->names.resize(file_count);
-       }},
-      {"empty symbols", [&] { g->symbols.resize(total.symbol); }},
-      {"empty imports", [&] { g->imports.resize(total.import); }},
-      {"empty uses", [&] { g->uses.resize(total.use); }},
-  });
-  timer.step("join: arrays backed and made empty", StepThreads::Pool);
 
   constexpr size_t kFiles = 256;
   std::vector<std::optional<std::string>> errors(part_count(pool, file_count, kFiles));  // per part
   for_each_part(pool, file_count, kFiles, [&](size_t part, size_t begin, size_t end) {
     for (size_t fi = begin; fi < end; ++fi) {
-      if (auto error = join_file(input[fi], static_cast<uint32_t>(fi), bases[fi], g)) {
+      if (auto error = rebase_file(input[fi], static_cast<uint32_t>(fi), bases[fi])) {
         errors[part] = std::move(error);
         return;
       }
@@ -213,6 +129,34 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
   for (const auto& error : errors) {
     if (error) fatal(*error);
   }
+
+  // The lists of one kind are joined side by side with the others.
+  side_by_side(pool, {
+      {"join files", [&] {
+         g->files.reserve(file_count);
+         g->file_symbols.reserve(file_count);
+         g->names.reserve(file_count);
+         for (size_t fi = 0; fi < file_count; ++fi) {
+           g->files.push_back(std::move(input[fi].file));
+           const uint32_t end = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
+           g->file_symbols.emplace_back(bases[fi], end);
+           g->names.push_back(std::move(input[fi].analysis.names));
+         }
+       }},
+      {"join symbols", [&] {
+         g->symbols.reserve(file_count, symbols);
+         for (AnalyzedFile& a : input) g->symbols.add_part(std::move(a.analysis.symbols));
+       }},
+      {"join imports", [&] {
+         // One part more for the files that Glob imports match.
+         g->imports.reserve(file_count + 1, imports);
+         for (AnalyzedFile& a : input) g->imports.add_part(std::move(a.analysis.imports));
+       }},
+      {"join uses", [&] {
+         g->uses.reserve(file_count, 0);
+         for (AnalyzedFile& a : input) g->uses.add_part(std::move(a.analysis.uses));
+       }},
+  });
 }
 
 bool resolvable(ImportKind kind) {
@@ -232,10 +176,10 @@ bool resolvable(ImportKind kind) {
 
 // Steps 2 and 3: every import rewritten and resolved by its file's
 // Language; Glob imports expanded into one Namespace record per file.
-// Imports are independent of one another, so they are resolved on the pool;
-// ids are checked afterwards in import order, so a fault is reported the
-// same way on every run.
-void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* pool, ModuleGraph* g) {
+// Imports are independent of one another, so they are resolved and
+// expanded on the pool; ids are checked afterwards in import order, so a
+// fault is reported the same way on every run.
+void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g) {
   const size_t file_count = g->files.size();
   std::vector<const Language*> languages(file_count);
   for (size_t f = 0; f < file_count; ++f) languages[f] = language_for_format(g->files[f].format);
@@ -248,13 +192,17 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   };
 
   const size_t direct = g->imports.size();
-  reserve_populated(&g->resolutions, g->imports.capacity());
+  reserve_populated(&g->resolutions, direct);
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
-  // The Glob imports after the rewrite, per part, in import order; the
-  // specifiers rewriting made, per part.
-  std::vector<std::vector<size_t>> glob_imports(part_count(pool, direct, kChunk));
-  std::vector<NameText> rewritten(glob_imports.size());
+  // Per part: the files each Glob import matches, in import order, and the
+  // specifiers rewriting made.
+  struct Expanded {
+    size_t import;
+    std::vector<uint32_t> files;
+  };
+  std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
+  std::vector<NameText> rewritten(globs.size());
   for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
@@ -263,44 +211,31 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
       const GraphFile& importer = g->files[imp.file];
       language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
       if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
-      if (imp.kind == ImportKind::Glob) glob_imports[part].push_back(i);
+      if (imp.kind == ImportKind::Glob)
+        globs[part].push_back({i, language->expand_glob(imp.specifier, importer.real_path, index)});
     }
   });
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
   for (NameText& names : rewritten) g->names.push_back(std::move(names));
 
   std::vector<Import> expanded;
-  std::vector<std::optional<uint32_t>> expanded_to;
-  size_t next_match = 0;
-  std::vector<size_t> glob_order;  // the parts in order (a loop: clang 14 cannot join these views)
-  for (const std::vector<size_t>& part : glob_imports) glob_order.insert(glob_order.end(), part.begin(), part.end());
-  for (size_t i : glob_order) {
-    const Import& imp = g->imports[i];
-    const Language* language = languages[imp.file];
-    const GraphFile& importer = g->files[imp.file];
-    while (next_match < globs.matches.size() && globs.matches[next_match].import < i) ++next_match;
-    // The files found before the join, unless the rewrite changed the pattern.
-    std::vector<uint32_t> files;
-    if (next_match < globs.matches.size() && globs.matches[next_match].import == i &&
-        globs.matches[next_match].specifier == imp.specifier) {
-      files = std::move(globs.matches[next_match].files);
-    } else {
-      files = language->expand_glob(imp.specifier, importer.real_path, index);
-    }
-    for (uint32_t id : files) {
-      if (id == imp.file) continue;
-      checked(id, importer);
-      Import record;
-      record.specifier = imp.specifier;
-      record.kind = ImportKind::Namespace;
-      record.file = imp.file;
-      record.position = imp.position;
-      expanded.push_back(std::move(record));
-      expanded_to.push_back(id);
+  for (const std::vector<Expanded>& part : globs) {
+    for (const auto& [i, files] : part) {
+      const Import& imp = g->imports[i];
+      for (uint32_t id : files) {
+        if (id == imp.file) continue;
+        checked(id, g->files[imp.file]);
+        Import record;
+        record.specifier = imp.specifier;
+        record.kind = ImportKind::Namespace;
+        record.file = imp.file;
+        record.position = imp.position;
+        expanded.push_back(record);
+        g->resolutions.push_back(id);
+      }
     }
   }
-  for (Import& imp : expanded) g->imports.push_back(std::move(imp));
-  g->resolutions.insert(g->resolutions.end(), expanded_to.begin(), expanded_to.end());
+  if (!expanded.empty()) g->imports.add_part(std::move(expanded));
 }
 
 // Hands (file, name) keys with a value on to `add(key, hash, value)` a few
@@ -369,9 +304,7 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   StepTimer timer("velko::graph");
   ModuleGraph g;
   g.texts = std::move(texts);
-  GlobMatches globs = expand_globs(files, index, pool);
-  timer.step("globs", StepThreads::Pool);
-  flatten(files, globs.records, pool, &g);
+  join(files, pool, &g);
   timer.step("join", StepThreads::Pool);
   // What is left of the files' records is freed on a thread of its own
   // while the graph is built: freed on the pool, the frees would wait on one
@@ -388,7 +321,7 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   } else {
     files = {};
   }
-  resolve_imports(index, std::move(globs), pool, &g);
+  resolve_imports(index, pool, &g);
   timer.step("resolve", StepThreads::Pool);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved

@@ -20,6 +20,7 @@
 #include "graph/id_set.h"
 #include "lang/records.h"
 #include "pipeline/graph_file.h"
+#include "support/parted_array.h"
 
 namespace vrn {
 
@@ -29,13 +30,16 @@ class WorkerPool;
 
 enum class ReachMode : uint8_t { All = 0, Production = 1 };
 
+// The records stay in the lists each file's analysis made: `symbols` and
+// `imports` read them through a table, `uses` part by part (part f holds
+// the uses of file f).
 struct ModuleGraph {
   std::vector<GraphFile> files;
-  std::vector<Symbol> symbols;
+  PartedArray<Symbol> symbols;
   // Every file's imports, file after file; then one Namespace record per
   // file that a Glob import matched.
-  std::vector<Import> imports;
-  std::vector<NameUse> uses;
+  PartedArray<Import> imports;
+  PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
   std::vector<std::optional<uint32_t>> resolutions;         // one per import
   IdSet files_reachable_all;

@@ -39,13 +39,14 @@ NameSetParts name_set_parts(ModuleGraph* g) {
   for (size_t r = 0; r < kRanges; ++r) {
     parts.first.push_back([g, use_names, r] {
       UseNames& out = (*use_names)[r];
-      const auto [begin, end] = range(g->uses.size(), r);
-      for (size_t i = begin; i < end; ++i) {
-        const NameUse& use = g->uses[i];
-        if (use.kind == UseKind::Member) {
-          out.member.insert(use.name);
-        } else if (use.kind == UseKind::StringLiteral) {
-          out.string.insert(use.name);
+      const auto [begin, end] = range(g->uses.part_count(), r);
+      for (size_t p = begin; p < end; ++p) {
+        for (const NameUse& use : g->uses.part(p)) {
+          if (use.kind == UseKind::Member) {
+            out.member.insert(use.name);
+          } else if (use.kind == UseKind::StringLiteral) {
+            out.string.insert(use.name);
+          }
         }
       }
     });

@@ -239,26 +239,19 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
 
   for (size_t r = 0; r < kUseRanges; ++r) {
     parts.push_back([&graph, file_count, symbol_count, ranges, r] {
-      // Uses come file after file; each file's top-level names are looked
-      // up in a small sorted table of that file alone. A range that does
-      // not end where the next one starts means uses out of file order.
-      const std::vector<NameUse>& uses = graph.uses;
+      // Uses come file by file; each file's top-level names are looked up
+      // in a small sorted table of that file alone. A use of another file
+      // among a file's uses breaks the graph's invariants.
       const uint32_t first = static_cast<uint32_t>(file_count * r / kUseRanges);
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
-      auto start_of = [&](uint32_t f) {
-        return static_cast<size_t>(
-            std::partition_point(uses.begin(), uses.end(), [f](const NameUse& u) { return u.file < f; }) -
-            uses.begin());
-      };
-      size_t u = r == 0 ? 0 : start_of(first);
-      const size_t end = r + 1 == kUseRanges ? uses.size() : start_of(last);
+      if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
       std::unordered_map<std::string_view, uint32_t> member_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
-        for (; u < end && uses[u].file == f; ++u) {
-          const NameUse& use = uses[u];
+        for (const NameUse& use : graph.uses.part(f)) {
+          if (use.file != f) fatal("module graph name uses are not in file order");
           uint32_t target;
           if (use.kind == UseKind::Identifier) {
             auto id = top_level.find(use.name);
@@ -278,7 +271,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
           }
         }
       }
-      if (u != end) fatal("module graph name uses are not in file order");
     });
   }
 
