@@ -275,17 +275,35 @@ class HashedAhead {
   size_t pushed_ = 0, added_ = 0;
 };
 
-// Step 6: every importer of a name from a file, reachable or not.
-void index_importers(ModuleGraph* g) {
-  FileNameLists& lists = g->importers_by_name;
+// The shard of the importer lists each import's key falls in, or
+// kNoShard for an import that brings in no name from a file; found in
+// parts on the pool, so that each shard then reads one byte per import.
+constexpr uint8_t kNoShard = UINT8_MAX;
+static_assert(kFileNameShards < kNoShard);
+std::vector<uint8_t> importer_shards(const ModuleGraph& g, WorkerPool* pool) {
+  std::vector<uint8_t> shard(g.imports.size(), kNoShard);
+  for_each_part(pool, shard.size(), size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const std::optional<uint32_t>& to = g.resolutions[i];
+      if (!to) continue;
+      if (auto name = import_name(g.imports[i])) {
+        shard[i] = static_cast<uint8_t>(file_name_shard(FileNameKeys::hash(FileNameView{*to, *name})));
+      }
+    }
+  });
+  return shard;
+}
+
+// Step 6, one shard of it: every importer of a name from a file, reachable
+// or not, for the keys of shard `s`.
+void index_importers(ModuleGraph* g, const std::vector<uint8_t>& shard_of, size_t s) {
+  FileNameLists& lists = g->importers_by_name.shard(s);
   HashedAhead ahead([&](uint64_t hash) { lists.prefetch(hash); },
                     [&](FileNameView key, uint64_t hash, uint32_t importer) { lists.append(key, hash, importer); });
-  for (size_t i = 0; i < g->imports.size(); ++i) {
-    const std::optional<uint32_t>& to = g->resolutions[i];
-    if (!to) continue;
-    auto name = import_name(g->imports[i]);
-    if (!name) continue;
-    ahead.push(FileNameView{*to, *name}, g->imports[i].file);
+  for (size_t i = 0; i < shard_of.size(); ++i) {
+    if (shard_of[i] != s) continue;
+    const Import& imp = g->imports[i];
+    ahead.push(FileNameView{*g->resolutions[i], *import_name(imp)}, imp.file);
   }
   ahead.finish();
   lists.seal();
@@ -332,7 +350,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
   NameSetParts name_parts = name_set_parts(&g);
-  std::vector<Task> tasks = {{"importer lists", [&] { index_importers(&g); }}};
+  const std::vector<uint8_t> importer_shard = importer_shards(g, pool);
+  std::vector<Task> tasks;
+  for (size_t s = 0; s < kFileNameShards; ++s)
+    tasks.push_back({"importer lists", [&, s] { index_importers(&g, importer_shard, s); }});
   for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
@@ -354,8 +375,9 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 8 to 11 read the reachable files and fill parts of their own.
   // The importer lists hold every resolved import of a name: a name is
   // imported by reachable files when one of its importers is reachable.
-  auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
-    const FileNameLists& lists = g.importers_by_name;
+  // Each shard of the lists fills the same shard of the sets.
+  auto imported_names = [&](const IdSet& importers, size_t shard, FileNameSet* out) {
+    const FileNameLists& lists = g.importers_by_name.shard(shard);
     out->reserve(lists.size());
     HashedAhead ahead([&](uint64_t hash) { out->prefetch(hash); },
                       [&](FileNameView key, uint64_t hash, uint32_t) { out->insert(key, hash); });
@@ -389,10 +411,12 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
            if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
          }
        }},
-      // 11. Names imported by reachable files.
-      {"imported names all", [&] { imported_names(in_all, &g.imported_all); }},
-      {"imported names prod", [&] { imported_names(in_prod, &g.imported_prod); }},
   };
+  // 11. Names imported by reachable files.
+  for (size_t s = 0; s < kFileNameShards; ++s) {
+    tasks.push_back({"imported names all", [&, s] { imported_names(in_all, s, &g.imported_all.shard(s)); }});
+    tasks.push_back({"imported names prod", [&, s] { imported_names(in_prod, s, &g.imported_prod.shard(s)); }});
+  }
   // The name sets first: merging the names found in strings is the longest.
   for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);

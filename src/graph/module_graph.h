@@ -18,6 +18,7 @@
 
 #include "graph/file_name_set.h"
 #include "graph/id_set.h"
+#include "graph/name_sets.h"
 #include "lang/records.h"
 #include "pipeline/graph_file.h"
 #include "support/parted_array.h"
@@ -47,18 +48,18 @@ struct ModuleGraph {
   IdSet symbols_reachable_all;
   IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
-  FileNameSet imported_all;
-  FileNameSet imported_prod;
+  ShardedFileNameSet imported_all;
+  ShardedFileNameSet imported_prod;
   // Every importer of a name from a file, reachable or not, in import
   // order, with repeats.
-  FileNameLists importers_by_name;
+  ShardedFileNameLists importers_by_name;
   // Files imported whole by a file reachable in All.
   IdSet namespace_targets;
   IdSet used_imports;  // import bindings their file references
-  std::unordered_set<std::string_view> member_names;
-  std::unordered_set<std::string_view> string_names;
+  ShardedNames member_names;
+  ShardedNames string_names;
   // Names of top-level declarations made in more than one file.
-  std::unordered_set<std::string_view> ambiguous_names;
+  ShardedNames ambiguous_names;
   // What the names of the records view: the files' texts (never moved one
   // by one: a short text lies inside its string), the names of each file
   // that are not slices of its text, and the specifiers that rewriting
