@@ -315,7 +315,7 @@ Timings time_steps(Generated gen, const fs::path& real_root, WorkerPool* pool, C
   ProjectIndex index;
   index.roots = {real_root};
   for (const GraphFile& f : graph_files) index.add_file(f.real_path, f.id);
-  index.aliases = load_project_configs(graph_files, index.roots, pool, &index.config_files);
+  index.aliases = load_project_configs(project_dirs(graph_files, index.roots, nullptr, pool), pool, &index.config_files);
   index.aliases.push_back(PathAlias{real_root, "@/", {real_root / "src"}, true});
   index.aliases.push_back(PathAlias{real_root, "@", {real_root / "src"}, false});
   sort_aliases(&index.aliases);

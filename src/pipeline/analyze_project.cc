@@ -140,7 +140,13 @@ AnalysisResult analyze_project(const Settings& settings) {
   StepTimer timer("velko::pipeline");
   // 1-2. Scan roots and discovery.
   const std::vector<fs::path> roots = canonical_scan_roots(settings.paths);
-  std::vector<SourceFile> sources = discover(discovery_options(settings));
+  FindOptions find = discovery_options(settings);
+  // The walk also finds the build and CI files for the entry scan, when it
+  // walks by the same rules as the entry scan's own walk would.
+  const bool walk_finds_build_files = !settings.follow_symlinks && !settings.no_gitignore;
+  if (walk_finds_build_files) find.also_find = is_scanned_build_file;
+  WalkRecord walked;
+  std::vector<SourceFile> sources = discover(find, &walked);
   timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
   // 3-5. Load on the pool, then order by relative path.
@@ -174,16 +180,21 @@ AnalysisResult analyze_project(const Settings& settings) {
   });
   timer.step("number", StepThreads::Pool);
 
-  // 7. Entry scan.
-  EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks);
-  timer.step("entry scan", StepThreads::One);
+  // 7. Entry scan. The project's directories are named by the walk's
+  // listings, so the manifests and configuration files they hold are found
+  // without opening a directory again.
+  const ProjectDirs project = project_dirs(files, roots, &walked.listings, pool.get());
+  timer.step("project dirs", StepThreads::Pool, std::to_string(project.dirs.size()) + " directories");
+  FoundBuildFiles build_files{std::move(walked.walked_roots), std::move(walked.also_found)};
+  EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks, project,
+                                walk_finds_build_files ? &build_files : nullptr, pool.get());
+  timer.step("entry scan", StepThreads::Pool);
 
-  // 8. Project index. Most directories hold none of the configuration
-  // files' many names: they are looked for on the pool. Only the graph
-  // reads the rest, and the analysis does not read `files`: it is built on
-  // a thread of its own while the pool analyses the files.
+  // 8. Project index. Only the graph reads it, and the analysis does not
+  // read `files`: it is built on a thread of its own while the pool
+  // analyses the files.
   ConfigFilesByDir config_files;
-  std::vector<PathAlias> aliases = load_project_configs(files, roots, pool.get(), &config_files);
+  std::vector<PathAlias> aliases = load_project_configs(project, pool.get(), &config_files);
   timer.step("project configs", StepThreads::Pool);
   ProjectIndex index;
   auto build_index = [&] {
