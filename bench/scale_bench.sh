@@ -170,7 +170,8 @@ whole_run() {
   printf '  peak RSS            %8.0f MiB = %s bytes per byte of source\n' "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
     "$(ratio "$((rss * 1024))" "$bytes")"
   printf '  whole run           %8.2f s (8 workers; %.2f s of CPU)\n' "$w" "$(cpu)"
-  printf '  reports             %8.0f ms (one thread, after the analysis)\n' "$(step_ms velko::run reports)"
+  printf '  reports             %8.0f ms (after the analysis; the console listing in parts on the pool)\n' \
+    "$(step_ms velko::run reports)"
   printf '  list + read         %8.2f s (walker, 8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
   printf '  graph step          %8.0f ms\n' "$(step_ms velko::pipeline graph)"
   echo "  longest steps on one thread (median ms, share of the run):"
