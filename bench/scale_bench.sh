@@ -42,7 +42,8 @@ launcher=
 command -v ccache >/dev/null && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKO_PHASE_TIMING=ON -DVELKO_BUILD_TESTS=OFF $launcher >/dev/null
 cmake --build "$build" -j3 --target velko velko-graph-bench velko-discovery-bench >/dev/null
-velko=${velko:-$build/velko}
+# Absolute: the comparison of reports runs velko from directories of its own.
+velko=$(realpath "${velko:-$build/velko}")
 driver=$build/velko-graph-bench
 reader=$build/velko-discovery-bench
 work=$(mktemp -d)
