@@ -61,6 +61,8 @@ bool PythonLanguage::is_script(std::string_view text) const {
 FileFlags PythonLanguage::file_flags(std::string_view rel_path) const {
   FileFlags flags;
   flags.attribute_rule = true;
+  // A stub declares what its module holds; it runs nothing of its own.
+  flags.declaration_file = rel_path.ends_with(".pyi");
   if (rel_path.ends_with(kInit)) {
     flags.package_marker = true;
     flags.package_index = true;
