@@ -239,6 +239,8 @@ class PythonCollector {
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
   std::optional<uint32_t> owner() const { return scopes_.empty() ? std::nullopt : scopes_.back().owner; }
+  // The class whose body is being visited owns its uses.
+  bool class_is_owner() const { return in_class_body() && scopes_.back().owner == scopes_.back().symbol; }
   uint32_t clamp(uint32_t offset) const { return offset < text_.size() ? offset : static_cast<uint32_t>(text_.size()); }
   void count_references();
 
@@ -298,7 +300,11 @@ FileAnalysis PythonCollector::run() {
         break;
       case Op::EnterScope: {
         const uint16_t flags = symbols_[task.aux].flags;
-        const bool is_owner = flags & (SymbolFlags::TOP_LEVEL | SymbolFlags::CLASS_MEMBER);
+        // A member owns its uses only when its class does: nothing reaches a
+        // class defined inside a function, so the uses of its methods go to
+        // the owner around the class, as those of any nested code do.
+        const bool is_owner = (flags & SymbolFlags::TOP_LEVEL) ||
+                              ((flags & SymbolFlags::CLASS_MEMBER) && class_is_owner());
         scopes_.push_back({task.aux, is_owner ? std::optional<uint32_t>(task.aux) : owner()});
         if (task.node) classes_.push_back(task.aux);
         break;

@@ -318,6 +318,27 @@ TEST_F(PyCollector, UsesBelongToTheNearestOwner) {
                                       "top I 10:2"}));
 }
 
+TEST_F(PyCollector, MembersOwnTheirUsesOnlyWhenTheirClassDoes) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> uses;
+  };
+  const Case cases[] = {
+      // A class in a function (0) is no owner, and neither are its methods (2).
+      {"def f():\n    class L(Base):\n        def m(self):\n            return h\n",
+       {"Base I in=0 2:12", "h I in=0 4:19"}},
+      // In a method (1) the same: its uses go to the method.
+      {"class A:\n    def m(self):\n        class L:\n            def n(self):\n                return h\n",
+       {"h I in=1 5:23"}},
+      // A class in a function's class: still the function's.
+      {"def f():\n    class A:\n        class B:\n            x = h\n            def m(self): return g\n",
+       {"h I in=0 4:16", "g I in=0 5:32"}},
+      // A class in a top-level class owns its uses, and so do its members (2).
+      {"class A:\n    class B:\n        def m(self):\n            return h\n", {"h I in=2 4:19"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump_all(analyze(c.text).uses), c.uses) << c.text;
+}
+
 TEST_F(PyCollector, ReferenceCountsPerNameAcrossTheFile) {
   const char* text =
       "import os\n"
