@@ -167,6 +167,7 @@ struct Scratch {
   FlatIndex string_index;
   std::vector<NameCount> names;
   FlatIndex name_index;
+  std::vector<uint32_t> kept_imports;  // see PythonCollector::keep_marked_import
   // Names of string annotations that differ from their source text: the
   // annotation's tree, which holds them, is gone before the uses are made.
   std::deque<std::string> owned_names;
@@ -182,6 +183,7 @@ struct Scratch {
     use_index.reset(512);
     strings.clear();
     string_index.reset(64);
+    kept_imports.clear();
     owned_names.clear();
   }
 };
@@ -235,7 +237,8 @@ class PythonCollector {
   // `name` must outlive the collector: a view of the text or of the module's
   // tree (see Scratch::owned_names for the others).
   void use(std::string_view name, uint32_t offset, UseKind kind);
-  uint16_t import_flags(NodeId alias, std::string_view name, NodeId asname) const;
+  uint16_t import_flags(std::string_view name, NodeId asname, bool noqa) const;
+  void keep_marked_import(uint32_t symbol, bool noqa);
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
   std::optional<uint32_t> owner() const { return scopes_.empty() ? std::nullopt : scopes_.back().owner; }
@@ -325,6 +328,7 @@ FileAnalysis PythonCollector::run() {
     }
   }
   count_references();
+  for (uint32_t id : scratch_.kept_imports) symbols_[id].refs = std::max(symbols_[id].refs, 1u);
   finish_uses();
   out_.symbols.reserve(symbols_.size());
   for (Symbol& symbol : symbols_) out_.symbols.push_back(std::move(symbol));
@@ -418,9 +422,16 @@ void PythonCollector::visit_class(NodeId id, const Node& n) {
   push_list(Op::Visit, n.a);
 }
 
-uint16_t PythonCollector::import_flags(NodeId alias, std::string_view name, NodeId asname) const {
+uint16_t PythonCollector::import_flags(std::string_view name, NodeId asname, bool noqa) const {
   if (asname && tree_.name(asname) == name) return SymbolFlags::REEXPORT;
-  return has_noqa_reexport(text_, tree_[alias].start) ? SymbolFlags::REEXPORT : 0;
+  return noqa ? SymbolFlags::REEXPORT : 0;
+}
+
+// A noqa mark says the import is meant to go unused. At module level that
+// makes it an export; inside a definition, where nothing can export it (an
+// availability check: «try: import PIL  # noqa»), the mark counts as its use.
+void PythonCollector::keep_marked_import(uint32_t symbol, bool noqa) {
+  if (noqa && !scopes_.empty()) scratch_.kept_imports.push_back(symbol);
 }
 
 void PythonCollector::visit_import(const Node& n) {
@@ -429,8 +440,9 @@ void PythonCollector::visit_import(const Node& n) {
     const std::string module = py::dotted_name(tree_, a.a);
     const std::string_view bound = a.b ? tree_.name(a.b) : tree_.name(a.a);
     const uint32_t binding_start = a.b ? tree_[a.b].start : tree_[a.a].start;
-    const uint32_t symbol =
-        declare(bound, SymbolKind::Import, binding_start, a.end, import_flags(alias, module, a.b));
+    const bool noqa = has_noqa_reexport(text_, a.start);
+    const uint32_t symbol = declare(bound, SymbolKind::Import, binding_start, a.end, import_flags(module, a.b, noqa));
+    keep_marked_import(symbol, noqa);
     Import imp;
     imp.specifier = module;
     imp.kind = ImportKind::Namespace;
@@ -458,7 +470,9 @@ void PythonCollector::visit_import_from(NodeId id, const Node& n) {
       const uint32_t binding_start = a.b ? tree_[a.b].start : tree_[a.a].start;
       imp.kind = ImportKind::Named;
       imp.imported_name = name;
-      imp.binding = declare(bound, SymbolKind::Import, binding_start, n.end, import_flags(alias, name, a.b));
+      const bool noqa = has_noqa_reexport(text_, a.start);
+      imp.binding = declare(bound, SymbolKind::Import, binding_start, n.end, import_flags(name, a.b, noqa));
+      keep_marked_import(*imp.binding, noqa);
     }
     imp.position = cursor_.position(clamp(a.start));
     out_.imports.push_back(std::move(imp));

@@ -357,6 +357,37 @@ TEST_F(PyCollector, ReferenceCountsPerNameAcrossTheFile) {
   EXPECT_EQ(a.symbols[4].refs, 0u);  // grow
 }
 
+TEST_F(PyCollector, NoqaKeepsAnImportInsideADefinition) {
+  const char* text =
+      "def probe():\n"
+      "    try:\n"
+      "        from PIL import Image  # NOQA\n"
+      "    except ImportError:\n"
+      "        return False\n"
+      "    import json  # noqa: E501\n"
+      "    import a as a\n"
+      "    return True\n"
+      "class C:\n"
+      "    import b  # noqa: F401 # kept\n"
+      "import os  # noqa: F401\n";
+  FileAnalysis a = analyze(text);
+  ASSERT_EQ(a.symbols.size(), 7u);
+  struct Expect {
+    const char* name;
+    uint32_t refs;
+    bool exported;
+  };
+  // The mark counts as a use inside a definition and gives no export name;
+  // at module level it exports, as before.
+  const Expect expect[] = {{"probe", 0, true}, {"Image", 1, false}, {"json", 0, false}, {"a", 0, false},
+                           {"C", 0, true},     {"b", 1, false},     {"os", 0, true}};
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(a.symbols[i].name, expect[i].name);
+    EXPECT_EQ(a.symbols[i].refs, expect[i].refs) << expect[i].name;
+    EXPECT_EQ(a.symbols[i].export_name.has_value(), expect[i].exported) << expect[i].name;
+  }
+}
+
 TEST_F(PyCollector, UnparsedAndEmptyFiles) {
   for (const char* bad : {"def f(:\n", "print 'python 2'\n", "f() = 1\n", "x = (\n", "\tif x:\n  pass\n"}) {
     FileAnalysis a = analyze(bad);
