@@ -17,6 +17,9 @@ constexpr std::string_view kEntryGlobs[] = {
     "**/__main__.py", "**/manage.py",   "**/wsgi.py",  "**/asgi.py", "**/setup.py",  "**/conftest.py",
     "**/settings.py", "**/urls.py",     "**/celery.py", "**/tasks.py", "**/cli.py",   "**/main.py",
     "**/app.py",      "**/run.py",      "**/server.py", "**/worker.py",
+    // Stubs are read by type checkers, never imported at run time: like
+    // TypeScript's declaration files they are entries, not dead files.
+    "**/*.pyi",
 };
 
 constexpr std::string_view kTestGlobs[] = {"**/test_*.py", "**/*_test.py", "**/conftest.py"};

@@ -14,7 +14,7 @@ TEST(PyLanguageData, Registry) {
   EXPECT_EQ(LANGUAGES[1]->name(), "python");
   EXPECT_EQ(LANGUAGES[1]->manifest_names().size(), 1u);
   EXPECT_EQ(LANGUAGES[1]->manifest_names()[0], "pyproject.toml");
-  EXPECT_EQ(LANGUAGES[1]->entry_globs().size(), 16u);
+  EXPECT_EQ(LANGUAGES[1]->entry_globs().size(), 17u);
   EXPECT_EQ(LANGUAGES[1]->test_globs().size(), 3u);
   EXPECT_TRUE(LANGUAGES[1]->config_file_names().empty());
 }
