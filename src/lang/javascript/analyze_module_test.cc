@@ -270,9 +270,13 @@ TEST(AnalyzeModule, UseOwners) {
       {"a.ts", "(function (root, factory) { factory(root); })(this, function () { v(); });",
        "factory root v"},
       {"a.ts", "const f = () => { g(); }; const { d = e } = o;", "g<f e o"},
-      {"a.ts", "const C = class D { m() { n; } }; C;", "n<m C"},
+      // Members own their uses only in a class that is itself an owner.
+      {"a.ts", "const C = class D { m() { n; } }; C;", "n<C C"},
+      {"a.ts", "export default class { m() { n; } }", "n"},
+      {"a.ts", "export const M = (B) => class extends B { m() { n; } };", "B<M n<M"},
       {"a.ts", "interface I { x: T } type U = V; enum E { A = B }", "T<I V<U B<E"},
-      {"a.ts", "function f() { class K { m() { k; } } }", "k<m"},
+      {"a.ts", "function f() { class K { m() { k; } } }", "k<f"},
+      {"a.ts", "class A { m() { class K { n() { k; } } } }", "k<m"},
       {"a.ts", "export default function () { anon(); }", "anon"},
   };
   for (const Case& c : cases) {
