@@ -6,6 +6,7 @@
 
 #include "lang/javascript/analysis_test_util.h"
 #include "lang/javascript/javascript_language.h"
+#include "lang/sfc/split_sfc.h"
 #include "reporter/finding.h"
 
 namespace vrn {
@@ -270,9 +271,13 @@ TEST(AnalyzeModule, UseOwners) {
       {"a.ts", "(function (root, factory) { factory(root); })(this, function () { v(); });",
        "factory root v"},
       {"a.ts", "const f = () => { g(); }; const { d = e } = o;", "g<f e o"},
-      {"a.ts", "const C = class D { m() { n; } }; C;", "n<m C"},
+      // Members own their uses only in a class that is itself an owner.
+      {"a.ts", "const C = class D { m() { n; } }; C;", "n<C C"},
+      {"a.ts", "export default class { m() { n; } }", "n"},
+      {"a.ts", "export const M = (B) => class extends B { m() { n; } };", "B<M n<M"},
       {"a.ts", "interface I { x: T } type U = V; enum E { A = B }", "T<I V<U B<E"},
-      {"a.ts", "function f() { class K { m() { k; } } }", "k<m"},
+      {"a.ts", "function f() { class K { m() { k; } } }", "k<f"},
+      {"a.ts", "class A { m() { class K { n() { k; } } } }", "k<m"},
       {"a.ts", "export default function () { anon(); }", "anon"},
   };
   for (const Case& c : cases) {
@@ -401,6 +406,70 @@ TEST(AnalyzeComponent, ScriptAndTemplateUses) {
     if (s.name == "x") (s.has(SymbolFlags::TOP_LEVEL) ? top : nested) += s.refs;
   EXPECT_EQ(nested, 0u);
   EXPECT_GE(top, 1u);
+}
+
+// The script of a component reads as its split text does, up to the blank
+// lines around it; those matter where a token runs on past the script.
+TEST(AnalyzeComponent, ScriptReadAsItsSplitText) {
+  struct Case {
+    const char* path;
+    const char* text;
+  } cases[] = {
+      {"a.vue", "<template>\n<p>{{ a }}</p>\n</template>\n<script>\nlet a = 'x\n</script>\n<style>\n.a{}\n</style>\n"},
+      {"a.vue", "<template>\r\n<p/>\r\n</template>\r\n<script>\r\nlet a = \"x\r\n</script>\r\n\r\n"},
+      {"a.vue", "<template>\n\n<p/>\n</template>\n<script lang=\"ts\">\nlet a = b\n(c)</script>\n\n\n"},
+      {"a.vue", "<script>let a = 1\n</script>\n<template>\n<p/>\n</template>\n<script setup>\nlet b = a\n</script>\n"},
+      {"a.vue", "<script lang=\"tsx\">let a = <div>text</script>\n<p>\n</p>\n"},
+      {"a.svelte", "<script>\nlet x = 1\nx</script>\n\n<p>{x}</p>\n\n"},
+      {"a.svelte", "<script>let a = /re</script>\n\n<p/>\n"},
+      {"a.svelte", "<script>let a = 'x</script>\n<p/>\nlet b\n"},
+      {"a.vue", "<script>let a = b</script>\n<script setup>++c</script>"},
+      {"a.svelte", "<script>let a = 1 /* c</script>\n<p/>\n"},
+      {"a.svelte", "<script>let a = `x</script>\n<p>\n</p>"},
+      {"a.svelte", "<p>\n</p>\n<script>function f() { return a }\nf()</script>\n"},
+      {"a.astro", "---\nconst a = 1\nconst b = 'open\n---\n\n<p>{a}</p>\n\n"},
+      {"a.astro", "<div/>\n\n<p/>\n"},
+  };
+  for (const Case& c : cases) {
+    std::string_view path = c.path;
+    std::string_view format = path.substr(path.rfind('.') + 1);
+    std::optional<SfcSplit> split = split_sfc(c.text, format);
+    ASSERT_TRUE(split) << c.text;
+    const bool jsx = split->lang == "tsx" || split->lang == "jsx";
+    FileAnalysis plain = analyze_module({format, path, split->text, 7}, {.typescript = true, .module = true, .jsx = jsx},
+                                        LineIndex(c.text), c.text);
+    FileAnalysis whole = run(c.text, path);
+    EXPECT_EQ(whole.unparsed, plain.unparsed) << c.text;
+    EXPECT_EQ(symbols_of(whole), symbols_of(plain)) << c.text;
+    EXPECT_EQ(imports_of(whole), imports_of(plain)) << c.text;
+    ASSERT_GE(whole.uses.size(), plain.uses.size()) << c.text;
+    for (size_t i = 0; i < plain.uses.size(); ++i) {
+      EXPECT_EQ(whole.uses[i].name, plain.uses[i].name) << c.text;
+      EXPECT_EQ(whole.uses[i].position, plain.uses[i].position) << c.text;
+    }
+  }
+}
+
+// Many top-level names, some alike in first letter and length: each
+// template use counts for the declarations of its own name only.
+TEST(AnalyzeComponent, TemplateReferencesAmongManyNames) {
+  std::string script = "<script>\n";
+  std::string markup;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "v" + std::to_string(100 + i);
+    script += "const " + name + " = 1\n";
+    if (i % 3 == 0) markup += "{" + name + "}{" + name + "}";
+  }
+  script += "function v999() {}\n</script>\n";
+  const std::string text = script + markup + "{v1000}{w100}";  // the names view it
+  FileAnalysis a = run(text, "a.svelte");
+  ASSERT_FALSE(a.unparsed);
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "v" + std::to_string(100 + i);
+    ASSERT_NE(find(a, name), nullptr) << name;
+    EXPECT_EQ(find(a, name)->refs, i % 3 == 0 ? 2u : 0u) << name;
+  }
+  EXPECT_EQ(find(a, "v999")->refs, 0u);
 }
 
 TEST(AnalyzeComponent, SvelteStoresAndRunes) {

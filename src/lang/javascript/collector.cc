@@ -266,12 +266,23 @@ bool Collector::enter_node(NodeId id, const Node& n, NodeId parent) {
       return false;
     default:
       if (kDeclarationKinds[static_cast<size_t>(n.kind)]) push_declaration(n);
+      if (is_class(n.kind)) class_owner_stack_.push_back(is_owner_class(n));
       break;
   }
   return true;
 }
 
+// A class is an owner when it is a recorded top-level declaration. The
+// members of any other class (one declared in a function, an anonymous or
+// expression class) are reached by nothing of their own, so what they read
+// is charged to the owner around the class instead.
+bool Collector::is_owner_class(const Node& n) const {
+  std::optional<uint32_t> symbol = symbol_by_offset_.find(declaration_key(n));
+  return symbol && (*out_.symbols)[*symbol].has(SymbolFlags::TOP_LEVEL);
+}
+
 void Collector::leave_node(const Node& n) {
+  if (is_class(n.kind)) class_owner_stack_.pop_back();
   if (kDeclarationKinds[static_cast<size_t>(n.kind)]) {
     if (symbol_by_offset_.find(declaration_key(n))) {
       decl_stack_.pop_back();
@@ -541,7 +552,7 @@ void Collector::add_class_member(const Node& member, SymbolKind kind, uint16_t f
   s.lines = s.end.line >= s.start.line ? s.end.line - s.start.line + 1 : 1;
   s.kind = kind;
   out_.symbols->push_back(std::move(s));
-  push_decl(out_.symbols->back().id, true);
+  push_decl(out_.symbols->back().id, class_owner_stack_.empty() || class_owner_stack_.back());
 }
 
 }  // namespace vrn

@@ -136,6 +136,7 @@ class Collector {
   void add_class_member(const js::Node& member, SymbolKind kind, uint16_t flags);
   void push_declaration(const js::Node& node);
   uint32_t declaration_key(const js::Node& node) const;
+  bool is_owner_class(const js::Node& n) const;
   std::optional<std::string_view> first_literal_argument(const js::Node& call) const;
   std::string_view member_key_name(const js::Node& member);
   std::optional<std::string_view> static_name(js::NodeId key);
@@ -149,6 +150,9 @@ class Collector {
   const OffsetSet& export_specifier_offsets_;
   std::vector<Decl> decl_stack_;
   std::vector<uint32_t> class_stack_;
+  // One entry per class being walked, named or not: whether its members own
+  // what they read (only when the class itself is an owner).
+  std::vector<bool> class_owner_stack_;
   std::unordered_set<uint32_t> consumed_requires_;
   std::unordered_set<std::string_view> string_name_set_;
   std::deque<std::string> owned_;  // built names that the results point into

@@ -21,7 +21,7 @@ constexpr bool has_extra(NodeKind kind) { return child_slots(kind) & (kD | kE | 
 
 std::string_view kind_name(NodeKind kind) { return kNames[static_cast<size_t>(kind)]; }
 
-Tree::Tree(std::string_view source) : source_(source), nodes_(source.size() / 4 * 5) {
+Tree::Tree(std::string_view source, uint32_t max_words) : source_(source), nodes_(source.size() / 4 * 5, max_words) {
   Node none{};
   nodes_.push(&none, kMaxRecordWords);
   ++count_;
@@ -41,14 +41,15 @@ NodeId Tree::extra_slot(NodeId id, int i) const {
 }
 
 NodeId Tree::add(const Node& n) {
-  ++count_;
-  return nodes_.push(&n, record_words(n));
+  NodeId id = nodes_.push(&n, record_words(n));
+  if (id) ++count_;
+  return id;
 }
 
 NodeId Tree::add(const Node& n, NodeId d, NodeId e, NodeId f) {
   if (!has_extra(n.kind)) fatal("a d, e or f slot set on a Python node kind without them");
   NodeId id = add(n);
-  extra_.push_back({id, {d, e, f}});
+  if (id) extra_.push_back({id, {d, e, f}});
   return id;
 }
 

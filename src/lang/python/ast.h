@@ -250,7 +250,8 @@ class Tree {
  public:
   // Dense code has about one node of five words per four bytes: that sizes
   // the chunks. Node 0 has all its slots (0), so reading any of them is safe.
-  explicit Tree(std::string_view source = {});
+  // The tree holds at most `max_words` 32-bit words (see full()).
+  explicit Tree(std::string_view source = {}, uint32_t max_words = UINT32_MAX);
   Tree(Tree&&) = default;
   Tree& operator=(Tree&&) = default;
 
@@ -260,6 +261,8 @@ class Tree {
   std::string_view source() const { return source_; }
   // The number of nodes (node 0 included).
   uint32_t size() const { return count_; }
+  // No room was left for a node: it was not stored and got the id 0 (sticky).
+  bool full() const { return nodes_.full(); }
 
   // The source text of a node's span.
   std::string_view raw(NodeId id) const {
@@ -286,6 +289,7 @@ class Tree {
   size_t memory_bytes() const;
 
   // ---- building (parser only) ----
+  // The new node's id, or 0 (nothing stored) once the tree is full.
   NodeId add(const Node& n);
   NodeId add(const Node& n, NodeId d, NodeId e, NodeId f);
   void set_extra(NodeId id, NodeId d, NodeId e, NodeId f);

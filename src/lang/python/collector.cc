@@ -167,6 +167,7 @@ struct Scratch {
   FlatIndex string_index;
   std::vector<NameCount> names;
   FlatIndex name_index;
+  std::vector<uint32_t> kept_imports;  // see PythonCollector::keep_marked_import
   // Names of string annotations that differ from their source text: the
   // annotation's tree, which holds them, is gone before the uses are made.
   std::deque<std::string> owned_names;
@@ -182,6 +183,7 @@ struct Scratch {
     use_index.reset(512);
     strings.clear();
     string_index.reset(64);
+    kept_imports.clear();
     owned_names.clear();
   }
 };
@@ -235,7 +237,8 @@ class PythonCollector {
   // `name` must outlive the collector: a view of the text or of the module's
   // tree (see Scratch::owned_names for the others).
   void use(std::string_view name, uint32_t offset, UseKind kind);
-  uint16_t import_flags(NodeId alias, std::string_view name, NodeId asname) const;
+  uint16_t import_flags(std::string_view name, NodeId asname, bool noqa) const;
+  void keep_marked_import(uint32_t symbol, bool noqa);
   // The module name of an import: `level` dots, then the dotted names from
   // `first` on (none when it is 0). A view of the text when it is written
   // as one piece there, else kept in the result's names.
@@ -243,6 +246,8 @@ class PythonCollector {
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
   std::optional<uint32_t> owner() const { return scopes_.empty() ? std::nullopt : scopes_.back().owner; }
+  // The class whose body is being visited owns its uses.
+  bool class_is_owner() const { return in_class_body() && scopes_.back().owner == scopes_.back().symbol; }
   uint32_t clamp(uint32_t offset) const { return offset < text_.size() ? offset : static_cast<uint32_t>(text_.size()); }
   void count_references();
 
@@ -302,7 +307,11 @@ FileAnalysis PythonCollector::run() {
         break;
       case Op::EnterScope: {
         const uint16_t flags = symbols_[task.aux].flags;
-        const bool is_owner = flags & (SymbolFlags::TOP_LEVEL | SymbolFlags::CLASS_MEMBER);
+        // A member owns its uses only when its class does: nothing reaches a
+        // class defined inside a function, so the uses of its methods go to
+        // the owner around the class, as those of any nested code do.
+        const bool is_owner = (flags & SymbolFlags::TOP_LEVEL) ||
+                              ((flags & SymbolFlags::CLASS_MEMBER) && class_is_owner());
         scopes_.push_back({task.aux, is_owner ? std::optional<uint32_t>(task.aux) : owner()});
         if (task.node) classes_.push_back(task.aux);
         break;
@@ -323,6 +332,7 @@ FileAnalysis PythonCollector::run() {
     }
   }
   count_references();
+  for (uint32_t id : scratch_.kept_imports) symbols_[id].refs = std::max(symbols_[id].refs, 1u);
   finish_uses();
   out_.symbols.reserve(symbols_.size());
   for (Symbol& symbol : symbols_) out_.symbols.push_back(std::move(symbol));
@@ -418,9 +428,16 @@ void PythonCollector::visit_class(NodeId id, const Node& n) {
   push_list(Op::Visit, n.a);
 }
 
-uint16_t PythonCollector::import_flags(NodeId alias, std::string_view name, NodeId asname) const {
+uint16_t PythonCollector::import_flags(std::string_view name, NodeId asname, bool noqa) const {
   if (asname && tree_.name(asname) == name) return SymbolFlags::REEXPORT;
-  return has_noqa_reexport(text_, tree_[alias].start) ? SymbolFlags::REEXPORT : 0;
+  return noqa ? SymbolFlags::REEXPORT : 0;
+}
+
+// A noqa mark says the import is meant to go unused. At module level that
+// makes it an export; inside a definition, where nothing can export it (an
+// availability check: «try: import PIL  # noqa»), the mark counts as its use.
+void PythonCollector::keep_marked_import(uint32_t symbol, bool noqa) {
+  if (noqa && !scopes_.empty()) scratch_.kept_imports.push_back(symbol);
 }
 
 void PythonCollector::visit_import(const Node& n) {
@@ -429,8 +446,9 @@ void PythonCollector::visit_import(const Node& n) {
     const std::string_view module = dotted_name(a.a, 0);
     const std::string_view bound = a.b ? tree_.name(a.b) : tree_.name(a.a);
     const uint32_t binding_start = a.b ? tree_[a.b].start : tree_[a.a].start;
-    const uint32_t symbol =
-        declare(bound, SymbolKind::Import, binding_start, a.end, import_flags(alias, module, a.b));
+    const bool noqa = has_noqa_reexport(text_, a.start);
+    const uint32_t symbol = declare(bound, SymbolKind::Import, binding_start, a.end, import_flags(module, a.b, noqa));
+    keep_marked_import(symbol, noqa);
     Import imp;
     imp.specifier = module;
     imp.kind = ImportKind::Namespace;
@@ -481,7 +499,9 @@ void PythonCollector::visit_import_from(NodeId id, const Node& n) {
       const uint32_t binding_start = a.b ? tree_[a.b].start : tree_[a.a].start;
       imp.kind = ImportKind::Named;
       imp.imported_name = name;
-      imp.binding = declare(bound, SymbolKind::Import, binding_start, n.end, import_flags(alias, name, a.b));
+      const bool noqa = has_noqa_reexport(text_, a.start);
+      imp.binding = declare(bound, SymbolKind::Import, binding_start, n.end, import_flags(name, a.b, noqa));
+      keep_marked_import(*imp.binding, noqa);
     }
     imp.position = cursor_.position(clamp(a.start));
     out_.imports.push_back(std::move(imp));

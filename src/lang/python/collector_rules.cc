@@ -30,6 +30,20 @@ bool is_f401(std::string_view code) {
   return code.size() == 4 && (code[0] == 'F' || code[0] == 'f') && code.substr(1) == "401";
 }
 
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A checker's code: letters, then digits (F401, E501, SIM102).
+bool is_code(std::string_view word) {
+  size_t i = 0;
+  while (i < word.size() && is_ascii_letter(word[i])) ++i;
+  if (i == 0 || i == word.size()) return false;
+  while (i < word.size() && is_ascii_digit(word[i])) ++i;
+  return i == word.size();
+}
+
+bool is_code_separator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
 }  // namespace
 
 std::string decorator_name(const py::Tree& tree, py::NodeId expr) {
@@ -80,11 +94,18 @@ bool has_noqa_reexport(std::string_view text, uint32_t offset) {
   std::string_view rest = trim_unicode(comment.substr(4));
   if (rest.empty() || rest.front() != ':') return true;
   rest.remove_prefix(1);
+  // Codes are separated by commas or spaces; the list ends at the first word
+  // that is no code, where a reason or another comment often follows.
+  size_t i = 0;
   while (true) {
-    size_t comma = rest.find(',');
-    if (is_f401(trim_unicode(rest.substr(0, comma)))) return true;
-    if (comma == std::string_view::npos) return false;
-    rest.remove_prefix(comma + 1);
+    while (i < rest.size() && is_code_separator(rest[i])) ++i;
+    if (i == rest.size()) return false;
+    size_t end = i;
+    while (end < rest.size() && !is_code_separator(rest[end])) ++end;
+    std::string_view word = rest.substr(i, end - i);
+    if (!is_code(word)) return false;
+    if (is_f401(word)) return true;
+    i = end;
   }
 }
 

@@ -20,6 +20,18 @@ TEST(PyCollectorRules, NoqaReexport) {
       {"import x  # noqa: E501\n", 7, false},
       {"import x  # Noqa\n", 7, false},
       {"import x  # type: ignore  # noqa\n", 7, false},  // the first '#' only
+      // Codes split on commas and white space; the list ends at a word that
+      // is no code.
+      {"import x  # noqa: F403 F401\n", 7, true},
+      {"import x  # noqa:\tE501,,F401,\n", 7, true},
+      {"import x  # noqa: F401  # why it stays\n", 7, true},
+      {"import x  # noqa: F401 kept for the API\n", 7, true},
+      {"import x  # noqa: E501 # F401\n", 7, false},
+      {"import x  # noqa: E501 see F401\n", 7, false},
+      {"import x  # noqa: reexported F401\n", 7, false},
+      {"import x  # noqa: 401 F401\n", 7, false},
+      {"import x  # noqa: f401\r\n", 7, true},
+      {"import x  # noqa:\n", 7, false},
       {"import x\n", 7, false},
       // The line of the offset, not its neighbours.
       {"# noqa\nimport x\n", 14, false},

@@ -318,6 +318,27 @@ TEST_F(PyCollector, UsesBelongToTheNearestOwner) {
                                       "top I 10:2"}));
 }
 
+TEST_F(PyCollector, MembersOwnTheirUsesOnlyWhenTheirClassDoes) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> uses;
+  };
+  const Case cases[] = {
+      // A class in a function (0) is no owner, and neither are its methods (2).
+      {"def f():\n    class L(Base):\n        def m(self):\n            return h\n",
+       {"Base I in=0 2:12", "h I in=0 4:19"}},
+      // In a method (1) the same: its uses go to the method.
+      {"class A:\n    def m(self):\n        class L:\n            def n(self):\n                return h\n",
+       {"h I in=1 5:23"}},
+      // A class in a function's class: still the function's.
+      {"def f():\n    class A:\n        class B:\n            x = h\n            def m(self): return g\n",
+       {"h I in=0 4:16", "g I in=0 5:32"}},
+      // A class in a top-level class owns its uses, and so do its members (2).
+      {"class A:\n    class B:\n        def m(self):\n            return h\n", {"h I in=2 4:19"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump_all(analyze(c.text).uses), c.uses) << c.text;
+}
+
 TEST_F(PyCollector, ReferenceCountsPerNameAcrossTheFile) {
   const char* text =
       "import os\n"
@@ -334,6 +355,37 @@ TEST_F(PyCollector, ReferenceCountsPerNameAcrossTheFile) {
   EXPECT_EQ(a.symbols[2].refs, 1u);  // C: read inside its own body
   EXPECT_EQ(a.symbols[3].refs, 1u);  // size: members count attribute reads only
   EXPECT_EQ(a.symbols[4].refs, 0u);  // grow
+}
+
+TEST_F(PyCollector, NoqaKeepsAnImportInsideADefinition) {
+  const char* text =
+      "def probe():\n"
+      "    try:\n"
+      "        from PIL import Image  # NOQA\n"
+      "    except ImportError:\n"
+      "        return False\n"
+      "    import json  # noqa: E501\n"
+      "    import a as a\n"
+      "    return True\n"
+      "class C:\n"
+      "    import b  # noqa: F401 # kept\n"
+      "import os  # noqa: F401\n";
+  FileAnalysis a = analyze(text);
+  ASSERT_EQ(a.symbols.size(), 7u);
+  struct Expect {
+    const char* name;
+    uint32_t refs;
+    bool exported;
+  };
+  // The mark counts as a use inside a definition and gives no export name;
+  // at module level it exports, as before.
+  const Expect expect[] = {{"probe", 0, true}, {"Image", 1, false}, {"json", 0, false}, {"a", 0, false},
+                           {"C", 0, true},     {"b", 1, false},     {"os", 0, true}};
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(a.symbols[i].name, expect[i].name);
+    EXPECT_EQ(a.symbols[i].refs, expect[i].refs) << expect[i].name;
+    EXPECT_EQ(a.symbols[i].export_name.has_value(), expect[i].exported) << expect[i].name;
+  }
 }
 
 TEST_F(PyCollector, UnparsedAndEmptyFiles) {

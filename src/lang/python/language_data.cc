@@ -17,6 +17,9 @@ constexpr std::string_view kEntryGlobs[] = {
     "**/__main__.py", "**/manage.py",   "**/wsgi.py",  "**/asgi.py", "**/setup.py",  "**/conftest.py",
     "**/settings.py", "**/urls.py",     "**/celery.py", "**/tasks.py", "**/cli.py",   "**/main.py",
     "**/app.py",      "**/run.py",      "**/server.py", "**/worker.py",
+    // Stubs are read by type checkers, never imported at run time: like
+    // TypeScript's declaration files they are entries, not dead files.
+    "**/*.pyi",
 };
 
 constexpr std::string_view kTestGlobs[] = {"**/test_*.py", "**/*_test.py", "**/conftest.py"};
@@ -61,6 +64,8 @@ bool PythonLanguage::is_script(std::string_view text) const {
 FileFlags PythonLanguage::file_flags(std::string_view rel_path) const {
   FileFlags flags;
   flags.attribute_rule = true;
+  // A stub declares what its module holds; it runs nothing of its own.
+  flags.declaration_file = rel_path.ends_with(".pyi");
   if (rel_path.ends_with(kInit)) {
     flags.package_marker = true;
     flags.package_index = true;

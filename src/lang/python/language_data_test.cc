@@ -14,7 +14,7 @@ TEST(PyLanguageData, Registry) {
   EXPECT_EQ(LANGUAGES[1]->name(), "python");
   EXPECT_EQ(LANGUAGES[1]->manifest_names().size(), 1u);
   EXPECT_EQ(LANGUAGES[1]->manifest_names()[0], "pyproject.toml");
-  EXPECT_EQ(LANGUAGES[1]->entry_globs().size(), 16u);
+  EXPECT_EQ(LANGUAGES[1]->entry_globs().size(), 17u);
   EXPECT_EQ(LANGUAGES[1]->test_globs().size(), 3u);
   EXPECT_TRUE(LANGUAGES[1]->config_file_names().empty());
 }
@@ -52,8 +52,14 @@ TEST(PyLanguageData, FileFlags) {
   EXPECT_EQ(py.file_flags("__init__.py"), package);
   EXPECT_EQ(py.file_flags("pkg/x__init__.py"), package);  // a plain suffix test
   EXPECT_EQ(py.file_flags("pkg/mod.py"), plain);
-  EXPECT_EQ(py.file_flags("pkg/__init__.pyi"), plain);
   EXPECT_EQ(py.file_flags("__init__.pyx"), plain);
+  // Stubs are declaration files; a stub __init__ is still no package marker.
+  const FileFlags stub{false, false, true, true};
+  EXPECT_EQ(py.file_flags("pkg/__init__.pyi"), stub);
+  EXPECT_EQ(py.file_flags("pkg/mod.pyi"), stub);
+  EXPECT_EQ(py.file_flags(".pyi"), stub);
+  EXPECT_EQ(py.file_flags("pkg/mod.pyi.py"), plain);
+  EXPECT_EQ(py.file_flags("pkg/mod.PYI"), plain);
 }
 
 std::vector<std::string> entries(std::string_view text) {

@@ -8,8 +8,8 @@
 
 namespace vrn::py {
 
-Parser::Parser(std::string_view text, uint32_t begin, uint32_t end, bool expression)
-    : tree(text), text_(text), lx_(text, begin, end, expression) {
+Parser::Parser(std::string_view text, uint32_t begin, uint32_t end, bool expression, uint32_t max_tree_words)
+    : tree(text, max_tree_words), text_(text), lx_(text, begin, end, expression) {
   tok_ = lx_.next();
   prev_end_ = begin;
 }
@@ -20,7 +20,7 @@ NodeId Parser::parse_file() {
   while (!at(Tok::kEndMarker)) statement(body);
   Node n{NodeKind::kModule, 0, 0, 0, static_cast<uint32_t>(text_.size()), 0, body.head, 0, 0};
   (void)start;
-  return tree.add(n);
+  return store(n);
 }
 
 NodeId Parser::parse_expression_input() {
@@ -40,7 +40,7 @@ NodeId Parser::name_node(NodeKind kind) {
     }
   }
   advance();
-  return tree.add(n);
+  return store(n);
 }
 
 NodeId Parser::identifier() {
@@ -87,10 +87,15 @@ namespace {
 
 // Runs one parse, turning a syntax failure into the result's error.
 template <class Fn>
-ParseResult run(std::string_view text, uint32_t begin, uint32_t end, bool expression, Fn parse) {
+ParseResult run(std::string_view text, uint32_t begin, uint32_t end, bool expression, ParseOptions options, Fn parse) {
   ParseResult r;
+  // Offsets are 32-bit: a text they cannot address is refused up front.
+  if (text.size() >= UINT32_MAX) {
+    r.error = {0, kTreeFull};
+    return r;
+  }
   try {
-    Parser p(text, begin, end, expression);
+    Parser p(text, begin, end, expression, options.max_tree_words);
     NodeId root = parse(p);
     p.tree.set_root(root);
     r.tree = std::move(p.tree);
@@ -104,14 +109,14 @@ ParseResult run(std::string_view text, uint32_t begin, uint32_t end, bool expres
 
 }  // namespace
 
-ParseResult parse_module(std::string_view text) {
-  return run(text, 0, static_cast<uint32_t>(text.size()), false, [](Parser& p) { return p.parse_file(); });
+ParseResult parse_module(std::string_view text, ParseOptions options) {
+  return run(text, 0, static_cast<uint32_t>(text.size()), false, options, [](Parser& p) { return p.parse_file(); });
 }
 
-ParseResult parse_string_part(std::string_view text, const StringPart& part) {
+ParseResult parse_string_part(std::string_view text, const StringPart& part, ParseOptions options) {
   uint32_t end = std::min<uint32_t>(part.content_end, static_cast<uint32_t>(text.size()));
   uint32_t begin = std::min(part.content_start, end);
-  return run(text, begin, end, true, [](Parser& p) { return p.parse_expression_input(); });
+  return run(text, begin, end, true, options, [](Parser& p) { return p.parse_expression_input(); });
 }
 
 }  // namespace vrn::py

@@ -15,7 +15,8 @@
 // t-strings are accepted as 3.14 does). Checks that CPython makes only when
 // it compiles (`return` outside a function, duplicate parameters, `nonlocal`
 // at module level...) are not made. Nesting deeper than kMaxNestingDepth or the limits of token.h is
-// a syntax error, never a crash. The text must be UTF-8 (a BOM is skipped;
+// a syntax error, never a crash, and so is a text whose tree would outgrow
+// 32-bit node ids or whose offsets would ("file too large"). The text must be UTF-8 (a BOM is skipped;
 // the coding line is not read): it must outlive the result, since names
 // point into it.
 #pragma once
@@ -44,11 +45,17 @@ struct ParseResult {
   SyntaxError error;  // set when !ok
 };
 
-ParseResult parse_module(std::string_view text);
+struct ParseOptions {
+  // The most 32-bit words the tree may take; past it the parse fails as
+  // "file too large". The default is all that node ids can address.
+  uint32_t max_tree_words = UINT32_MAX;
+};
+
+ParseResult parse_module(std::string_view text, ParseOptions options = {});
 
 // Parses the content of `part` (between its quotes, in the file's offsets)
 // as one expression; a triple-quoted part is read as if in parentheses, so
 // it may span lines. Escapes are not decoded: the text is read as written.
-ParseResult parse_string_part(std::string_view text, const StringPart& part);
+ParseResult parse_string_part(std::string_view text, const StringPart& part, ParseOptions options = {});
 
 }  // namespace vrn::py

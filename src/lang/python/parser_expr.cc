@@ -241,7 +241,7 @@ NodeId Parser::primary() {
       } else {
         advance();
       }
-      e = tree.add(n);
+      e = store(n);
     } else if (at(Tok::kLParen)) {
       uint32_t open = tok_.start;
       advance();
@@ -637,7 +637,7 @@ NodeId Parser::replacement_field(bool template_string) {
       }
     }
     Node n{NodeKind::kJoinedStr, 0, 0, spec_start, tok_.start, 0, spec_fields.head, 0, 0};
-    spec = tree.add(n);
+    spec = store(n);
   }
   if (!at(Tok::kRBrace)) fail("f-string: expecting '}'");
   advance();

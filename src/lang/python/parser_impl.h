@@ -13,6 +13,9 @@
 
 namespace vrn::py {
 
+// The syntax error of a text whose tree or offsets would not fit in 32 bits.
+inline constexpr std::string_view kTreeFull = "file too large";
+
 // Tokens that may start an expression.
 inline bool starts_expression(Tok t) {
   switch (t) {
@@ -28,7 +31,7 @@ inline bool starts_expression(Tok t) {
 
 class Parser {
  public:
-  Parser(std::string_view text, uint32_t begin, uint32_t end, bool expression);
+  Parser(std::string_view text, uint32_t begin, uint32_t end, bool expression, uint32_t max_tree_words);
 
   NodeId parse_file();
   NodeId parse_expression_input();
@@ -82,7 +85,9 @@ class Parser {
   Checkpoint checkpoint() const {
     return {lx_, tok_, {ahead_[0], ahead_[1]}, ahead_count_, prev_end_, depth_, tree.mark()};
   }
+  // A full tree ends the parse: another reading would not find room either.
   void restore(const Checkpoint& c) {
+    if (tree.full()) fail(kTreeFull);
     lx_ = c.lexer;
     tok_ = c.tok;
     ahead_[0] = c.ahead[0];
@@ -94,9 +99,21 @@ class Parser {
   }
 
   // ---- building ----
+  // Every node is stored through these: a node the tree has no room for
+  // fails the parse at once, before its id 0 is linked anywhere.
+  NodeId store(const Node& n) {
+    NodeId id = tree.add(n);
+    if (id == 0) [[unlikely]] fail(kTreeFull);
+    return id;
+  }
+  NodeId store(const Node& n, NodeId d, NodeId e, NodeId f) {
+    NodeId id = tree.add(n, d, e, f);
+    if (id == 0) [[unlikely]] fail(kTreeFull);
+    return id;
+  }
   NodeId add(NodeKind kind, uint32_t start, NodeId a = 0, NodeId b = 0, NodeId c = 0, uint8_t op = 0,
              uint16_t flags = 0) {
-    return tree.add(Node{kind, op, flags, start, prev_end_, 0, a, b, c});
+    return store(Node{kind, op, flags, start, prev_end_, 0, a, b, c});
   }
   struct List {
     NodeId head = 0;

@@ -71,7 +71,7 @@ NodeId Parser::name_or_attr() {
     if (!at(Tok::kName)) fail("invalid syntax");
     Node n{NodeKind::kAttribute, 0, 0, start, tok_.end, 0, e, tok_.start, 0};
     advance();
-    e = tree.add(n);
+    e = store(n);
   }
   return e;
 }

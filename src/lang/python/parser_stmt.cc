@@ -213,7 +213,7 @@ NodeId Parser::compound_for(uint32_t start, uint16_t flags) {
   NodeId iter = star_expressions();
   NodeId body = block();
   NodeId orelse = eat(Tok::kElse) ? block() : 0;
-  return tree.add(Node{NodeKind::kFor, 0, flags, start, prev_end_, 0, target, iter, body}, orelse, 0, 0);
+  return store(Node{NodeKind::kFor, 0, flags, start, prev_end_, 0, target, iter, body}, orelse, 0, 0);
 }
 
 NodeId Parser::with_item() {
@@ -296,7 +296,7 @@ NodeId Parser::compound_try() {
   if (handlers.head && eat(Tok::kElse)) orelse = block();
   if (eat(Tok::kFinally)) final_body = block();
   if (!handlers.head && !final_body) fail("expected 'except' or 'finally' block");
-  return tree.add(Node{NodeKind::kTry, 0, flags, start, prev_end_, 0, body, handlers.head, orelse}, final_body, 0, 0);
+  return store(Node{NodeKind::kTry, 0, flags, start, prev_end_, 0, body, handlers.head, orelse}, final_body, 0, 0);
 }
 
 NodeId Parser::decorated() {
@@ -325,7 +325,7 @@ NodeId Parser::function_def(NodeId decorators, uint32_t start, uint16_t flags) {
   expect(Tok::kRParen);
   NodeId returns = eat(Tok::kRArrow) ? expression() : 0;
   NodeId body = block();
-  return tree.add(Node{NodeKind::kFunctionDef, 0, flags, start, prev_end_, 0, decorators, name, tparams}, params,
+  return store(Node{NodeKind::kFunctionDef, 0, flags, start, prev_end_, 0, decorators, name, tparams}, params,
                   returns, body);
 }
 
@@ -340,7 +340,7 @@ NodeId Parser::class_def(NodeId decorators) {
     expect(Tok::kRParen);
   }
   NodeId body = block();
-  return tree.add(Node{NodeKind::kClassDef, 0, 0, start, prev_end_, 0, decorators, name, tparams}, bases, body, 0);
+  return store(Node{NodeKind::kClassDef, 0, 0, start, prev_end_, 0, decorators, name, tparams}, bases, body, 0);
 }
 
 // Parameters of a def (annotations allowed) or a lambda, up to `close`.
@@ -392,7 +392,7 @@ NodeId Parser::parameters(bool lambda, Tok close) {
       bare_star_pending = false;
       Node n{NodeKind::kParameter, static_cast<uint8_t>(seen_star ? ParamKind::kKeywordOnly : ParamKind::kPositional),
              0, start, end, 0, name, ann, def};
-      append(params, tree.add(n));
+      append(params, store(n));
     }
     ++count;
     if (!eat(Tok::kComma)) break;
@@ -474,7 +474,7 @@ NodeId Parser::from_statement() {
     uint32_t astart = tok_.start;
     Node star{NodeKind::kIdentifier, 0, 0, tok_.start, tok_.end, 0, 0, 0, 0};
     advance();
-    append(aliases, add(NodeKind::kAlias, astart, tree.add(star), 0));
+    append(aliases, add(NodeKind::kAlias, astart, store(star), 0));
   } else {
     bool paren = eat(Tok::kLParen);
     do {
@@ -491,7 +491,7 @@ NodeId Parser::from_statement() {
     if (!aliases.head) fail("invalid syntax");
   }
   Node n{NodeKind::kImportFrom, 0, 0, start, prev_end_, 0, module.head, aliases.head, level};
-  return tree.add(n);
+  return store(n);
 }
 
 // `match` at the start of a statement: a match statement when it reads as

@@ -176,6 +176,64 @@ TEST(PyParser, DeepNestingFailsCleanly) {
   EXPECT_TRUE(parse_module("if x:\n" + std::string(n, ' ') + "if y:\n" + std::string(n + 1, '\t') + "pass\n").ok);
 }
 
+// A text whose tree would outgrow what 32-bit ids address is a syntax
+// error ("file too large"), never a tree with wrapped ids; the budget is cut
+// here so that a small text reaches it. A reading tried from a saved state
+// (`with (...)`, `match`) that runs out of room is not retried another way.
+TEST(PyParser, TreeOutOfRoomIsASyntaxError) {
+  auto repeat = [](std::string_view head, std::string_view item, int n, std::string_view tail) {
+    std::string s(head);
+    for (int i = 0; i < n; ++i) s += item;
+    return s.append(tail);
+  };
+  const ParseOptions cut{.max_tree_words = 1 << 15};
+  for (const std::string& text : {repeat("", "f(a, b + c)\n", 2000, ""),
+                                  repeat("with (", "a as b, ", 3000, "): pass\n"),
+                                  repeat("match ", "a.b, ", 5000, ":\n case 1: pass\n")}) {
+    ParseResult whole = parse_module(text);
+    EXPECT_TRUE(whole.ok) << whole.error.message;
+    ParseResult r = parse_module(text, cut);
+    EXPECT_FALSE(r.ok) << text.substr(0, 20);
+    EXPECT_EQ(r.error.message, "file too large") << text.substr(0, 20);
+    EXPECT_GT(r.error.offset, 0u);  // it ran out part way, not at once
+  }
+  // A string annotation's parse has its own budget.
+  std::string text = repeat("x: 'A[", "b.c, ", 5000, "]'\n");
+  ParseResult module = parse_module(text, cut);
+  ASSERT_TRUE(module.ok) << module.error.message;
+  std::vector<StringPart> parts = string_parts(module.tree, module.tree[module.tree[module.tree.root()].a].b);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(parse_string_part(text, parts[0]).ok);
+  ParseResult a = parse_string_part(text, parts[0], cut);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.error.message, "file too large");
+}
+
+// Past its word budget a tree stores nothing more: it hands out 0, counts
+// no node and says it is full, while what it holds stays intact.
+TEST(PyTree, FullTreeStoresNothingMore) {
+  Tree tree({}, 1000);  // chunks of 256 words: three fit, a fourth would end at 1024
+  std::vector<NodeId> made;
+  auto node = [](uint32_t start) { return Node{NodeKind::kBinOp, 0, 0, start, start + 1, 0, 1, 2, 0}; };
+  for (uint32_t i = 0; !tree.full(); ++i) {
+    NodeId id = tree.add(node(i));
+    if (id == 0) break;
+    ASSERT_LT(id, 768u);
+    made.push_back(id);
+  }
+  EXPECT_TRUE(tree.full());
+  EXPECT_GT(made.size(), 100u);
+  EXPECT_EQ(tree.size(), made.size() + 1);
+  EXPECT_EQ(tree.add(Node{NodeKind::kFor, 0, 0, 7, 8, 0, 1, 2, 3}, 4, 0, 0), 0u);
+  EXPECT_EQ(tree.size(), made.size() + 1);
+  for (uint32_t i = 0; i < made.size(); ++i) {
+    EXPECT_EQ(tree[made[i]].kind, NodeKind::kBinOp);
+    EXPECT_EQ(tree[made[i]].start, i);
+  }
+  EXPECT_EQ(tree[0].kind, NodeKind::kInvalid);
+  EXPECT_EQ(tree[0].a, 0u);
+}
+
 // Spans match CPython's positions (converted to byte offsets).
 TEST(PyParser, SpansFollowCPython) {
   std::string text =

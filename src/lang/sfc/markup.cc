@@ -1,5 +1,6 @@
 #include "lang/sfc/markup.h"
 
+#include <array>
 #include <cstring>
 
 namespace vrn::markup {
@@ -23,9 +24,26 @@ uint32_t find_ignoring_case(std::string_view text, uint32_t from, uint32_t to, s
   return to;
 }
 
+namespace {
+
+// The bytes at which tag_end and closing_brace have something to decide;
+// the runs between them are stepped over with one look-up a byte.
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'"', '\'', '`', '{', '}', '>'}) stops[c] = true;
+  return stops;
+}();
+
+uint32_t next_stop(std::string_view text, uint32_t i, uint32_t to) {
+  while (i < to && !kStops[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::optional<uint32_t> tag_end(std::string_view text, uint32_t from, uint32_t to) {
   uint32_t depth = 0;
-  for (uint32_t i = from; i < to; ++i) {
+  for (uint32_t i = next_stop(text, from, to); i < to; i = next_stop(text, i + 1, to)) {
     char c = text[i];
     if (c == '"' || c == '\'' || (c == '`' && depth > 0)) {
       const void* close = std::memchr(text.data() + i + 1, c, to - i - 1);
@@ -44,7 +62,7 @@ std::optional<uint32_t> tag_end(std::string_view text, uint32_t from, uint32_t t
 
 std::optional<uint32_t> closing_brace(std::string_view text, uint32_t from, uint32_t to) {
   uint32_t depth = 0;
-  for (uint32_t i = from; i < to; ++i) {
+  for (uint32_t i = next_stop(text, from, to); i < to; i = next_stop(text, i + 1, to)) {
     char c = text[i];
     if (c == '"' || c == '\'' || c == '`') {
       ++i;

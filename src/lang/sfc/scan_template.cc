@@ -1,7 +1,9 @@
 #include "lang/sfc/scan_template.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "finder/position_cursor.h"
 #include "lang/sfc/markup.h"
@@ -19,68 +21,76 @@ using markup::is_space;
 // inner parts are stepped over unscanned.
 constexpr int kMaxTemplateDepth = 32;
 
-// A word of a small table of lower-case words. Most words of a template
-// share length and first letter with none of them: a mask of the first
-// letters per length turns those away before any comparison.
+// A word of a small table of lower-case words, looked up among the few
+// words that share its length and first letter.
 template <size_t N>
 class WordTable {
  public:
-  constexpr explicit WordTable(const std::string_view (&words)[N]) : words_(words) {
-    for (std::string_view w : words) masks_[std::min(w.size(), kLengths - 1)] |= uint64_t{1} << (w[0] & 63);
+  constexpr explicit WordTable(const std::string_view (&words)[N]) {
+    std::copy(std::begin(words), std::end(words), words_.begin());
+    std::sort(words_.begin(), words_.end(), [](std::string_view a, std::string_view b) { return key(a) < key(b); });
+    for (std::string_view w : words_) ++first_[key(w) + 1];
+    for (size_t k = 0; k < kKeys; ++k) first_[k + 1] += first_[k];
   }
   bool contains(std::string_view word) const {
-    if (word.empty() || !(masks_[std::min(word.size(), kLengths - 1)] >> (word[0] & 63) & 1)) return false;
-    for (std::string_view w : words_)
-      if (w == word) return true;
+    if (word.empty()) return false;
+    const size_t k = key(word);
+    for (size_t i = first_[k]; i < first_[k + 1]; ++i)
+      if (same(words_[i], word)) return true;
     return false;
   }
 
  private:
-  static constexpr size_t kLengths = 16;
-  const std::string_view (&words_)[N];
-  uint64_t masks_[kLengths] = {};
+  static_assert(N < 256);
+  static constexpr size_t kKeys = 16 * 32;
+  static constexpr size_t key(std::string_view w) { return std::min<size_t>(w.size(), 15) * 32 + (w[0] & 31); }
+  // The words are short: comparing in place beats a call to memcmp.
+  static bool same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  std::array<std::string_view, N> words_{};    // in key order
+  std::array<uint8_t, kKeys + 1> first_{};     // words_[first_[k], first_[k + 1]) have key k
 };
 
 constexpr WordTable kKeywords(TEMPLATE_KEYWORDS);
 constexpr WordTable kPlainAttributes(PLAIN_HTML_ATTRIBUTES);
 constexpr WordTable kRunes(SVELTE_RUNES);
 
-uint64_t load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+// What the walk asks of a byte, answered by one table look-up rather than a
+// chain of comparisons.
+enum ByteClass : uint8_t {
+  kWordStart = 1,      // ASCII letter, '$', '_', any byte of a non-ASCII character
+  kWordByte = 2,       // a word start or an ASCII digit
+  kTagNameByte = 4,    // a word byte, '-' or '.'
+  kAttributeEnd = 8,   // white space, '/', '=' or '>'
+  kNameStart = 16,     // ASCII letter, '_' or '$'
+  kNameByte = 32,      // a name start, an ASCII digit or '-'
+};
 
-// Whether any byte of `v` is `c` (the classic zero-byte test on v ^ c).
-constexpr bool has_byte(uint64_t v, char c) {
-  uint64_t x = v ^ (0x0101010101010101ull * static_cast<unsigned char>(c));
-  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
-}
-
-// The first '<' or '{' in text[from, end), or `end`: markup text between
-// tags and braces is skipped eight bytes at a time.
-uint32_t next_markup(std::string_view text, uint32_t from, uint32_t end) {
-  const char* p = text.data();
-  while (from + 8 <= end) {
-    uint64_t v = load8(p + from);
-    if (has_byte(v, '<') || has_byte(v, '{')) break;
-    from += 8;
+constexpr std::array<uint8_t, 256> kByteClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    uint8_t k = 0;
+    if (is_ascii_letter(c) || c == '$' || c == '_' || b >= 0x80) k |= kWordStart | kWordByte | kTagNameByte;
+    if (c >= '0' && c <= '9') k |= kWordByte | kTagNameByte;
+    if (c == '-' || c == '.') k |= kTagNameByte;
+    if (is_space(c) || c == '/' || c == '=' || c == '>') k |= kAttributeEnd;
+    if (is_ascii_letter(c) || c == '_' || c == '$') k |= kNameStart | kNameByte;
+    if ((c >= '0' && c <= '9') || c == '-') k |= kNameByte;
+    classes[b] = k;
   }
-  while (from < end && p[from] != '<' && p[from] != '{') ++from;
-  return from;
-}
+  return classes;
+}();
+
+bool is(char c, ByteClass k) { return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0; }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
-bool is_word_start(char c) { return is_ascii_letter(c) || c == '$' || c == '_' || !is_ascii(c); }
-
-bool is_word_byte(char c) { return is_word_start(c) || is_ascii_digit(c); }
-
-bool is_tag_name_byte(char c) {
-  return is_ascii_letter(c) || is_ascii_digit(c) || c == '$' || c == '-' || c == '.' || c == '_' || !is_ascii(c);
-}
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -129,7 +139,7 @@ class Walker {
   void attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at, uint32_t end);
   void braces_in(uint32_t start, uint32_t end);
   uint32_t brace_expression(uint32_t open, uint32_t end);
-  void word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end);
+  void word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end, bool ascii);
   void import_specifier(uint32_t word_start, uint32_t word_end, uint32_t end);
 
   void use(std::string_view name, UseKind kind, uint32_t offset) {
@@ -151,7 +161,9 @@ void Walker::region(uint32_t start, uint32_t end) {
   end = std::min<uint32_t>(end, static_cast<uint32_t>(text_.size()));
   if (start >= end || is_continuation(text_[start]) || (end < text_.size() && is_continuation(text_[end]))) return;
   uint32_t i = start;
-  while ((i = next_markup(text_, i, end)) < end) {
+  while (true) {
+    while (i < end && text_[i] != '<' && text_[i] != '{') ++i;
+    if (i >= end) break;
     if (text_[i] == '{') {
       i = brace_expression(i, end);
     } else if (text_.substr(i, 4) == "<!--" && i + 4 <= end) {
@@ -173,7 +185,7 @@ void Walker::region(uint32_t start, uint32_t end) {
 uint32_t Walker::tag(uint32_t at, uint32_t end) {
   uint32_t name_start = at + 1;
   uint32_t j = name_start;
-  while (j < end && is_tag_name_byte(text_[j])) ++j;
+  while (j < end && is(text_[j], kTagNameByte)) ++j;
   std::string_view name = text_.substr(name_start, j - name_start);
   for (size_t from = 0; from <= name.size();) {
     size_t dot = std::min(name.find('.', from), name.size());
@@ -196,7 +208,7 @@ uint32_t Walker::tag(uint32_t at, uint32_t end) {
       j = brace_expression(j, end);
     } else {
       uint32_t attr_start = j;
-      while (j < end && !is_space(text_[j]) && text_[j] != '/' && text_[j] != '=' && text_[j] != '>') ++j;
+      while (j < end && !is(text_[j], kAttributeEnd)) ++j;
       // «:head» of «<svelte:head>» is glued to the tag name: no attribute
       // of its own, so no shorthand either.
       attribute_value(attr_start, j, attr_start != name_start + name.size(), &j, end);
@@ -272,7 +284,12 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
   uint32_t i = start;
   while (i < end) {
     char c = text_[i];
-    if (c == '"' || c == '\'') {
+    if (is(c, kWordStart)) {
+      uint32_t word_start = i;
+      unsigned char bytes = 0;  // the bytes or-ed: 0x80 and up only with a non-ASCII one
+      while (i < end && is(text_[i], kWordByte)) bytes |= static_cast<unsigned char>(text_[i++]);
+      word(word_start, i, start, end, bytes < 0x80);
+    } else if (c == '"' || c == '\'') {
       ++i;
       while (i < end && text_[i] != c) i += text_[i] == '\\' ? 2 : 1;
       ++i;
@@ -292,10 +309,6 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
       }
       if (i >= end) return;
       ++i;
-    } else if (is_word_start(c)) {
-      uint32_t word_start = i;
-      while (i < end && is_word_byte(text_[i])) ++i;
-      word(word_start, i, start, end);
     } else if (is_ascii_digit(c)) {
       // A number literal: «0x1F», «1e3» and «10n» name nothing.
       while (i < end && (is_ascii_digit(text_[i]) || is_ascii_letter(text_[i]) || text_[i] == '_')) ++i;
@@ -305,13 +318,13 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
   }
 }
 
-void Walker::word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end) {
+void Walker::word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end, bool ascii) {
   std::string_view w = text_.substr(start, word_end - start);
   if (w == "import") {
     import_specifier(start, word_end, expr_end);
     return;
   }
-  if (!out_.uses || kKeywords.contains(w) || !is_valid_name(w)) return;
+  if (!out_.uses || kKeywords.contains(w) || !(ascii || is_valid_utf8(w))) return;
   uint32_t k = word_end;
   while (k < expr_end && is_space(text_[k])) ++k;
   if (k < expr_end && text_[k] == ':' && !(k + 1 < expr_end && text_[k + 1] == ':')) {
@@ -342,15 +355,16 @@ void Walker::import_specifier(uint32_t word_start, uint32_t word_end, uint32_t e
 }  // namespace
 
 std::optional<std::string_view> name_use(std::string_view text) {
-  std::string_view w = text.substr(0, std::min(text.find('|'), text.find('.')));
+  size_t cut = 0;
+  while (cut < text.size() && text[cut] != '|' && text[cut] != '.') ++cut;
+  std::string_view w = text.substr(0, cut);
   if (w.empty()) return std::nullopt;
   for (size_t pos = 0; pos < w.size();) {
     const bool first = pos == 0;
     char c = w[pos];
     if (is_ascii(c)) {
+      if (!is(c, first ? kNameStart : kNameByte)) return std::nullopt;
       ++pos;
-      if (!(is_ascii_letter(c) || c == '_' || c == '$' || (!first && (is_ascii_digit(c) || c == '-'))))
-        return std::nullopt;
       continue;
     }
     char32_t cp = decode_utf8(w, &pos);
@@ -366,7 +380,9 @@ std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_vi
     if (!w) return std::nullopt;
     return std::make_pair(*w, kind);
   };
-  size_t colon = name.find(':');
+  size_t colon = 0;  // names are short: a loop beats a call to memchr
+  while (colon < name.size() && name[colon] != ':') ++colon;
+  if (colon == name.size()) colon = std::string_view::npos;
   if (name.starts_with("v-")) {
     if (colon == std::string_view::npos || name.substr(2, colon - 2) != "bind") return std::nullopt;
     return as(name_use(name.substr(colon + 1)), UseKind::Member);

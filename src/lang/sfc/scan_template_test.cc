@@ -134,6 +134,31 @@ TEST(ScanTemplate, AttributeAndNameRules) {
   }
 }
 
+// Every word of the tables is found, in any case where case is ignored,
+// and a longer or shorter word is not.
+TEST(ScanTemplate, WordTables) {
+  for (std::string_view keyword : TEMPLATE_KEYWORDS) {
+    EXPECT_FALSE(name_use(keyword)) << keyword;
+    EXPECT_TRUE(name_use(std::string(keyword) + "s")) << keyword;
+    if (keyword.size() > 2) EXPECT_TRUE(name_use(keyword.substr(0, keyword.size() - 1))) << keyword;
+  }
+  for (std::string_view attribute : PLAIN_HTML_ATTRIBUTES) {
+    std::string upper(attribute);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    EXPECT_FALSE(attribute_use(attribute)) << attribute;
+    EXPECT_FALSE(attribute_use(upper)) << attribute;
+    EXPECT_TRUE(attribute_use(std::string(attribute) + "x")) << attribute;
+  }
+  for (std::string_view rune : SVELTE_RUNES) {
+    NameUse use;
+    use.name = rune;
+    EXPECT_FALSE(svelte_store_use(use)) << rune;
+    const std::string longer = std::string(rune) + "s";
+    use.name = longer;
+    EXPECT_TRUE(svelte_store_use(use)) << rune;
+  }
+}
+
 TEST(ScanTemplate, ImportSpecifiers) {
   EXPECT_EQ(imports_of("<button @click=\"() => import('./Modal.vue')\">"), "./Modal.vue@22");
   EXPECT_EQ(imports_of("{#await import( \"../Chart.svelte\" ) then C}"), "../Chart.svelte@8");

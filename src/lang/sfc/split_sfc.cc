@@ -57,33 +57,110 @@ std::optional<std::string_view> only_src(std::string_view attributes) {
   return src;
 }
 
+// Whether text[at, ...) starts with `needle` (lower-case ASCII), ignoring
+// ASCII case.
+bool starts_ignoring_case(std::string_view text, uint32_t at, std::string_view needle) {
+  if (needle.size() > text.size() - at) return false;
+  for (size_t k = 0; k < needle.size(); ++k)
+    if (markup::ascii_lower(text[at + k]) != needle[k]) return false;
+  return true;
+}
+
+// find_block from the occurrence of "<tag" at `at` (the text's size when
+// there is none), `next_open(p)` giving the next occurrence at or after p.
+template <typename NextOpen>
+std::optional<SfcBlock> find_block_at(std::string_view text, uint32_t at, std::string_view tag, NextOpen next_open) {
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  const uint32_t after_open = static_cast<uint32_t>(tag.size()) + 1;
+  std::string close = "</" + std::string(tag);
+  for (;; at = next_open(at + 1)) {
+    if (at >= size) return std::nullopt;
+    uint32_t after_name = at + after_open;
+    if (after_name >= size) return std::nullopt;
+    char next = text[after_name];
+    if (!is_space(next) && next != '/' && next != '>') continue;
+
+    std::optional<uint32_t> gt = markup::tag_end(text, after_name, size);
+    if (!gt) return std::nullopt;
+    SfcBlock block;
+    block.start = at;
+    if (text[*gt - 1] == '/' && *gt - 1 >= after_name) {
+      block.attributes = {after_name, *gt - 1};
+      block.content = {*gt + 1, *gt + 1};
+      block.end = *gt + 1;
+      return block;
+    }
+    block.attributes = {after_name, *gt};
+    uint32_t content_start = *gt + 1;
+    uint32_t content_end = markup::find_ignoring_case(text, content_start, size, close);
+    block.content = {content_start, content_end};
+    if (content_end >= size) {
+      block.end = size;
+    } else {
+      std::optional<uint32_t> close_gt =
+          markup::tag_end(text, content_end + static_cast<uint32_t>(close.size()), size);
+      block.end = close_gt ? *close_gt + 1 : size;
+    }
+    return block;
+  }
+}
+
+// Where "<script" and "<style" occur (ASCII case ignored), found in one
+// walk over the text's '<'s, so that the block searches step from one to
+// the next rather than walk the markup once per tag and block.
+struct TagStarts {
+  std::vector<uint32_t> script;
+  std::vector<uint32_t> style;
+};
+
+TagStarts tag_starts(std::string_view text) {
+  TagStarts starts;
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  for (uint32_t at = 0; at < size;) {
+    const void* lt = std::memchr(text.data() + at, '<', size - at);
+    if (!lt) break;
+    const uint32_t i = static_cast<uint32_t>(static_cast<const char*>(lt) - text.data());
+    if (starts_ignoring_case(text, i, "<script")) {
+      starts.script.push_back(i);
+    } else if (starts_ignoring_case(text, i, "<style")) {
+      starts.style.push_back(i);
+    }
+    at = i + 1;
+  }
+  return starts;
+}
+
 // The next block of one tag from a scan position that only moves forward:
 // a block found from an earlier position is still the first one as long as
-// it starts at or after the current position, so each tag is searched once
-// per block rather than once per block of any tag.
+// it starts at or after the current position, so each tag is looked for
+// once per block rather than once per block of any tag.
 class BlockCursor {
  public:
-  BlockCursor(std::string_view text, std::string_view tag) : text_(text), tag_(tag) {}
+  BlockCursor(std::string_view text, std::string_view tag, const std::vector<uint32_t>& starts)
+      : text_(text), tag_(tag), starts_(starts) {}
 
   const std::optional<SfcBlock>& next(uint32_t from) {
     if (!searched_ || from > valid_until_) {
-      block_ = find_block(text_, from, tag_);
-      // Without a block, the answer stands for every position up to where
-      // the search gave up.
-      valid_until_ = block_ ? block_->start : give_up_point(from);
+      const uint32_t first_open = next_open(from);
+      block_ = find_block_at(text_, first_open, tag_, [this](uint32_t p) { return next_open(p); });
+      // Without a block, the answer stands for every position up to the
+      // first occurrence, where the search gave up.
+      valid_until_ = block_ ? block_->start : first_open;
       searched_ = true;
     }
     return block_;
   }
 
  private:
-  uint32_t give_up_point(uint32_t from) const {
-    std::string needle = "<" + std::string(tag_);
-    return markup::find_ignoring_case(text_, from, static_cast<uint32_t>(text_.size()), needle);
+  // The first occurrence of "<tag" at or after `p`, or the text's size.
+  uint32_t next_open(uint32_t p) const {
+    auto it = std::lower_bound(starts_.begin(), starts_.end(), p);
+    return it == starts_.end() ? static_cast<uint32_t>(text_.size()) : *it;
   }
 
   std::string_view text_;
   std::string_view tag_;
+  const std::vector<uint32_t>& starts_;
   std::optional<SfcBlock> block_;
   uint32_t valid_until_ = 0;
   bool searched_ = false;
@@ -118,33 +195,35 @@ bool ends_name(std::string_view text, uint32_t after_name) {
 
 // The end (after the close tag's '>') of the element whose open tag ends at
 // `gt`, counting nested elements of the same name; nothing without a close.
+// One walk over the '<'s: each one that opens or closes an element of that
+// name moves the count.
 std::optional<uint32_t> element_end(std::string_view text, uint32_t gt, std::string_view name) {
   const uint32_t size = static_cast<uint32_t>(text.size());
   std::string open = "<";
   for (char c : name) open += markup::ascii_lower(c);
   std::string close = "</" + open.substr(1);
+  const uint32_t open_size = static_cast<uint32_t>(open.size());
+  const uint32_t close_size = static_cast<uint32_t>(close.size());
   uint32_t depth = 1;
-  uint32_t at = gt + 1;
-  uint32_t next_open = markup::find_ignoring_case(text, at, size, open);
-  while (true) {
-    uint32_t next_close = markup::find_ignoring_case(text, at, size, close);
-    while (next_open < next_close && !ends_name(text, next_open + static_cast<uint32_t>(open.size())))
-      next_open = markup::find_ignoring_case(text, next_open + 1, size, open);
-    if (next_close >= size) return std::nullopt;
-    if (next_open < next_close) {
-      std::optional<uint32_t> inner_gt = markup::tag_end(text, next_open + static_cast<uint32_t>(open.size()), size);
+  for (uint32_t at = gt + 1; at < size;) {
+    const void* lt = std::memchr(text.data() + at, '<', size - at);
+    if (!lt) return std::nullopt;
+    const uint32_t i = static_cast<uint32_t>(static_cast<const char*>(lt) - text.data());
+    if (starts_ignoring_case(text, i, close)) {
+      std::optional<uint32_t> close_gt = markup::tag_end(text, i + close_size, size);
+      if (!close_gt) return std::nullopt;
+      if (ends_name(text, i + close_size) && --depth == 0) return *close_gt + 1;
+      at = *close_gt + 1;
+    } else if (starts_ignoring_case(text, i, open) && ends_name(text, i + open_size)) {
+      std::optional<uint32_t> inner_gt = markup::tag_end(text, i + open_size, size);
       if (!inner_gt) return std::nullopt;
       if (text[*inner_gt - 1] != '/') ++depth;
       at = *inner_gt + 1;
-      next_open = markup::find_ignoring_case(text, at, size, open);
-      continue;
+    } else {
+      at = i + 1;
     }
-    std::optional<uint32_t> close_gt = markup::tag_end(text, next_close + static_cast<uint32_t>(close.size()), size);
-    if (!close_gt) return std::nullopt;
-    if (ends_name(text, next_close + static_cast<uint32_t>(close.size())) && --depth == 0) return *close_gt + 1;
-    at = *close_gt + 1;
-    if (next_open < at) next_open = markup::find_ignoring_case(text, at, size, open);
   }
+  return std::nullopt;
 }
 
 // What hides a block from the top level of the markup, and where the top
@@ -196,39 +275,9 @@ std::optional<Hidden> hidden_until(std::string_view text, uint32_t from, uint32_
 
 std::optional<SfcBlock> find_block(std::string_view text, uint32_t from, std::string_view tag) {
   const uint32_t size = static_cast<uint32_t>(text.size());
-  std::string open = "<" + std::string(tag);
-  std::string close = "</" + std::string(tag);
-  for (uint32_t at = from;; ++at) {
-    at = markup::find_ignoring_case(text, at, size, open);
-    if (at >= size) return std::nullopt;
-    uint32_t after_name = at + static_cast<uint32_t>(open.size());
-    if (after_name >= size) return std::nullopt;
-    char next = text[after_name];
-    if (!is_space(next) && next != '/' && next != '>') continue;
-
-    std::optional<uint32_t> gt = markup::tag_end(text, after_name, size);
-    if (!gt) return std::nullopt;
-    SfcBlock block;
-    block.start = at;
-    if (text[*gt - 1] == '/' && *gt - 1 >= after_name) {
-      block.attributes = {after_name, *gt - 1};
-      block.content = {*gt + 1, *gt + 1};
-      block.end = *gt + 1;
-      return block;
-    }
-    block.attributes = {after_name, *gt};
-    uint32_t content_start = *gt + 1;
-    uint32_t content_end = markup::find_ignoring_case(text, content_start, size, close);
-    block.content = {content_start, content_end};
-    if (content_end >= size) {
-      block.end = size;
-    } else {
-      std::optional<uint32_t> close_gt =
-          markup::tag_end(text, content_end + static_cast<uint32_t>(close.size()), size);
-      block.end = close_gt ? *close_gt + 1 : size;
-    }
-    return block;
-  }
+  const std::string open = "<" + std::string(tag);
+  auto next_open = [&](uint32_t p) { return markup::find_ignoring_case(text, p, size, open); };
+  return find_block_at(text, next_open(from), tag, next_open);
 }
 
 std::optional<std::string_view> attribute_value(std::string_view attributes, std::string_view name) {
@@ -254,6 +303,11 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
   SfcSplit split;
   split.text.assign(text);
   uint32_t pos = 0;
+  auto keep = [&](ByteRange script) {
+    if (script.first >= script.second) return;
+    if (split.script_extent.second == 0) split.script_extent.first = script.first;
+    split.script_extent.second = script.second;
+  };
 
   if (astro && text.starts_with("---")) {
     size_t fence = text.find("\n---", 3);
@@ -261,12 +315,14 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
       blank(&split.text, 0, 3);
       blank(&split.text, static_cast<uint32_t>(fence + 1), static_cast<uint32_t>(fence + 4));
       split.lang = "ts";
+      keep({3, static_cast<uint32_t>(fence + 1)});
       pos = static_cast<uint32_t>(fence + 4);
     }
   }
 
-  BlockCursor scripts(text, "script");
-  BlockCursor styles(text, "style");
+  const TagStarts starts = tag_starts(text);
+  BlockCursor scripts(text, "script", starts.script);
+  BlockCursor styles(text, "style", starts.style);
   uint32_t search = pos;
   // The last place known to lie outside every element and comment: a style
   // taken from inside an element leaves it where it was.
@@ -299,6 +355,7 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
     } else if (!astro) {
       blank(&split.text, block.start, block.content.first);
       blank(&split.text, block.content.second, block.end);
+      keep(block.content);
       if (!split.lang) {
         if (std::optional<std::string_view> lang = attribute_value(attributes, "lang")) split.lang.emplace(*lang);
       }

@@ -24,6 +24,9 @@ struct SfcSplit {
   // Vue and Svelte: the lang attribute of the first script block that has
   // one; Astro: "ts" when the file has front matter.
   std::optional<std::string> lang;
+  // From the first byte of kept script to after its last ({0, 0} when
+  // nothing is kept): `text` is blank before and after.
+  ByteRange script_extent;
 };
 
 // One script or style element of a component.

@@ -83,6 +83,13 @@ TEST(SplitSfc, VueAndSvelteBlocks) {
       {"vue", "<docs>\n```vue\n<script>let no</script>\n```\n</docs>\n<template><template v-if=\"a\"><script>no</script></template></template><script>let yes</script>",
        {"let yes"}, nullptr,
        "<docs>\n```vue\n<script>let no</script>\n```\n</docs>\n<template><template v-if=\"a\"><script>no</script></template></template>"},
+      // Nested elements of the same name count: self-closing ones do not
+      // open, names match without case, close tags inside quoted values do
+      // not close, and a longer name («<divx») is another element.
+      {"vue", "<template><template/><TEMPLATE a='</template>'><script>no</script></Template></template><script>let yes</script>",
+       {"let yes"}, nullptr, "<template><template/><TEMPLATE a='</template>'><script>no</script></Template></template>"},
+      {"svelte", "<div><divx></div><script>let a</script></div><script>let b</script>", {"let a", "let b"}, nullptr,
+       "<div><divx></div>|</div>"},
       // A style nested in an element is blanked all the same; the element
       // still hides the scripts around it.
       {"svelte",
@@ -139,6 +146,27 @@ TEST(SplitSfc, Astro) {
     for (const auto& [specifier, offset] : s->script_srcs)
       srcs += (srcs.empty() ? "" : " ") + specifier + "@" + std::to_string(offset);
     EXPECT_EQ(srcs, c.srcs) << c.text;
+  }
+}
+
+TEST(SplitSfc, ScriptExtent) {
+  struct Case {
+    const char* format;
+    const char* text;
+    const char* extent;  // the text between the extent's ends
+  } cases[] = {
+      {"vue", "<template><p/></template>\n<script setup>let a</script>\n<style>p{}</style>", "let a"},
+      {"vue", "<script>let a</script>\n<template/>\n<script setup>\nlet b\n</script>", "let a</script>\n<template/>\n<script setup>\nlet b\n"},
+      {"svelte", "<p>{x}</p><script src='a.js'></script><script />", ""},
+      {"astro", "---\nconst a = 1\n---\n<script>let extra</script>", "\nconst a = 1\n"},
+      {"astro", "<div/>", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<SfcSplit> s = split_sfc(c.text, c.format);
+    ASSERT_TRUE(s) << c.text;
+    std::string_view text = c.text;
+    EXPECT_EQ(text.substr(s->script_extent.first, s->script_extent.second - s->script_extent.first), c.extent)
+        << c.text;
   }
 }
 
