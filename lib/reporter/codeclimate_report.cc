@@ -25,28 +25,20 @@ void codeclimate_issue(std::string* text, const Finding& f) {
   out.open_array();
   out.string("Complexity");
   out.close();
-  out.key("check_name");
-  out.string("velko/" + std::string(category_key(f.category)));
-  out.key("description");
-  out.string(f.message);
-  out.key("fingerprint");
-  out.string(finding_fingerprint(f));
+  out.member("check_name", "velko/" + std::string(category_key(f.category)));
+  out.member("description", f.message);
+  out.member("fingerprint", finding_fingerprint(f));
   out.key("location");
   out.open_object();
   out.key("lines");
   out.open_object();
-  out.key("begin");
-  out.integer(first_line(f));
-  out.key("end");
-  out.integer(last_line(f));
+  out.member("begin", first_line(f));
+  out.member("end", last_line(f));
   out.close();
-  out.key("path");
-  out.string(f.path);
+  out.member("path", f.path);
   out.close();
-  out.key("severity");
-  out.string(codeclimate_severity(f.confidence));
-  out.key("type");
-  out.string("issue");
+  out.member("severity", codeclimate_severity(f.confidence));
+  out.member("type", "issue");
   out.close();
 }
 

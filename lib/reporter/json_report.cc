@@ -11,12 +11,9 @@ namespace {
 
 void position_json(JsonText* out, const Position& p) {
   out->open_object();
-  out->key("line");
-  out->integer(p.line);
-  out->key("column");
-  out->integer(p.column);
-  out->key("offset");
-  out->integer(p.offset);
+  out->member("line", p.line);
+  out->member("column", p.column);
+  out->member("offset", p.offset);
   out->close();
 }
 
@@ -25,43 +22,27 @@ void position_json(JsonText* out, const Position& p) {
 void finding_json(std::string* text, const Finding& f) {
   JsonText out(text, 2);
   out.open_object();
-  out.key("category");
-  out.string(category_key(f.category));
-  out.key("path");
-  out.string(f.path);
-  out.key("name");
-  out.string(f.name);
-  if (f.exported_as) {
-    out.key("exportedAs");
-    out.string(*f.exported_as);
-  }
+  out.member("category", category_key(f.category));
+  out.member("path", f.path);
+  out.member("name", f.name);
+  if (f.exported_as) out.member("exportedAs", *f.exported_as);
   std::string_view kind = symbol_kind_name(f.symbol_kind);
-  if (!kind.empty()) {
-    out.key("symbolKind");
-    out.string(kind);
-  }
-  if (f.parent) {
-    out.key("parent");
-    out.string(*f.parent);
-  }
-  out.key("language");
-  out.string(f.language);
+  if (!kind.empty()) out.member("symbolKind", kind);
+  if (f.parent) out.member("parent", *f.parent);
+  out.member("language", f.language);
   out.key("start");
   position_json(&out, f.start);
   out.key("end");
   position_json(&out, f.end);
-  out.key("lines");
-  out.integer(f.lines);
-  out.key("confidence");
-  out.integer(f.confidence);
+  out.member("lines", f.lines);
+  out.member("confidence", f.confidence);
   if (!f.reasons.empty()) {
     out.key("reasons");
     out.open_array();
     for (Reason r : f.reasons) out.string(reason_key(r));
     out.close();
   }
-  out.key("message");
-  out.string(f.message);
+  out.member("message", f.message);
   out.close();
 }
 

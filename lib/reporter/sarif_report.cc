@@ -24,8 +24,7 @@ Json text_message(std::string_view text) {
 void sarif_result(std::string* text, const Finding& f) {
   JsonText out(text, 4);
   out.open_object();
-  out.key("level");
-  out.string(severity_word(f.confidence));
+  out.member("level", severity_word(f.confidence));
   out.key("locations");
   out.open_array();
   out.open_object();
@@ -34,44 +33,34 @@ void sarif_result(std::string* text, const Finding& f) {
   out.key("artifactLocation");
   out.open_object();
   // A URI reference, so a path with a space, "%" or "#" still names the file.
-  out.key("uri");
-  out.string(uri_path_reference(f.path));
+  out.member("uri", uri_path_reference(f.path));
   out.close();
   out.key("region");
   out.open_object();
-  out.key("endLine");
-  out.integer(last_line(f));
-  out.key("startColumn");
-  out.integer(static_cast<uint64_t>(f.start.column) + 1);
-  out.key("startLine");
-  out.integer(first_line(f));
+  out.member("endLine", last_line(f));
+  out.member("startColumn", static_cast<uint64_t>(f.start.column) + 1);
+  out.member("startLine", first_line(f));
   out.close();
   out.close();
   out.close();
   out.close();
   out.key("message");
   out.open_object();
-  out.key("text");
-  out.string(f.message);
+  out.member("text", f.message);
   out.close();
   out.key("partialFingerprints");
   out.open_object();
-  out.key("velkoFingerprint/v1");
-  out.string(finding_fingerprint(f));
+  out.member("velkoFingerprint/v1", finding_fingerprint(f));
   out.close();
   out.key("properties");
   out.open_object();
-  out.key("confidence");
-  out.integer(f.confidence);
-  out.key("level");
-  out.string(confidence_level(f.confidence));
+  out.member("confidence", f.confidence);
+  out.member("level", confidence_level(f.confidence));
   if (!f.reasons.empty()) {
-    out.key("reasons");
-    out.string(reasons_text(f));
+    out.member("reasons", reasons_text(f));
   }
   out.close();
-  out.key("ruleId");
-  out.string(category_key(f.category));
+  out.member("ruleId", category_key(f.category));
   out.close();
 }
 

@@ -65,6 +65,15 @@ class JsonText {
   void key(std::string_view name);
   void string(std::string_view text);
   void integer(uint64_t value);
+  // A member with a scalar value.
+  void member(std::string_view name, std::string_view text) {
+    key(name);
+    string(text);
+  }
+  void member(std::string_view name, uint64_t value) {
+    key(name);
+    integer(value);
+  }
 
  private:
   struct Frame {
