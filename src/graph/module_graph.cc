@@ -372,6 +372,25 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;
 
+  // The starts of the symbol walks, in parts of the files side by side.
+  constexpr uint32_t kStartParts = 32;
+  const uint32_t file_count = static_cast<uint32_t>(g.files.size());
+  const uint32_t files_per_part = (file_count + kStartParts - 1) / kStartParts;
+  const std::vector<uint8_t> whole_all = whole_import_targets(g, ReachMode::All, reach);
+  const std::vector<uint8_t> whole_prod = whole_import_targets(g, ReachMode::Production, reach);
+  std::vector<std::vector<uint32_t>> starts_all(kStartParts), starts_prod(kStartParts);
+  tasks.clear();
+  for (uint32_t p = 0; p < kStartParts; ++p) {
+    const uint32_t begin = std::min(file_count, p * files_per_part);
+    const uint32_t end = std::min(file_count, begin + files_per_part);
+    tasks.push_back({"symbol walk starts", [&, p, begin, end] {
+                       symbol_walk_starts(g, ReachMode::All, reach, whole_all, begin, end, &starts_all[p]);
+                       symbol_walk_starts(g, ReachMode::Production, reach, whole_prod, begin, end, &starts_prod[p]);
+                     }});
+  }
+  side_by_side(pool, tasks);
+  timer.step("symbol walk starts", StepThreads::Pool);
+
   // Steps 8 to 11 read the reachable files and fill parts of their own.
   // The importer lists hold every resolved import of a name: a name is
   // imported by reachable files when one of its importers is reachable.
@@ -403,8 +422,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
          }
        }},
       // 9. Symbols.
-      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach); }},
-      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach); }},
+      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
+      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
       {"used imports", [&] {
          // 10. Import bindings their own file references.
          for (const Symbol& s : g.symbols) {
