@@ -312,7 +312,9 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
       // A number literal: «0x1F», «1e3» and «10n» name nothing.
       while (i < end && (is_ascii_digit(text_[i]) || is_ascii_letter(text_[i]) || text_[i] == '_')) ++i;
     } else {
-      ++i;
+      // A comment names nothing, whatever quotes it holds.
+      std::optional<uint32_t> after = c == '/' ? markup::comment_end(text_, i, end) : std::nullopt;
+      i = after ? *after : i + 1;
     }
   }
 }

@@ -74,6 +74,14 @@ TEST(ScanTemplate, Uses) {
       {"{#snippet row(x)}{@render row(1)}{/snippet}", "row x row"},
       // Astro
       {"{items.map((item) => <li>{item}</li>)}", "items .map item li item li"},
+      // Comments inside expressions name nothing and hide their quotes and
+      // braces; "//" after ':' (a URL in JSX text) is no comment.
+      {"{a // it's\n}<Foo/>", "a Foo"},
+      {"{a /* it's {b} */ + c}", "a c"},
+      {"<p on:click={() => { // don't\n go() }}>", "p go"},
+      {"<p :title=\"a /* it's */ + c\">", "p .title a c"},
+      {"{`${a /* } */ + b}`}", "a b"},
+      {"{x && <a>https://e.com {y}</a>}", "x a https e .com y a"},
       // Comments, close tags, doctype and stray '<'
       {"<!-- <Foo /> --><Bar/>", "Bar"},
       {"<Bar/><!-- <Foo />", "Bar"},
