@@ -409,6 +409,9 @@ void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_i
                    const TemplateScan& out) {
   Walker walker(text, file_id, lines, out);
   for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  for (const ByteRange& r : split.attribute_expressions)
+    if (r.first < r.second && r.second <= size) walker.expression(r.first, r.second, 0);
 }
 
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,

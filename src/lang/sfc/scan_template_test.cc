@@ -111,6 +111,15 @@ TEST(ScanTemplate, UseRecords) {
   EXPECT_EQ(uses[0].kind, UseKind::Identifier);
   EXPECT_EQ(uses[0].position, (Position{2, 3, 7}));
 
+  // Attribute expressions are scanned after the regions, at their places.
+  std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
+  SfcSplit generics = markup_only("");
+  generics.attribute_expressions = {{18, 35}};
+  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged));
+  ASSERT_EQ(types.size(), 2u);
+  EXPECT_EQ(types[1].name, "Shape");
+  EXPECT_EQ(types[1].position, (Position{2, 2, 30}));
+
   // Regions that are empty, out of the text or cut through a character are
   // skipped.
   split.template_regions = {{3, 3}, {50, 60}};
