@@ -56,9 +56,7 @@ void sarif_result(std::string* text, const Finding& f) {
   out.open_object();
   out.member("confidence", f.confidence);
   out.member("level", confidence_level(f.confidence));
-  if (!f.reasons.empty()) {
-    out.member("reasons", reasons_text(f));
-  }
+  if (!f.reasons.empty()) out.member("reasons", reasons_text(f));
   out.close();
   out.member("ruleId", category_key(f.category));
   out.close();
