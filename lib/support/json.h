@@ -56,7 +56,8 @@ void append_json_string(std::string* out, std::string_view text);
 // appended to `out` sits `depth` levels deep.
 class JsonText {
  public:
-  JsonText(std::string* out, size_t depth) : out_(out), depth_(depth) {}
+  // Records nest a few levels: room for them, taken once.
+  JsonText(std::string* out, size_t depth) : out_(out), depth_(depth) { frames_.reserve(8); }
 
   void open_object() { open('{', true); }
   void open_array() { open('[', false); }
