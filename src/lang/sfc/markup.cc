@@ -26,7 +26,7 @@ uint32_t find_ignoring_case(std::string_view text, uint32_t from, uint32_t to, s
 
 namespace {
 
-// The bytes at which tag_end and closing_brace have something to decide;
+// The bytes at which tag_end has something to decide;
 // the runs between them are stepped over with one look-up a byte.
 constexpr std::array<bool, 256> kStops = [] {
   std::array<bool, 256> stops{};
@@ -34,8 +34,15 @@ constexpr std::array<bool, 256> kStops = [] {
   return stops;
 }();
 
-uint32_t next_stop(std::string_view text, uint32_t i, uint32_t to) {
-  while (i < to && !kStops[static_cast<unsigned char>(text[i])]) ++i;
+// closing_brace also decides at a '/', which may open a comment.
+constexpr std::array<bool, 256> kBraceStops = [] {
+  std::array<bool, 256> stops{};
+  for (unsigned char c : {'"', '\'', '`', '{', '}', '/'}) stops[c] = true;
+  return stops;
+}();
+
+uint32_t next_stop(const std::array<bool, 256>& stops, std::string_view text, uint32_t i, uint32_t to) {
+  while (i < to && !stops[static_cast<unsigned char>(text[i])]) ++i;
   return i;
 }
 
@@ -43,7 +50,7 @@ uint32_t next_stop(std::string_view text, uint32_t i, uint32_t to) {
 
 std::optional<uint32_t> tag_end(std::string_view text, uint32_t from, uint32_t to) {
   uint32_t depth = 0;
-  for (uint32_t i = next_stop(text, from, to); i < to; i = next_stop(text, i + 1, to)) {
+  for (uint32_t i = next_stop(kStops, text, from, to); i < to; i = next_stop(kStops, text, i + 1, to)) {
     char c = text[i];
     if (c == '"' || c == '\'' || (c == '`' && depth > 0)) {
       const void* close = std::memchr(text.data() + i + 1, c, to - i - 1);
@@ -62,12 +69,15 @@ std::optional<uint32_t> tag_end(std::string_view text, uint32_t from, uint32_t t
 
 std::optional<uint32_t> closing_brace(std::string_view text, uint32_t from, uint32_t to) {
   uint32_t depth = 0;
-  for (uint32_t i = next_stop(text, from, to); i < to; i = next_stop(text, i + 1, to)) {
+  for (uint32_t i = next_stop(kBraceStops, text, from, to); i < to; i = next_stop(kBraceStops, text, i + 1, to)) {
     char c = text[i];
     if (c == '"' || c == '\'' || c == '`') {
       ++i;
       while (i < to && text[i] != c) i += text[i] == '\\' ? 2 : 1;
       if (i >= to) return std::nullopt;
+    } else if (c == '/') {
+      // A comment's last byte, so that the next stop is looked for after it.
+      if (std::optional<uint32_t> after = comment_end(text, i, to)) i = *after - 1;
     } else if (c == '{') {
       ++depth;
     } else if (c == '}') {
@@ -76,6 +86,18 @@ std::optional<uint32_t> closing_brace(std::string_view text, uint32_t from, uint
     }
   }
   return std::nullopt;
+}
+
+std::optional<uint32_t> comment_end(std::string_view text, uint32_t at, uint32_t to) {
+  if (at + 1 >= to) return std::nullopt;
+  if (text[at + 1] == '*') {
+    size_t close = text.substr(0, to).find("*/", at + 2);
+    return close == std::string_view::npos ? to : static_cast<uint32_t>(close + 2);
+  }
+  if (text[at + 1] != '/' || (at > 0 && text[at - 1] == ':')) return std::nullopt;
+  uint32_t i = at + 2;
+  while (i < to && text[i] != '\n' && text[i] != '\r') ++i;
+  return i;
 }
 
 }  // namespace vrn::markup

@@ -27,7 +27,14 @@ std::optional<uint32_t> tag_end(std::string_view text, uint32_t from, uint32_t t
 
 // The '}' that closes the brace whose inside starts at `from`: braces nest,
 // and runs quoted with '"', '\'' or '`' are stepped over, a backslash
-// skipping the byte after it. Nothing when it does not close before `to`.
+// skipping the byte after it, and so are comments (see comment_end).
+// Nothing when it does not close before `to`.
 std::optional<uint32_t> closing_brace(std::string_view text, uint32_t from, uint32_t to);
+
+// Where the JavaScript comment that starts at the '/' at `at` ends: after
+// "*/" for a block comment, at the line break for a line comment, `to` when
+// it runs on past `to`. Nothing when no comment starts there. "//" after a
+// ':' is no comment, so that a URL in the text of markup stays text.
+std::optional<uint32_t> comment_end(std::string_view text, uint32_t at, uint32_t to);
 
 }  // namespace vrn::markup

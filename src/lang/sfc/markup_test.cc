@@ -38,6 +38,9 @@ TEST(Markup, ClosingBrace) {
       {"'}'}", "3"},              {"\"}\"}", "3"},           {"`}`}", "3"},
       {"'\\'}'}", "5"},           {"`${a}`}", "6"},          // a template literal is one quoted run
       {"'}", "none"},             {"{{}", "none"},           {"'a\\", "none"},
+      // Comments hide quotes and braces; "//" after ':' is no comment.
+      {"// it's }\n}", "10"},     {"/* '}' */}", "9"},       {"a ://x}", "6"},
+      {"// }", "none"},           {"/* }", "none"},          {"/*/ }", "none"},
   };
   for (const Case& c : cases) {
     std::string_view text = c.text;

@@ -313,7 +313,9 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
       // A number literal: «0x1F», «1e3» and «10n» name nothing.
       while (i < end && (is_ascii_digit(text_[i]) || is_ascii_letter(text_[i]) || text_[i] == '_')) ++i;
     } else {
-      ++i;
+      // A comment names nothing, whatever quotes it holds.
+      std::optional<uint32_t> after = c == '/' ? markup::comment_end(text_, i, end) : std::nullopt;
+      i = after ? *after : i + 1;
     }
   }
 }
@@ -408,6 +410,9 @@ void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_i
                    const TemplateScan& out) {
   Walker walker(text, file_id, lines, out);
   for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  for (const ByteRange& r : split.attribute_expressions)
+    if (r.first < r.second && r.second <= size) walker.expression(r.first, r.second, 0);
 }
 
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,

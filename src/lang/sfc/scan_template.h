@@ -51,7 +51,8 @@ struct TemplateScan {
 };
 
 // The uses (Identifier or Member, enclosing none) that the template regions
-// name, positioned through `lines` (over the whole component text).
+// and then the attribute expressions of the split name, positioned through
+// `lines` (over the whole component text).
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
                                    const LineIndex& lines, NameText* names);
 

@@ -75,6 +75,14 @@ TEST(ScanTemplate, Uses) {
       {"{#snippet row(x)}{@render row(1)}{/snippet}", "row x row"},
       // Astro
       {"{items.map((item) => <li>{item}</li>)}", "items .map item li item li"},
+      // Comments inside expressions name nothing and hide their quotes and
+      // braces; "//" after ':' (a URL in JSX text) is no comment.
+      {"{a // it's\n}<Foo/>", "a Foo"},
+      {"{a /* it's {b} */ + c}", "a c"},
+      {"<p on:click={() => { // don't\n go() }}>", "p go"},
+      {"<p :title=\"a /* it's */ + c\">", "p .title a c"},
+      {"{`${a /* } */ + b}`}", "a b"},
+      {"{x && <a>https://e.com {y}</a>}", "x a https e .com y a"},
       // Comments, close tags, doctype and stray '<'
       {"<!-- <Foo /> --><Bar/>", "Bar"},
       {"<Bar/><!-- <Foo />", "Bar"},
@@ -104,6 +112,15 @@ TEST(ScanTemplate, UseRecords) {
   EXPECT_FALSE(uses[0].enclosing);
   EXPECT_EQ(uses[0].kind, UseKind::Identifier);
   EXPECT_EQ(uses[0].position, (Position{2, 3, 7}));
+
+  // Attribute expressions are scanned after the regions, at their places.
+  std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
+  SfcSplit generics = markup_only("");
+  generics.attribute_expressions = {{18, 35}};
+  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged));
+  ASSERT_EQ(types.size(), 2u);
+  EXPECT_EQ(types[1].name, "Shape");
+  EXPECT_EQ(types[1].position, (Position{2, 2, 30}));
 
   // Regions that are empty, out of the text or cut through a character are
   // skipped.

@@ -57,6 +57,57 @@ std::optional<std::string_view> only_src(std::string_view attributes) {
   return src;
 }
 
+// Where, in an open tag's attribute text, the value of the first attribute
+// `name` that opens with one of `openers` starts (at that opener); npos when
+// there is none. The name stands at the start or after white space, and '='
+// follows it, white space allowed around.
+size_t value_opening(std::string_view attributes, std::string_view name, std::string_view openers) {
+  if (name.empty()) return std::string_view::npos;
+  for (size_t at = attributes.find(name); at != std::string_view::npos; at = attributes.find(name, at + 1)) {
+    if (at > 0 && !is_space(attributes[at - 1])) continue;
+    size_t i = at + name.size();
+    while (i < attributes.size() && is_space(attributes[i])) ++i;
+    if (i >= attributes.size() || attributes[i] != '=') continue;
+    ++i;
+    while (i < attributes.size() && is_space(attributes[i])) ++i;
+    if (i >= attributes.size() || openers.find(attributes[i]) == std::string_view::npos) continue;
+    return i;
+  }
+  return std::string_view::npos;
+}
+
+// Svelte's module script: «context="module"», or a `module` attribute.
+bool is_svelte_module_script(std::string_view attributes) {
+  if (attribute_value(attributes, "context") == "module") return true;
+  for (size_t at = attributes.find("module"); at != std::string_view::npos; at = attributes.find("module", at + 1)) {
+    const size_t after = at + 6;
+    if ((at == 0 || is_space(attributes[at - 1])) && (after == attributes.size() || is_space(attributes[after])))
+      return true;
+  }
+  return false;
+}
+
+// The type parameters of a Svelte instance script («generics="T extends
+// U"»), which name the script's types from its open tag.
+std::optional<ByteRange> svelte_generics(std::string_view text, ByteRange attributes) {
+  std::string_view attrs = slice(text, attributes);
+  if (is_svelte_module_script(attrs)) return std::nullopt;
+  std::optional<std::string_view> value = attribute_value(attrs, "generics");
+  if (!value) return std::nullopt;
+  const uint32_t start = static_cast<uint32_t>(value->data() - text.data());
+  return ByteRange{start, start + static_cast<uint32_t>(value->size())};
+}
+
+// The inside of the braces of Astro's «define:vars={{ a, b }}», which hands
+// the front matter's values to a style or script.
+std::optional<ByteRange> astro_define_vars(std::string_view text, ByteRange attributes) {
+  size_t open = value_opening(slice(text, attributes), "define:vars", "{");
+  if (open == std::string_view::npos) return std::nullopt;
+  const uint32_t inside = attributes.first + static_cast<uint32_t>(open) + 1;
+  std::optional<uint32_t> close = markup::closing_brace(text, inside, attributes.second);
+  return ByteRange{inside, close.value_or(attributes.second)};
+}
+
 // Whether text[at, ...) starts with `needle` (lower-case ASCII), ignoring
 // ASCII case.
 bool starts_ignoring_case(std::string_view text, uint32_t at, std::string_view needle) {
@@ -281,19 +332,10 @@ std::optional<SfcBlock> find_block(std::string_view text, uint32_t from, std::st
 }
 
 std::optional<std::string_view> attribute_value(std::string_view attributes, std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  for (size_t at = attributes.find(name); at != std::string_view::npos; at = attributes.find(name, at + 1)) {
-    if (at > 0 && !is_space(attributes[at - 1])) continue;
-    size_t i = at + name.size();
-    while (i < attributes.size() && is_space(attributes[i])) ++i;
-    if (i >= attributes.size() || attributes[i] != '=') continue;
-    ++i;
-    while (i < attributes.size() && is_space(attributes[i])) ++i;
-    if (i >= attributes.size() || (attributes[i] != '"' && attributes[i] != '\'')) continue;
-    size_t close = attributes.find(attributes[i], i + 1);
-    return attributes.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
-  }
-  return std::nullopt;
+  const size_t i = value_opening(attributes, name, "\"'");
+  if (i == std::string_view::npos) return std::nullopt;
+  size_t close = attributes.find(attributes[i], i + 1);
+  return attributes.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
 }
 
 std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format) {
@@ -350,6 +392,13 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
     if (!hidden) top = pos;
 
     std::string_view attributes = slice(text, block.attributes);
+    std::optional<ByteRange> expression;
+    if (astro) {
+      expression = astro_define_vars(text, block.attributes);
+    } else if (is_script && format == "svelte") {
+      expression = svelte_generics(text, block.attributes);
+    }
+    if (expression) split.attribute_expressions.push_back(*expression);
     if (!is_script) {
       blank(&split.text, block.start, block.end);
     } else if (!astro) {

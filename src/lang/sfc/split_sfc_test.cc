@@ -149,6 +149,30 @@ TEST(SplitSfc, Astro) {
   }
 }
 
+// Attribute values of script and style tags that name the component's
+// values or types.
+TEST(SplitSfc, AttributeExpressions) {
+  struct Case {
+    const char* format;
+    const char* text;
+    const char* expressions;
+  } cases[] = {
+      {"svelte", "<script lang=\"ts\" generics=\"T extends TimeValue = Time, U\">let a</script>",
+       "T extends TimeValue = Time, U"},
+      // Only the instance script's generics count.
+      {"svelte", "<script context=\"module\" generics=\"M\">x</script><script generics='T'>y</script>", "T"},
+      {"svelte", "<script module generics=\"M\">x</script>", ""},
+      {"astro", "<p/><style define:vars={{ color, size }}>p{}</style>", "{ color, size }"},
+      {"astro", "<script is:inline define:vars = {{ a: '}', b }}>x</script>", "{ a: '}', b }"},
+      {"svelte", "<style define:vars={{ a }}>p{}</style>", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<SfcSplit> s = split_sfc(c.text, c.format);
+    ASSERT_TRUE(s) << c.text;
+    EXPECT_EQ(slices(c.text, s->attribute_expressions), c.expressions) << c.text;
+  }
+}
+
 TEST(SplitSfc, ScriptExtent) {
   struct Case {
     const char* format;
