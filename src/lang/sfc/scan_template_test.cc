@@ -117,7 +117,7 @@ TEST(ScanTemplate, UseRecords) {
   std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
   SfcSplit generics = markup_only("");
   generics.attribute_expressions = {{18, 35}};
-  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged));
+  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged), &names);
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(types[1].name, "Shape");
   EXPECT_EQ(types[1].position, (Position{2, 2, 30}));
