@@ -102,7 +102,7 @@ FileAnalysis generate_file(uint32_t index, const Options& o, Rng& rng, std::stri
                         std::optional<uint32_t> parent = std::nullopt) {
     Symbol s;
     s.id = static_cast<uint32_t>(a.symbols.size());
-    s.name = std::move(name);
+    s.name = a.names.copy(name);
     if (exported) s.export_name = s.name;
     s.flags = flags;
     s.kind = kind;
@@ -112,7 +112,7 @@ FileAnalysis generate_file(uint32_t index, const Options& o, Rng& rng, std::stri
   };
   auto add_use = [&](std::string name, UseKind kind, std::optional<uint32_t> enclosing) {
     NameUse u;
-    u.name = std::move(name);
+    u.name = a.names.copy(name);
     u.kind = kind;
     u.enclosing = enclosing;
     a.uses.push_back(std::move(u));
@@ -120,35 +120,38 @@ FileAnalysis generate_file(uint32_t index, const Options& o, Rng& rng, std::stri
 
   for (uint32_t k = 0; k < o.imports; ++k) {
     Import imp;
+    std::string specifier, imported;
     std::string local = "i" + std::to_string(k);
     uint32_t other_dir = rng.below(dirs);
     uint32_t sibling = pick_in(dir), far = pick_in(other_dir);
     uint32_t r = rng.below(100);
     imp.kind = ImportKind::Named;
-    imp.imported_name = "f" + std::to_string(rng.below(5));
+    imported = "f" + std::to_string(rng.below(5));
     if (r < 40) {
-      imp.specifier = "./" + stem_of(sibling);
+      specifier = "./" + stem_of(sibling);
     } else if (r < 55) {
-      imp.specifier = "../" + file_stem(far);
+      specifier = "../" + file_stem(far);
     } else if (r < 63) {
-      imp.specifier = "./" + stem_of(sibling) + (is_tsx(sibling) ? ".jsx" : ".js");
+      specifier = "./" + stem_of(sibling) + (is_tsx(sibling) ? ".jsx" : ".js");
     } else if (r < 71) {
-      imp.specifier = "@/" + file_stem(far);
+      specifier = "@/" + file_stem(far);
     } else if (r < 75) {
-      imp.specifier = "/src/" + file_stem(far);
+      specifier = "/src/" + file_stem(far);
     } else if (r < 80) {
-      imp.specifier = "../d" + std::to_string(other_dir);
+      specifier = "../d" + std::to_string(other_dir);
       imp.kind = rng.below(2) ? ImportKind::Namespace : ImportKind::StarReexport;
     } else if (r < 84) {
-      imp.specifier = "./" + stem_of(sibling);
+      specifier = "./" + stem_of(sibling);
       imp.kind = ImportKind::Default;
     } else if (r < 88) {
-      imp.specifier = "./" + stem_of(sibling);
+      specifier = "./" + stem_of(sibling);
       imp.kind = ImportKind::Bare;
     } else {
       static constexpr std::string_view kPackages[] = {"react", "lodash/fp", "@scope/pkg/sub", "node:fs"};
-      imp.specifier = std::string(kPackages[rng.below(4)]);
+      specifier = std::string(kPackages[rng.below(4)]);
     }
+    imp.specifier = a.names.copy(specifier);
+    if (imp.kind == ImportKind::Named) imp.imported_name = a.names.copy(imported);
     if (imp.kind != ImportKind::Bare && imp.kind != ImportKind::StarReexport) {
       imp.binding = add_symbol(local, SymbolFlags::TOP_LEVEL, SymbolKind::Import, false);
       a.symbols.back().refs = rng.below(8) ? 1 : 0;
@@ -156,15 +159,15 @@ FileAnalysis generate_file(uint32_t index, const Options& o, Rng& rng, std::stri
     }
     if (text) {
       if (imp.kind == ImportKind::Named) {
-        *text += "import { " + imp.imported_name + " as " + local + " } from \"" + imp.specifier + "\";\n";
+        *text += "import { " + imported + " as " + local + " } from \"" + specifier + "\";\n";
       } else if (imp.kind == ImportKind::Default) {
-        *text += "import " + local + " from \"" + imp.specifier + "\";\n";
+        *text += "import " + local + " from \"" + specifier + "\";\n";
       } else if (imp.kind == ImportKind::Namespace) {
-        *text += "import * as " + local + " from \"" + imp.specifier + "\";\n";
+        *text += "import * as " + local + " from \"" + specifier + "\";\n";
       } else if (imp.kind == ImportKind::StarReexport) {
-        *text += "export * from \"" + imp.specifier + "\";\n";
+        *text += "export * from \"" + specifier + "\";\n";
       } else {
-        *text += "import \"" + imp.specifier + "\";\n";
+        *text += "import \"" + specifier + "\";\n";
       }
     }
     a.imports.push_back(std::move(imp));
@@ -312,7 +315,7 @@ Timings time_steps(Generated gen, const fs::path& real_root, WorkerPool* pool, C
   ProjectIndex index;
   index.roots = {real_root};
   for (const GraphFile& f : graph_files) index.add_file(f.real_path, f.id);
-  index.aliases = load_project_configs(graph_files, index.roots, pool, &index.config_files);
+  index.aliases = load_project_configs(project_dirs(graph_files, index.roots, nullptr, pool), pool, &index.config_files);
   index.aliases.push_back(PathAlias{real_root, "@/", {real_root / "src"}, true});
   index.aliases.push_back(PathAlias{real_root, "@", {real_root / "src"}, false});
   sort_aliases(&index.aliases);

@@ -18,13 +18,15 @@
 #              and 15 times side by side, under scale/
 # Times are the median of N runs (default 3) after one run that warms the
 # page cache; a loaded machine spreads them, so compare the ratios, which
-# are taken within one invocation. Step times come from VELKO_LOG=debug.
+# are taken within one invocation. Step times come from the lines that a
+# build with VELKO_PHASE_TIMING writes on standard error: the script builds
+# one of its own (in build-bench, or $BUILD_DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=3
 only=
-build=${BUILD_DIR:-build}
+build=${BUILD_DIR:-build-bench}
 velko=
 while [ $# -gt 0 ]; do
   case $1 in
@@ -36,9 +38,12 @@ while [ $# -gt 0 ]; do
 done
 
 cache=${VELKO_CACHE:-$HOME/.cache/velko}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+launcher=
+command -v ccache >/dev/null && launcher=-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKO_PHASE_TIMING=ON -DVELKO_BUILD_TESTS=OFF $launcher >/dev/null
 cmake --build "$build" -j3 --target velko velko-graph-bench velko-discovery-bench >/dev/null
-velko=${velko:-$build/velko}
+# Absolute: the comparison of reports runs velko from directories of its own.
+velko=$(realpath "${velko:-$build/velko}")
 driver=$build/velko-graph-bench
 reader=$build/velko-discovery-bench
 work=$(mktemp -d)
@@ -100,26 +105,26 @@ real_app() {  # copies -> the project's directory
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# velko_runs DIR WORKERS: N runs; leaves run<i>.log (debug steps) and
+# velko_runs DIR WORKERS: N runs; leaves run<i>.log (step lines) and
 # run<i>.time ("wall seconds, peak RSS in KiB, user and system seconds")
 # in $work.
 velko_runs() {
   local dir=$1 workers=$2 i
-  VELKO_LOG=off "$velko" --workers "$workers" "$dir" >/dev/null 2>&1 || true  # warms the page cache
+  "$velko" --workers "$workers" "$dir" >/dev/null 2>&1 || true  # warms the page cache
   for i in $(seq 1 "$runs"); do
-    VELKO_LOG=debug VELKO_LOG_STYLE=never /usr/bin/time -f '%e %M %U %S' -o "$work/run$i.time" \
+    /usr/bin/time -f '%e %M %U %S' -o "$work/run$i.time" \
       "$velko" --workers "$workers" "$dir" >/dev/null 2>"$work/run$i.log" || true
   done
 }
 wall() { for i in $(seq 1 "$runs"); do awk '{ print $1 }' "$work/run$i.time"; done | median; }
 rss_kib() { for i in $(seq 1 "$runs"); do awk '{ print $2 }' "$work/run$i.time"; done | median; }
-bytes_read() { sed -n 's/.*\] load .* files, \([0-9]*\) bytes.*/\1/p' "$work/run1.log"; }
-files_read() { sed -n 's/.*\] load .* \([0-9]*\) files, .*/\1/p' "$work/run1.log"; }
+bytes_read() { sed -n 's/^\[phase .*\] load .* files, \([0-9]*\) bytes.*/\1/p' "$work/run1.log"; }
+files_read() { sed -n 's/^\[phase .*\] load .* \([0-9]*\) files, .*/\1/p' "$work/run1.log"; }
 # The median time in ms of the step `name` of target `target`.
 step_ms() {
   local target=$1 name=$2 i
   for i in $(seq 1 "$runs"); do
-    awk -v t="[DEBUG $target]" -v n="$name" 'index($0, t " " n " ") == 1 {
+    awk -v t="[phase $target]" -v n="$name" 'index($0, t " " n " ") == 1 {
         rest = substr($0, length(t " " n " ") + 1); split(rest, f, " "); s += f[1] } END { print s + 0 }' "$work/run$i.log"
   done | median
 }
@@ -131,7 +136,7 @@ longest_one_thread() {
   local i
   for i in $(seq 1 "$runs"); do
     grep -v ', beside ' "$work/run$i.log" |
-      sed -n 's/^\[DEBUG \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' |
+      sed -n 's/^\[phase \([^]]*\)\] \(.*\) \([0-9.]*\) ms one-thread.*/\3\t\1 \2/p' |
       awk -F'\t' '!($2 in m) || $1 > m[$2] { m[$2] = $1 } END { for (k in m) print m[k] "\t" k }'
   done | awk -F'\t' '{ n[$2]++; v[$2, n[$2]] = $1 } END {
       for (k in n) { m = n[k]; for (i = 1; i <= m; i++) a[i] = v[k, i];
@@ -166,7 +171,8 @@ whole_run() {
   printf '  peak RSS            %8.0f MiB = %s bytes per byte of source\n' "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
     "$(ratio "$((rss * 1024))" "$bytes")"
   printf '  whole run           %8.2f s (8 workers; %.2f s of CPU)\n' "$w" "$(cpu)"
-  printf '  reports             %8.0f ms (one thread, after the analysis)\n' "$(step_ms velko::run reports)"
+  printf '  reports             %8.0f ms (after the analysis; the console listing in parts on the pool)\n' \
+    "$(step_ms velko::run reports)"
   printf '  list + read         %8.2f s (walker, 8 parallel readers) -> run / read = %s\n' "$read" "$(ratio "$w" "$read")"
   printf '  graph step          %8.0f ms\n' "$(step_ms velko::pipeline graph)"
   echo "  longest steps on one thread (median ms, share of the run):"
@@ -186,7 +192,7 @@ workers() {
   velko_runs "$dir" 8; eight=$(wall)
   for n in 1 8; do
     mkdir -p "$work/w$n"
-    (cd "$work/w$n" && "$velko" --workers "$n" --no-colors -r console,json "$dir" 2>&1 | grep -v '^Done in' >out
+    (cd "$work/w$n" && "$velko" --workers "$n" --no-colors -r console,json "$dir" 2>&1 | grep -v '^Done in\|^\[phase ' >out
       grep -v '"detectionDate"' report/velko-report.json >>out) || true
   done
   local same=identical

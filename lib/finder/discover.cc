@@ -200,7 +200,21 @@ struct ThreadFinds {
   std::vector<Found> files;
   std::string scratch;  // the path an ignore glob is matched against
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
+  // For a WalkRecord: listings as (path below the root, names), files
+  // also found by their path below the root.
+  std::vector<std::pair<std::string, std::string>> listings;
+  std::vector<std::string> also_found;
 };
+
+// The path of `below` (under the root) in the form of SourceFile::path.
+std::string joined(const std::string& canonical_root, std::string_view below) {
+  std::string path = canonical_root;
+  if (!below.empty()) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path.append(below);
+  }
+  return path;
+}
 
 // Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one; the
 // parts of threads that cannot start run on the calling thread.
@@ -261,13 +275,7 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
       const ThreadFinds& list = found[order[i].first];
       const Found& f = list.files[order[i].second];
       SourceFile& sf = (*out)[base + i];
-      std::string_view below = list.below(f);
-      sf.path.reserve(canonical_root.size() + 1 + below.size());
-      sf.path = canonical_root;
-      if (!below.empty()) {
-        if (sf.path.empty() || sf.path.back() != '/') sf.path += '/';
-        sf.path.append(below);
-      }
+      sf.path = joined(canonical_root, list.below(f));
       sf.format = f.format;
       if (f.real_len > 0) {
         sf.real_path.assign(list.text, f.real, f.real_len);
@@ -302,7 +310,7 @@ std::optional<std::string> detect_format(const fs::path& path, const std::vector
   return std::string(*f);
 }
 
-std::vector<SourceFile> discover(const FindOptions& options) {
+std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record) {
   IgnoreGlobs ignore = ignore_globs(options.ignore);
   WalkOptions walk_options;
   walk_options.hidden = true;
@@ -325,8 +333,18 @@ std::vector<SourceFile> discover(const FindOptions& options) {
     if (walked_root.front() != '/') normalize_path_into(walked_root, &ignore.typed_root);
 
     std::deque<ThreadFinds> found;  // one per walking thread
+    if (record) {
+      walk_options.on_listing = [&](size_t thread, std::string_view dir, std::string_view names) {
+        std::string_view below = dir.size() > walked_root.size() ? dir.substr(below_at) : std::string_view();
+        found[thread].listings.emplace_back(below, names);
+      };
+    }
     auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
       if (!item.is_file) return;
+      if (record && options.also_find && !item.is_symlink && item.depth > 0 &&
+          options.also_find(item.path.substr(below_at))) {
+        sink->also_found.emplace_back(item.path.substr(below_at));
+      }
       if (!options.follow_symlinks && item.is_symlink) return;
       const int at = item.dir_fd >= 0 ? item.dir_fd : AT_FDCWD;
       const char* at_name = item.dir_fd >= 0 ? item.name.data() : item.path.data();
@@ -366,6 +384,15 @@ std::vector<SourceFile> discover(const FindOptions& options) {
       });
     });
     append_sorted(found, canonical.native(), &out);
+    if (record) {
+      for (ThreadFinds& list : found) {
+        for (auto& [below, names] : list.listings) {
+          if (below.empty()) record->walked_roots.push_back(canonical.native());
+          record->listings.add(joined(canonical.native(), below), std::move(names));
+        }
+        for (const std::string& below : list.also_found) record->also_found.push_back(joined(canonical.native(), below));
+      }
+    }
   }
   // Several roots or followed links can reach a file twice, and leave the
   // roots' lists to be ordered together.

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "finder/dir_listings.h"
 
 namespace vrn {
 
@@ -26,6 +29,9 @@ struct FindOptions {
   FormatMap format_filenames;         // whole file names, consulted first
   bool follow_symlinks = false;
   bool no_gitignore = false;
+  // Files to name in WalkRecord::also_found whatever their format: regular
+  // files (not links) below a root whose path below it this accepts.
+  std::function<bool(std::string_view below)> also_find;
 };
 
 // Paths are held as text: a std::filesystem::path splits itself into
@@ -36,10 +42,20 @@ struct SourceFile {
   std::string real_path;  // canonical path when following links, else `path`
 };
 
+// What the walk saw besides the source files, for later steps that would
+// otherwise walk or open the same directories again. Paths are in the form
+// of SourceFile::path: the canonical root joined with the path below it.
+struct WalkRecord {
+  DirListings listings;                    // every directory walked
+  std::vector<std::string> also_found;     // see FindOptions::also_find
+  std::vector<std::string> walked_roots;   // the roots walked as directories
+};
+
 // Every source file under the roots, sorted: files reached without a link
 // first, each group by display path (component by component); a file whose
-// real path was already reported is left out.
-std::vector<SourceFile> discover(const FindOptions& options);
+// real path was already reported is left out. With `record`, what the walk
+// saw besides is kept there too.
+std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record = nullptr);
 
 // The format of a file: file-name map, extension map, built-in table, then
 // the "#!" first line for extensions the table does not know.

@@ -292,7 +292,8 @@ unsigned char type_of(mode_t mode) {
 // One walking thread's state and scratch space.
 class Worker {
  public:
-  Worker(const WalkContext& ctx, WalkVisitor visit) : ctx_(ctx), visit_(std::move(visit)) {}
+  Worker(const WalkContext& ctx, WalkVisitor visit, size_t number)
+      : ctx_(ctx), visit_(std::move(visit)), number_(number) {}
 
   // Reads one directory; what it finds to enter goes to `found`. `walked`
   // is the scheduler's set of directories walked before this phase. False
@@ -345,6 +346,7 @@ class Worker {
       names_.append(name);
       names_.push_back('\0');
     }
+    if (o.on_listing) o.on_listing(number_, dir.path, names_);
 
     std::shared_ptr<const IgnoreNode> node = dir.ignore;
     bool in_repo = has_git || (node && node->in_repo);
@@ -419,6 +421,7 @@ class Worker {
  private:
   const WalkContext& ctx_;
   WalkVisitor visit_;
+  size_t number_;
   std::string names_;
   std::vector<Entry> entries_;
   std::string path_;
@@ -483,7 +486,7 @@ void walk_parallel(const fs::path& root, const WalkOptions& options, size_t thre
 
   WalkContext ctx{options, text, prefix_len_for(text), {}};
   std::vector<std::unique_ptr<Worker>> workers;
-  for (size_t i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(ctx, make_visitor()));
+  for (size_t i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>(ctx, make_visitor(), i));
 
   // The root: links are followed, and it is never ignored or filtered.
   struct stat st;

@@ -46,6 +46,12 @@ struct WalkOptions {
   // Entries for which this returns false are skipped; a skipped directory is
   // not entered. Never asked about the root.
   std::function<bool(const WalkEntry&)> filter;
+  // Called for each directory read, with its path (in the form of the
+  // entries' paths) and the names of all its entries, ignored ones
+  // included, each followed by '\0'; on the walking thread, numbered from
+  // 0 up to the walk's thread count. For a later step that would otherwise
+  // open the directory again.
+  std::function<void(size_t thread, std::string_view dir, std::string_view names)> on_listing;
 };
 
 // Walks `root` on the calling thread, calling `visit` for every entry that

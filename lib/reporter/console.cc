@@ -1,5 +1,9 @@
 #include "reporter/console.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "finder/pool_parts.h"
 #include "reporter/common.h"
 #include "reporter/console_listing.h"
 #include "reporter/escape.h"
@@ -92,25 +96,55 @@ void console_summary(std::string* out, size_t finding_count, const ReportContext
 
 void console_listing(std::string* out, std::span<const Finding> findings, const ReportContext& context,
                      bool no_colors, ExcerptWriter* excerpts) {
+  write_console_listing(findings, context, no_colors, excerpts, [&](std::string_view piece) {
+    out->append(piece);
+    return true;
+  });
+}
+
+bool write_console_listing(std::span<const Finding> findings, const ReportContext& context, bool no_colors,
+                           ExcerptWriter* excerpts, const std::function<bool(std::string_view)>& write) {
+  // Lines per part, and parts formatted before they are written: enough to
+  // keep the pool busy, few enough that the text in hand stays small.
+  constexpr size_t kLinesPerPart = 2048;
+  WorkerPool* pool = excerpts ? nullptr : context.pool;
+  const size_t lines_per_round = kLinesPerPart * (pool ? 2 * pool->threads() : 1);
+  std::string text;
+  std::vector<std::string> parts;
   if (findings.empty()) {
-    paint(out, Style::Green, "No dead code found.", no_colors);
-    out->push_back('\n');
+    paint(&text, Style::Green, "No dead code found.", no_colors);
+    text.push_back('\n');
   }
   for (const auto& [category, group] : group_by_category(findings)) {
-    out->push_back('\n');
-    paint(out, Style::Bold, category_title(category), no_colors);
-    out->push_back(' ');
+    text.push_back('\n');
+    paint(&text, Style::Bold, category_title(category), no_colors);
+    text.push_back(' ');
     std::string count = "(";
     count += std::to_string(group.size());
     count += ')';
-    paint(out, Style::Grey, count, no_colors);
-    out->push_back('\n');
-    for (const Finding* f : group) {
-      console_finding_line(out, *f, no_colors);
-      if (excerpts && !f->name.empty()) excerpts->write(out, *f);
+    paint(&text, Style::Grey, count, no_colors);
+    text.push_back('\n');
+    for (size_t round = 0; round < group.size(); round += lines_per_round) {
+      const size_t lines = std::min(lines_per_round, group.size() - round);
+      parts.resize(part_count(pool, lines, kLinesPerPart));
+      for_each_part(pool, lines, kLinesPerPart, [&](size_t part, size_t begin, size_t end) {
+        std::string& out = parts[part];
+        out.clear();
+        for (size_t i = round + begin; i < round + end; ++i) {
+          const Finding& f = *group[i];
+          console_finding_line(&out, f, no_colors);
+          if (excerpts && !f.name.empty()) excerpts->write(&out, f);
+        }
+      });
+      if (!write(text)) return false;
+      text.clear();
+      for (const std::string& part : parts) {
+        if (!write(part)) return false;
+      }
     }
   }
-  console_summary(out, findings.size(), context, no_colors);
+  console_summary(&text, findings.size(), context, no_colors);
+  return write(text);
 }
 
 ReportResult print_console_text(std::string_view text) {
@@ -131,7 +165,10 @@ class ConsoleReporter final : public Reporter {
  public:
   explicit ConsoleReporter(bool no_colors) : no_colors_(no_colors) {}
   ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
-    return print_console_text(console_text(findings, context, no_colors_));
+    std::string err;
+    auto write = [&](std::string_view piece) { return piece.empty() || write_stdout(piece, &err); };
+    if (!write_console_listing(findings, context, no_colors_, nullptr, write)) return ReporterError::io(err);
+    return {};
   }
   std::string_view name() const override { return "console"; }
 

@@ -2,8 +2,10 @@
 // plugs in an excerpt writer.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "reporter/reporter.h"
 
@@ -18,5 +20,13 @@ class ExcerptWriter {
 
 void console_listing(std::string* out, std::span<const Finding> findings, const ReportContext& context,
                      bool no_colors, ExcerptWriter* excerpts);
+
+// The same listing handed to `write` a piece at a time, so that a long one
+// is never held whole; the findings' lines are formatted in parts, side by
+// side on the context's pool when there are no excerpts (their writer
+// keeps a cache of the files read). Stops at the first piece that `write`
+// refuses, and returns false.
+bool write_console_listing(std::span<const Finding> findings, const ReportContext& context, bool no_colors,
+                           ExcerptWriter* excerpts, const std::function<bool(std::string_view)>& write);
 
 }  // namespace vrn

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "reporter/test_support.h"
 #include "support/file.h"
@@ -210,6 +211,24 @@ TEST(ConsoleText, ControlCharactersAreShown) {
     EXPECT_EQ(text.find('\x07'), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
   }
+}
+
+// A long listing formatted in parts on a pool reads as one formatted on
+// this thread.
+TEST(ConsoleText, PartsOnAPoolKeepTheOrder) {
+  std::vector<Finding> findings;
+  for (int i = 0; i < 30000; ++i) {
+    findings.push_back(testing::make_finding(i % 3 ? Category::UnusedExport : Category::UnusedFile,
+                                             "src/f" + std::to_string(i) + ".ts", i % 3 ? "x" : "", SymbolKind::None,
+                                             {1, 0, 0}, {2, 0, 0}, 2, 95, {}, ""));
+  }
+  Summary s;
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(3, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  ReportContext one{{}, s, {}};
+  ReportContext parts{{}, s, {}, pool.get()};
+  EXPECT_EQ(console_text(findings, parts, true), console_text(findings, one, true));
 }
 
 TEST(Visible, Escapes) {

@@ -18,6 +18,8 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
+class WorkerPool;
+
 struct ReporterOptions {
   fs::path output;  // kept for reference; report() receives the directory
   std::optional<double> threshold;
@@ -40,6 +42,9 @@ struct ReportContext {
   std::span<const fs::path> roots;  // scan paths as typed, possibly none
   const Summary& summary;
   Elapsed elapsed;
+  // The run's pool, on which a writer may format long reports in parts;
+  // none to format on the calling thread.
+  WorkerPool* pool = nullptr;
 };
 
 // A reporter's failure: Io and Format carry a message; Threshold carries the

@@ -6,6 +6,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vrn {
 
@@ -40,6 +43,12 @@ void populate_pages(const void* data, size_t bytes) {
 #else
   (void)data;
   (void)bytes;
+#endif
+}
+
+void grow_heaps_in_large_steps() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 64 << 20);
 #endif
 }
 

@@ -21,6 +21,14 @@ void advise_huge_pages(const void* data, size_t bytes);
 // it is not supported.
 void populate_pages(const void* data, size_t bytes);
 
+// Lets the allocator's heaps grow in steps of many megabytes. Left alone,
+// the heap of each thread grows by what one request lacks, a page or a
+// few, each step a system call that changes the process's memory map; a
+// run on 25,000 files made 30,000 of them. Only address space is taken in
+// advance: pages are backed as they are written. Call it once, before any
+// thread starts; nothing happens where the allocator has no such setting.
+void grow_heaps_in_large_steps();
+
 // Reserves room for `count` elements and, unless that is small, backs it
 // with memory at once: for arrays about to be filled up to `count`.
 template <typename T>

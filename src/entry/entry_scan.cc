@@ -4,10 +4,12 @@
 #include <map>
 
 #include "finder/glob.h"
+#include "finder/pool_parts.h"
 #include "finder/walker.h"
 #include "lang/language.h"
 #include "pipeline/graph_file.h"
 #include "support/file.h"
+#include "support/step_timer.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -90,20 +92,40 @@ class NamedFiles {
   std::unordered_map<std::string, std::vector<std::pair<std::string, uint32_t>>> by_name_;
 };
 
-void scan_build_files(const fs::path& root, const NamedFiles& index, std::unordered_set<uint32_t>* named) {
+// The build and CI files that the build-file walk finds under `root`.
+void walk_build_files(const fs::path& root, std::vector<std::string>* out) {
   WalkOptions options;  // ignore files honoured, hidden entries walked, links not followed
   options.hidden = true;
   options.follow_symlinks = false;
   // The scan root itself is walked even when it carries a skipped name:
   // the user asked for it.
   options.filter = [](const WalkEntry& e) { return e.depth == 0 || !skip_scan_dir(e); };
-  std::string text;
   walk(root, options, [&](const WalkEntry& e) {
     if (e.is_dir || e.is_symlink) return;
-    if (!is_build_file_name(e.path.filename().native())) return;
-    if (!read_text_file(e.path, &text, kBuildFileLimit).ok()) return;
-    for (std::string_view token : build_file_tokens(text)) index.name_in(token, named);
+    if (is_build_file_name(e.path.filename().native())) out->push_back(e.path.native());
   });
+}
+
+// The files that build and CI files name. The files are read and their
+// tokens taken on the pool; the index of the project's files is made only
+// when some token may name one.
+std::unordered_set<uint32_t> named_by_build_files(const std::vector<GraphFile>& files,
+                                                  const std::vector<std::string>& build_files, WorkerPool* pool) {
+  std::vector<std::vector<std::string>> tokens(build_files.size());
+  for_each_part(pool, build_files.size(), 1, [&](size_t, size_t begin, size_t end) {
+    std::string text;
+    for (size_t i = begin; i < end; ++i) {
+      if (!read_text_file(build_files[i], &text, kBuildFileLimit).ok()) continue;
+      for (std::string_view token : build_file_tokens(text)) tokens[i].emplace_back(token);
+    }
+  });
+  std::unordered_set<uint32_t> named;
+  if (std::all_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.empty(); })) return named;
+  NamedFiles index(files);
+  for (const std::vector<std::string>& list : tokens) {
+    for (const std::string& token : list) index.name_in(token, &named);
+  }
+  return named;
 }
 
 }  // namespace
@@ -138,6 +160,15 @@ bool skip_scan_dir(const WalkEntry& entry) {
   return std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), name) != SCAN_SKIP_DIRS.end();
 }
 
+bool is_scanned_build_file(std::string_view below) {
+  if (!is_build_file_name(path_file_name(below))) return false;
+  for (size_t at = 0, slash; (slash = below.find('/', at)) != std::string_view::npos; at = slash + 1) {
+    std::string_view dir = below.substr(at, slash - at);
+    if (std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), dir) != SCAN_SKIP_DIRS.end()) return false;
+  }
+  return true;
+}
+
 bool is_build_file_name(std::string_view name) {
   if (std::find(BUILD_FILE_NAMES.begin(), BUILD_FILE_NAMES.end(), name) != BUILD_FILE_NAMES.end()) return true;
   if (name.starts_with("Dockerfile.") || name.ends_with(".Dockerfile")) return true;
@@ -170,39 +201,16 @@ std::vector<std::string_view> build_file_tokens(std::string_view text) {
   return tokens;
 }
 
-PathSet project_directories(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots) {
-  PathSet dirs;
-  auto is_root = [&](const fs::path& dir) {
-    return std::any_of(roots.begin(), roots.end(), [&](const fs::path& root) { return path_equals(dir, root); });
-  };
-  std::string_view last_dir;  // the text up to the file name of the file before
-  for (const GraphFile& file : files) {
-    // The files of a directory mostly come one after another, and a file
-    // beside the one before adds nothing.
-    const std::string_view text = file.real_path.native();
-    const size_t slash = text.rfind('/');
-    if (slash != std::string_view::npos && slash + 1 < text.size()) {
-      if (text.substr(0, slash + 1) == last_dir) continue;
-      last_dir = text.substr(0, slash + 1);
-    } else {
-      last_dir = {};
-    }
-    fs::path dir = file.real_path.parent_path();
-    while (!dir.empty()) {
-      bool inserted = dirs.insert(dir).second;
-      if (!inserted || is_root(dir)) break;
-      fs::path parent = dir.parent_path();
-      if (path_equals(parent, dir)) break;
-      dir = std::move(parent);
-    }
-  }
-  for (const fs::path& root : roots) dirs.insert(root);
-  return dirs;
+EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
+                       const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks) {
+  return scan_entries(files, roots, entry_patterns, frameworks, project_dirs(files, roots), nullptr, nullptr);
 }
 
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
-                       const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks) {
+                       const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks,
+                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool) {
   EntryScan scan;
+  StepTimer timer("velko::entry");
 
   // 1. Glob sets.
   GlobSet entry_globs;
@@ -217,45 +225,70 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
   }
   for (const std::string& p : entry_patterns) add_scan_glob(&user_entry_globs, p);
 
-  // 2-3. Manifests and frameworks per project directory. Directories are
-  // visited in path order so `active` comes out the same on every run.
-  PathSet dir_set = project_directories(files, roots);
-  std::vector<fs::path> dirs(dir_set.begin(), dir_set.end());
-  dir_set.clear();
-  std::sort(dirs.begin(), dirs.end(), PathLess());
-  PathSet manifest_entries;
-  std::string text;
-  for (const fs::path& dir : dirs) {
-    PackageFacts facts;
-    for (const Language* language : LANGUAGES) {
-      for (std::string_view manifest : language->manifest_names()) {
-        if (!read_text_file(dir / manifest, &text, kConfigFileLimit).ok()) continue;
-        for (fs::path& p : language->manifest_entries(dir, manifest, text)) manifest_entries.insert(std::move(p));
-        PackageFacts found = language->manifest_dependencies(manifest, text);
-        facts.dependencies.merge(found.dependencies);
-        facts.keys.merge(found.keys);
+  // 2-3. Manifests and frameworks per project directory, each directory on
+  // its own on the pool; the results are taken in path order, so `active`
+  // comes out the same on every run. Only the manifests a directory holds
+  // are read.
+  struct InDir {
+    std::vector<fs::path> manifest_entries;
+    std::vector<ActiveFramework> active;
+  };
+  const std::vector<fs::path>& dirs = project.dirs;
+  std::vector<InDir> in_dirs(dirs.size());
+  for_each_part(pool, dirs.size(), 16, [&](size_t, size_t begin, size_t end) {
+    std::string text;
+    for (size_t d = begin; d < end; ++d) {
+      const fs::path& dir = dirs[d];
+      InDir& out = in_dirs[d];
+      PackageFacts facts;
+      for (const Language* language : LANGUAGES) {
+        for (std::string_view manifest : language->manifest_names()) {
+          if (!project.may_hold(d, manifest) || !read_text_file(dir / manifest, &text, kConfigFileLimit).ok()) continue;
+          for (fs::path& p : language->manifest_entries(dir, manifest, text)) out.manifest_entries.push_back(std::move(p));
+          PackageFacts more = language->manifest_dependencies(manifest, text);
+          facts.dependencies.merge(more.dependencies);
+          facts.keys.merge(more.keys);
+        }
       }
+      bool is_root = std::any_of(roots.begin(), roots.end(), [&](const fs::path& r) { return path_equals(dir, r); });
+      // The names as a listing gives them; none for a directory that could
+      // not be listed.
+      NameSet names;
+      if (frameworks.detect && project.names[d]) {
+        for (std::string_view name : *project.names[d]) {
+          if (is_valid_utf8(name)) names.emplace(name);
+        }
+      }
+      out.active = frameworks_in_directory(frameworks, dir, names, facts, is_root);
     }
-    bool is_root = std::any_of(roots.begin(), roots.end(), [&](const fs::path& r) { return path_equals(dir, r); });
-    for (ActiveFramework& f : frameworks_in_directory(frameworks, dir, facts, is_root)) {
-      scan.active.push_back(std::move(f));
-    }
+  });
+  PathSet manifest_entries;
+  for (InDir& in : in_dirs) {
+    for (fs::path& p : in.manifest_entries) manifest_entries.insert(std::move(p));
+    for (ActiveFramework& f : in.active) scan.active.push_back(std::move(f));
   }
+  in_dirs = {};
+  timer.step("manifests", StepThreads::Pool);
 
   // 4. Frameworks by detection directory.
   for (size_t i = 0; i < scan.active.size(); ++i) scan.frameworks_by_dir[scan.active[i].dir].push_back(i);
 
-  // 5. Files named by build and CI files.
-  std::unordered_set<uint32_t> named;
-  {
-    NamedFiles index(files);
-    for (const fs::path& root : roots) scan_build_files(root, index, &named);
+  // 5. Files named by build and CI files: those the discovery walk found,
+  // and a walk of each root it did not cover.
+  std::vector<std::string> build_files;
+  if (found) build_files = found->files;
+  for (const fs::path& root : roots) {
+    bool covered = found && std::any_of(found->roots.begin(), found->roots.end(),
+                                        [&](const std::string& r) { return path_equals(std::string_view(r), root.native()); });
+    if (!covered) walk_build_files(root, &build_files);
   }
+  const std::unordered_set<uint32_t> named = named_by_build_files(files, build_files, pool);
+  timer.step("build files", StepThreads::Pool);
 
-  // 6. Classification.
+  // 6. Classification, in parts on the pool: one mark per file.
   auto framework_entry = [&](const fs::path& real_path) {
     if (scan.active.empty()) return false;
-    fs::path dir = real_path.parent_path();
+    std::string_view dir = path_parent(real_path.native()).value_or(std::string_view());
     while (!dir.empty()) {
       auto it = scan.frameworks_by_dir.find(dir);
       if (it != scan.frameworks_by_dir.end()) {
@@ -263,20 +296,31 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
           if (scan.active[i].is_entry(real_path)) return true;
         }
       }
-      fs::path parent = dir.parent_path();
-      if (path_equals(parent, dir)) break;
-      dir = std::move(parent);
+      std::optional<std::string_view> parent = path_parent(dir);
+      if (!parent || path_equals(*parent, dir)) break;
+      dir = *parent;
     }
     return false;
   };
+  enum : uint8_t { kEntry = 1, kTest = 2 };
+  std::vector<uint8_t> marks(files.size(), 0);
+  for_each_part(pool, files.size(), 512, [&](size_t, size_t begin, size_t end) {
+    std::string p;
+    for (size_t i = begin; i < end; ++i) {
+      const GraphFile& file = files[i];
+      p = slashed(file.rel_path);
+      if (test_globs.matches(p)) marks[i] |= kTest;
+      bool entry = user_entry_globs.matches(p) || entry_globs.matches(p) || manifest_entries.count(file.real_path) ||
+                   named.count(static_cast<uint32_t>(i)) || file.is_entry || file.file_flags.package_marker ||
+                   framework_entry(file.real_path);
+      if (entry) marks[i] |= kEntry;
+    }
+  });
   for (uint32_t i = 0; i < files.size(); ++i) {
-    const GraphFile& file = files[i];
-    std::string p = slashed(file.rel_path);
-    if (test_globs.matches(p)) scan.tests.insert(i);
-    bool entry = user_entry_globs.matches(p) || entry_globs.matches(p) || manifest_entries.count(file.real_path) ||
-                 named.count(i) || file.is_entry || file.file_flags.package_marker || framework_entry(file.real_path);
-    if (entry) scan.entries.insert(i);
+    if (marks[i] & kTest) scan.tests.insert(i);
+    if (marks[i] & kEntry) scan.entries.insert(i);
   }
+  timer.step("classify", StepThreads::Pool);
 
   // 7. Frameworks in force, sorted and unique.
   for (const ActiveFramework& f : scan.active) scan.frameworks.emplace_back(f.name, f.dir);

@@ -14,6 +14,7 @@
 
 #include "framework/active_framework.h"
 #include "framework/framework_settings.h"
+#include "graph/project_dirs.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -21,6 +22,7 @@ namespace vrn {
 struct GraphFile;
 struct WalkEntry;
 class GlobSet;
+class WorkerPool;
 
 struct EntryScan {
   // (name, detection directory), sorted by name then directory, unique.
@@ -50,15 +52,26 @@ inline constexpr std::array<std::string_view, 8> SCAN_SKIP_DIRS = {
 // Build and CI files larger than this are not read.
 inline constexpr uint64_t kBuildFileLimit = 1024 * 1024;
 
+// Build and CI files that the discovery walk found, when it walked by the
+// build-file walk's rules (ignore files honoured, links not followed): the
+// scan roots it walked, canonical, and the files below them for which
+// is_scanned_build_file holds.
+struct FoundBuildFiles {
+  std::vector<std::string> roots;
+  std::vector<std::string> files;
+};
+
 // The files handed in are in file-index order; a file's `is_entry` is its
-// script mark. Roots are canonical, in order.
+// script mark. Roots are canonical, in order. `project` holds the
+// project's directories (project_dirs); build and CI files are those of
+// `found` under the roots it walked, and a walk finds them under the other
+// roots. With a pool, the work on files and directories runs on it.
+EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
+                       const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks,
+                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool);
+// The same on this thread, finding the directories and build files itself.
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
                        const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks);
-
-// Every ancestor directory of every file's real path up to the scan root
-// that contains it, and every scan root.
-std::unordered_set<fs::path, PathHash, PathEq> project_directories(const std::vector<GraphFile>& files,
-                                                                   const std::vector<fs::path>& roots);
 
 // Adds a pattern as written and, unless it starts with "**/", also under
 // any directory ("**/" + pattern). A leading "/" or "./" anchors the
@@ -71,6 +84,11 @@ bool skip_scan_dir(const WalkEntry& entry);
 
 // True when the file name marks a build or CI file.
 bool is_build_file_name(std::string_view name);
+
+// True for a build or CI file that the build-file walk reads: `below`, its
+// path below the scan root, has a build-file name and no directory the
+// walk skips.
+bool is_scanned_build_file(std::string_view below);
 
 // The path-like tokens of a build file's text that end in an analysed
 // extension, each without its leading "./".

@@ -7,8 +7,10 @@
 
 #include <fstream>
 
+#include "finder/discover.h"
 #include "finder/glob.h"
 #include "finder/walker.h"
+#include "finder/worker_pool.h"
 #include "pipeline/graph_file.h"
 
 namespace vrn {
@@ -59,6 +61,20 @@ struct Project {
   }
   EntryScan scan(const std::vector<std::string>& entry_patterns = {}) const {
     return scan_entries(files, {dir.root()}, entry_patterns, FrameworkSettings{});
+  }
+  // The same as a run makes it: directories and build files from the
+  // discovery walk's record, the work on a pool.
+  EntryScan scan_from_walk() const {
+    FindOptions options;
+    options.roots = {dir.root()};
+    options.also_find = is_scanned_build_file;
+    WalkRecord walked;
+    discover(options, &walked);
+    std::string err;
+    std::unique_ptr<WorkerPool> pool = WorkerPool::create(3, 0, &err);
+    ProjectDirs project = project_dirs(files, {dir.root()}, &walked.listings, pool.get());
+    FoundBuildFiles found{walked.walked_roots, walked.also_found};
+    return scan_entries(files, {dir.root()}, {}, FrameworkSettings{}, project, &found, pool.get());
   }
   std::vector<std::string> entries(const EntryScan& s) const { return pick(s.entries); }
   std::vector<std::string> tests(const EntryScan& s) const { return pick(s.tests); }
@@ -223,10 +239,13 @@ TEST(EntryScan, FilesNamedByBuildAndCiFiles) {
   p.dir.write("big/Makefile", "lib/big1.ts" + limit.substr(10));
   p.dir.fifo("ci.yml");
   p.dir.fifo("src/package.json");
-  EntryScan s = p.scan();
-  EXPECT_EQ(p.entries(s), (std::vector<std::string>{"src/worker.js", "dist/runner.js", "b/util/helpers.ts",
-                                                    "c/shared/conf.ts", "tools/release.ts", "lib/hidden.ts",
-                                                    "lib/big2.ts"}));
+  fs::create_directory_symlink("node_modules/pkg", p.dir.root() / "linked");  // links are not followed
+  const std::vector<std::string> named = {"src/worker.js", "dist/runner.js", "b/util/helpers.ts", "c/shared/conf.ts",
+                                          "tools/release.ts", "lib/hidden.ts", "lib/big2.ts"};
+  EXPECT_EQ(p.entries(p.scan()), named);
+  // The build files the discovery walk found are those the scan's own walk
+  // finds.
+  EXPECT_EQ(p.entries(p.scan_from_walk()), named);
 }
 
 TEST(EntryScan, ScanRootWithASkippedNameIsStillWalked) {
@@ -239,18 +258,6 @@ TEST(EntryScan, ScanRootWithASkippedNameIsStillWalked) {
   p.dir.write("build/a.ts", "");
   EntryScan s = scan_entries({f}, {root}, {}, FrameworkSettings{});
   EXPECT_EQ(s.entries.count(0), 1u);
-}
-
-TEST(ProjectDirectories, AncestorsUpToTheRoot) {
-  std::vector<GraphFile> files(3);
-  files[0].real_path = "/p/src/a/x.ts";
-  files[1].real_path = "/p/src/b/y.ts";
-  files[2].real_path = "/q/z.ts";  // outside every root: every ancestor
-  auto dirs = project_directories(files, {"/p", "/r"});
-  std::vector<std::string> got;
-  for (const fs::path& d : dirs) got.push_back(d.string());
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"/", "/p", "/p/src", "/p/src/a", "/p/src/b", "/q", "/r"}));
 }
 
 }  // namespace

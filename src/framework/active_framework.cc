@@ -273,9 +273,14 @@ std::optional<ActiveFramework> activate_framework(const fs::path& dir, const Nam
 
 std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
                                                      const PackageFacts& facts, bool is_root) {
+  if (!settings.detect) return {};
+  return frameworks_in_directory(settings, dir, directory_names(dir), facts, is_root);
+}
+
+std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
+                                                     const NameSet& names, const PackageFacts& facts, bool is_root) {
   std::vector<ActiveFramework> out;
   if (!settings.detect) return out;
-  NameSet names = directory_names(dir);
   for (const KnownFramework& f : settings.known) {
     if (std::optional<ActiveFramework> active = activate_framework(dir, names, facts, is_root, settings, f)) {
       out.push_back(std::move(*active));

@@ -69,6 +69,10 @@ struct MatchedConfig {
 // frameworks hold.
 std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
                                                      const PackageFacts& facts, bool is_root);
+// The same with the names of `dir` given (directory_names), for a caller
+// that has them already.
+std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
+                                                     const NameSet& names, const PackageFacts& facts, bool is_root);
 
 // One definition in one directory whose entry names are `names`; nothing
 // when none of its signals is there.

@@ -54,7 +54,7 @@ ConfidenceResult confidence(Category category, const ReasonFlags& flags) {
   return out;
 }
 
-bool path_in_string(std::string_view rel_path, const std::unordered_set<std::string>& string_names) {
+bool path_in_string(std::string_view rel_path, const ShardedNames& string_names) {
   if (string_names.empty()) return false;
   // Pieces of the path with "\" read as "/"; only the last directory names
   // and the file name matter.

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "graph/name_sets.h"
 #include "reporter/finding.h"
 
 namespace vrn {
@@ -49,6 +50,6 @@ const std::array<Reason, kReasonCount>& reason_order();
 // Whether a file's path, cut to its last two pieces ("components/Button"
 // for src/components/Button.tsx, "src/utils" for src/utils/index.ts), was
 // found in a string somewhere in the project.
-bool path_in_string(std::string_view rel_path, const std::unordered_set<std::string>& string_names);
+bool path_in_string(std::string_view rel_path, const ShardedNames& string_names);
 
 }  // namespace vrn

@@ -98,7 +98,7 @@ TEST(Confidence, Combinations) {
 }
 
 TEST(PathInString, Examples) {
-  const std::unordered_set<std::string> strings = {"components/Button", "src/utils", "lib/x", "a/b"};
+  const ShardedNames strings = {"components/Button", "src/utils", "lib/x", "a/b"};
   const struct {
     const char* rel_path;
     bool expected;

@@ -81,9 +81,9 @@ std::pair<uint32_t, bool> FileNameKeys::intern(FileNameView key, uint64_t hash) 
   return {number, true};
 }
 
-std::optional<uint32_t> FileNameKeys::find(FileNameView key) const {
+std::optional<uint32_t> FileNameKeys::find(FileNameView key, uint64_t hash) const {
   if (entries_.empty()) return std::nullopt;
-  const Slot& slot = slots_[probe(key, hash_of(key))];
+  const Slot& slot = slots_[probe(key, hash)];
   if (slot.number == kEmpty) return std::nullopt;
   return slot.number;
 }
@@ -138,9 +138,9 @@ void FileNameLists::seal() {
   sealed_ = true;
 }
 
-std::span<const uint32_t> FileNameLists::find(FileNameView key) const {
+std::span<const uint32_t> FileNameLists::find(FileNameView key, uint64_t hash) const {
   if (!sealed_) fatal("imported-name lists read before seal()");
-  auto number = keys_.find(key);
+  auto number = keys_.find(key, hash);
   if (!number) return {};
   return list(*number);
 }
@@ -148,6 +148,24 @@ std::span<const uint32_t> FileNameLists::find(FileNameView key) const {
 std::span<const uint32_t> FileNameLists::list(uint32_t number) const {
   if (!sealed_) fatal("imported-name lists read before seal()");
   return {items_.data() + start_[number], items_.data() + start_[number + 1]};
+}
+
+ShardedFileNameSet& ShardedFileNameSet::operator=(std::initializer_list<FileName> keys) {
+  for (FileNameSet& s : shards_) s.clear();
+  for (const FileName& k : keys) insert(k);
+  return *this;
+}
+
+size_t ShardedFileNameSet::size() const {
+  size_t n = 0;
+  for (const FileNameSet& s : shards_) n += s.size();
+  return n;
+}
+
+size_t ShardedFileNameLists::size() const {
+  size_t n = 0;
+  for (const FileNameLists& s : shards_) n += s.size();
+  return n;
 }
 
 }  // namespace vrn

@@ -8,6 +8,7 @@
 // that readers use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -49,7 +50,8 @@ class FileNameKeys {
   // an intern() a little later: interning many keys, the lookups would
   // otherwise wait for memory one after another.
   void prefetch(uint64_t hash) const;
-  std::optional<uint32_t> find(FileNameView key) const;
+  std::optional<uint32_t> find(FileNameView key) const { return find(key, hash(key)); }
+  std::optional<uint32_t> find(FileNameView key, uint64_t hash) const;
   FileNameView key(uint32_t number) const;
   size_t size() const { return entries_.size(); }
   void clear();
@@ -94,6 +96,7 @@ class FileNameSet {
   bool insert(FileNameView key, uint64_t hash) { return keys_.intern(key, hash).second; }
   void prefetch(uint64_t hash) const { keys_.prefetch(hash); }
   bool contains(FileNameView key) const { return keys_.find(key).has_value(); }
+  bool contains(FileNameView key, uint64_t hash) const { return keys_.find(key, hash).has_value(); }
   size_t count(FileNameView key) const { return contains(key) ? 1 : 0; }
   size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.size() == 0; }
@@ -117,7 +120,8 @@ class FileNameLists {
   void prefetch(uint64_t hash) const { keys_.prefetch(hash); }
   void seal();
   // The key's list; empty for a key never appended to.
-  std::span<const uint32_t> find(FileNameView key) const;
+  std::span<const uint32_t> find(FileNameView key) const { return find(key, FileNameKeys::hash(key)); }
+  std::span<const uint32_t> find(FileNameView key, uint64_t hash) const;
   // The number of keys.
   size_t size() const { return keys_.size(); }
   // Key `number` (below size(), in the order keys were first appended) and
@@ -131,6 +135,52 @@ class FileNameLists {
   std::vector<uint32_t> start_;  // per key number, into items_; one more entry at the end
   std::vector<uint32_t> items_;
   bool sealed_ = true;  // nothing appended since the last seal()
+};
+
+// The same sets and lists split by key hash into shards, each filled on a
+// thread of its own: a graph's hundreds of thousands of keys go in side by
+// side. A key lies in shard file_name_shard(FileNameKeys::hash(key)).
+inline constexpr size_t kFileNameShards = 16;
+inline size_t file_name_shard(uint64_t hash) { return static_cast<size_t>(hash % kFileNameShards); }
+
+class ShardedFileNameSet {
+ public:
+  ShardedFileNameSet() = default;
+  ShardedFileNameSet(std::initializer_list<FileName> keys) { *this = keys; }
+  ShardedFileNameSet& operator=(std::initializer_list<FileName> keys);
+
+  FileNameSet& shard(size_t s) { return shards_[s]; }
+  const FileNameSet& shard(size_t s) const { return shards_[s]; }
+  bool insert(FileNameView key) {
+    const uint64_t hash = FileNameKeys::hash(key);
+    return shards_[file_name_shard(hash)].insert(key, hash);
+  }
+  bool contains(FileNameView key) const {
+    const uint64_t hash = FileNameKeys::hash(key);
+    return shards_[file_name_shard(hash)].contains(key, hash);
+  }
+  size_t count(FileNameView key) const { return contains(key) ? 1 : 0; }
+  size_t size() const;
+
+ private:
+  std::array<FileNameSet, kFileNameShards> shards_;
+};
+
+class ShardedFileNameLists {
+ public:
+  FileNameLists& shard(size_t s) { return shards_[s]; }
+  const FileNameLists& shard(size_t s) const { return shards_[s]; }
+  // The key's list; empty for a key never appended to. Every shard must be
+  // sealed.
+  std::span<const uint32_t> find(FileNameView key) const {
+    const uint64_t hash = FileNameKeys::hash(key);
+    return shards_[file_name_shard(hash)].find(key, hash);
+  }
+  // The number of keys.
+  size_t size() const;
+
+ private:
+  std::array<FileNameLists, kFileNameShards> shards_;
 };
 
 }  // namespace vrn

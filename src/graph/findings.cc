@@ -119,7 +119,7 @@ struct Collector {
     return conf.confidence >= settings.min_confidence && lines >= settings.min_lines;
   }
 
-  bool has_member_name(const std::string& name) const { return graph.member_names.count(name) != 0; }
+  bool has_member_name(std::string_view name) const { return graph.member_names.count(name) != 0; }
 
   void file_finding(const GraphFile& file, bool tests_only, std::vector<Pending>* out) const {
     ReasonFlags flags;
@@ -168,7 +168,7 @@ struct Collector {
       if (graph.symbols_reachable_prod.count(s.id)) return std::nullopt;
       return Category::UnusedSymbol;
     }
-    const std::string& export_name = *s.export_name;
+    const std::string_view export_name = *s.export_name;
     if (graph.imported_prod.count(FileNameView{file.id, export_name})) return std::nullopt;
     // Read as a member of a namespace import of the file.
     if (graph.namespace_targets.count(file.id) && has_member_name(export_name)) return std::nullopt;
@@ -326,7 +326,7 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
   };
   auto name = [&](uint32_t i) {
     const Pending& p = *pending[i];
-    return p.symbol == kNoSymbol ? std::string_view() : std::string_view(graph.symbols[p.symbol].name);
+    return p.symbol == kNoSymbol ? std::string_view() : graph.symbols[p.symbol].name;
   };
   const std::vector<uint32_t> order = report_order(count, key, name, pool);
   timer.step("order", StepThreads::Pool);

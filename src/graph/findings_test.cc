@@ -17,6 +17,7 @@ constexpr uint16_t kTop = SymbolFlags::TOP_LEVEL;
 // A graph filled by hand: files first, each followed by its symbols.
 struct TestGraph {
   ModuleGraph g;
+  NameText names;  // what the symbols' names view
 
   uint32_t file(std::string rel_path, uint32_t lines = 10) {
     GraphFile f;
@@ -36,10 +37,10 @@ struct TestGraph {
     Symbol s;
     s.id = static_cast<uint32_t>(g.symbols.size());
     s.file = static_cast<uint32_t>(g.files.size() - 1);
-    s.name = std::move(name);
+    s.name = names.copy(name);
     s.kind = kind;
     s.flags = flags;
-    s.export_name = std::move(export_name);
+    if (export_name) s.export_name = names.copy(*export_name);
     s.parent = parent;
     s.start = Position{line ? line : s.id + 1, 2, 0};
     s.end = Position{s.start.line + 1, 1, 0};

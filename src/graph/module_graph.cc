@@ -31,7 +31,7 @@ std::string bad_id(const GraphFile& file, std::string_view what, size_t position
 }
 
 struct Task {
-  std::string_view name;  // for the step times of VELKO_LOG=debug
+  std::string_view name;  // for the step times of a benchmark build
   std::function<void()> run;
 };
 
@@ -53,74 +53,18 @@ void side_by_side(WorkerPool* pool, std::initializer_list<Task> tasks) {
   side_by_side(pool, std::span<const Task>(tasks.begin(), tasks.size()));
 }
 
-// The files that each Glob import matched, found before the imports are
-// joined so the joined array is sized for its Namespace records at once
-// rather than moved when they are added.
-struct GlobMatches {
-  struct Match {
-    size_t import = 0;       // run-wide position of the Glob import
-    std::string specifier;   // the pattern expanded
-    std::vector<uint32_t> files;
-  };
-  std::vector<Match> matches;  // in import order
-  size_t records = 0;          // Namespace records they make, at most
-};
-
-GlobMatches expand_globs(const std::vector<AnalyzedFile>& input, const ProjectIndex& index, WorkerPool* pool) {
-  // Few files have a Glob import: they are found on the pool.
-  constexpr size_t kFiles = 1024;
-  std::vector<std::vector<uint32_t>> with_glob((input.size() + kFiles - 1) / kFiles);  // per part
-  for_each_part(pool, input.size(), kFiles, [&](size_t, size_t begin, size_t end) {
-    for (size_t fi = begin; fi < end; ++fi) {
-      const std::vector<Import>& imports = input[fi].analysis.imports;
-      if (std::any_of(imports.begin(), imports.end(), [](const Import& i) { return i.kind == ImportKind::Glob; })) {
-        with_glob[begin / kFiles].push_back(static_cast<uint32_t>(fi));
-      }
-    }
-  });
-
-  GlobMatches out;
-  size_t position = 0, next = 0;  // `position`: where the imports of file `next` start
-  for (const std::vector<uint32_t>& part : with_glob) {
-    for (uint32_t fi : part) {
-      for (; next < fi; ++next) position += input[next].analysis.imports.size();
-      const AnalyzedFile& a = input[fi];
-      const Language* language = language_for_format(a.file.format);
-      if (!language) continue;
-      const std::vector<Import>& imports = a.analysis.imports;
-      for (size_t i = 0; i < imports.size(); ++i) {
-        if (imports[i].kind != ImportKind::Glob) continue;
-        GlobMatches::Match m;
-        m.import = position + i;
-        m.specifier = imports[i].specifier;
-        m.files = language->expand_glob(m.specifier, a.file.real_path, index);
-        out.records += m.files.size();
-        out.matches.push_back(std::move(m));
-      }
-    }
-  }
-  return out;
-}
-
-// Where a file's records go in the joined arrays.
-struct FileBase {
-  size_t symbol = 0;
-  size_t import = 0;
-  size_t use = 0;
-};
-
-// Moves file `f`'s records to their places, rebasing its symbol ids, and
-// frees what is left of them. Returns the message for the first id that
-// breaks the file's invariants, if any, before moving anything further.
-std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase& at, ModuleGraph* g) {
+// Rebases file `f`'s records in place to the run-wide numbering, whose
+// symbols start at `base`, and fills in its GraphFile. Returns the message
+// for the first id that breaks the file's invariants, if any, before
+// changing anything further.
+std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t base) {
   FileAnalysis& an = a.analysis;
   GraphFile& file = a.file;
-  const uint32_t base = static_cast<uint32_t>(at.symbol);
   const size_t count = an.symbols.size();
   // A per-file symbol id moved to the run-wide numbering, after checking it
   // names a symbol of the same file.
   std::optional<std::string> error;
-  auto rebase = [&](std::optional<uint32_t>* id, std::string_view what, size_t position) {
+  auto rebase = [&](OptionalId* id, std::string_view what, size_t position) {
     if (!*id) return true;
     if (**id >= count) {
       error = bad_id(file, what, position, **id);
@@ -136,73 +80,47 @@ std::optional<std::string> join_file(AnalyzedFile& a, uint32_t f, const FileBase
     s.id = base + static_cast<uint32_t>(i);
     if (!rebase(&s.parent, "parent of symbol", i)) return error;
     s.file = f;
-    g->symbols[at.symbol + i] = std::move(s);
   }
-  g->file_symbols[f] = {base, base + static_cast<uint32_t>(count)};
   for (size_t i = 0; i < an.imports.size(); ++i) {
     Import& imp = an.imports[i];
     if (!rebase(&imp.binding, "binding of import", i)) return error;
     imp.file = f;
-    g->imports[at.import + i] = std::move(imp);
   }
   for (size_t i = 0; i < an.uses.size(); ++i) {
     NameUse& use = an.uses[i];
     if (!rebase(&use.enclosing, "enclosing symbol of use", i)) return error;
     use.file = f;
-    g->uses[at.use + i] = std::move(use);
   }
-
   file.id = f;
   file.is_entry = a.is_entry;
   file.is_test = a.is_test;
   file.dynamic = an.dynamic;
   file.unparsed = an.unparsed;
-  g->files[f] = std::move(file);
   return std::nullopt;
 }
 
-// Step 1: concatenates the files' records, rebasing per-file symbol ids.
-// `extra_imports` records are kept room for after the files' imports.
-// Files are joined in parts on the pool; a broken id ends the run with the
-// message for the first one in file order, as a join file after file would.
-// What is left of the input is for the caller to free.
-void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool* pool, ModuleGraph* g) {
+// Step 1: joins the files' records, rebasing per-file symbol ids. The
+// records stay in the lists each analysis made: the joined lists hold them
+// part by part. Files are rebased in parts on the pool; a broken id ends
+// the run with the message for the first one in file order, as a join file
+// after file would. What is left of the input is for the caller to free.
+void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
   if (input.size() > kMaxId) fatal("more files than file ids");
   const size_t file_count = input.size();
-  std::vector<FileBase> bases(file_count);
-  FileBase total;
+  std::vector<uint32_t> bases(file_count);
+  size_t symbols = 0, imports = 0;
   for (size_t fi = 0; fi < file_count; ++fi) {
-    bases[fi] = total;
-    const FileAnalysis& an = input[fi].analysis;
-    total.symbol += an.symbols.size();
-    total.import += an.imports.size();
-    total.use += an.uses.size();
+    bases[fi] = static_cast<uint32_t>(symbols);
+    symbols += input[fi].analysis.symbols.size();
+    imports += input[fi].analysis.imports.size();
+    if (symbols > kMaxId) fatal("more symbols than symbol ids");
   }
-  if (total.symbol > kMaxId) fatal("more symbols than symbol ids");
-  StepTimer timer("velko::graph");
-  reserve_backed(&g->files, file_count, pool);
-  reserve_backed(&g->file_symbols, file_count, pool);
-  reserve_backed(&g->symbols, total.symbol, pool);
-  reserve_backed(&g->imports, total.import + extra_imports, pool);
-  reserve_backed(&g->uses, total.use, pool);
-  // The records are made empty first, array by array side by side, then
-  // moved into place.
-  side_by_side(pool, {
-      {"empty files", [&] {
-         g->files.resize(file_count);
-         g->file_symbols.resize(file_count);
-       }},
-      {"empty symbols", [&] { g->symbols.resize(total.symbol); }},
-      {"empty imports", [&] { g->imports.resize(total.import); }},
-      {"empty uses", [&] { g->uses.resize(total.use); }},
-  });
-  timer.step("join: arrays backed and made empty", StepThreads::Pool);
 
   constexpr size_t kFiles = 256;
   std::vector<std::optional<std::string>> errors(part_count(pool, file_count, kFiles));  // per part
   for_each_part(pool, file_count, kFiles, [&](size_t part, size_t begin, size_t end) {
     for (size_t fi = begin; fi < end; ++fi) {
-      if (auto error = join_file(input[fi], static_cast<uint32_t>(fi), bases[fi], g)) {
+      if (auto error = rebase_file(input[fi], static_cast<uint32_t>(fi), bases[fi])) {
         errors[part] = std::move(error);
         return;
       }
@@ -211,6 +129,34 @@ void flatten(std::vector<AnalyzedFile>& input, size_t extra_imports, WorkerPool*
   for (const auto& error : errors) {
     if (error) fatal(*error);
   }
+
+  // The lists of one kind are joined side by side with the others.
+  side_by_side(pool, {
+      {"join files", [&] {
+         g->files.reserve(file_count);
+         g->file_symbols.reserve(file_count);
+         g->names.reserve(file_count);
+         for (size_t fi = 0; fi < file_count; ++fi) {
+           g->files.push_back(std::move(input[fi].file));
+           const uint32_t end = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
+           g->file_symbols.emplace_back(bases[fi], end);
+           g->names.push_back(std::move(input[fi].analysis.names));
+         }
+       }},
+      {"join symbols", [&] {
+         g->symbols.reserve(file_count, symbols);
+         for (AnalyzedFile& a : input) g->symbols.add_part(std::move(a.analysis.symbols));
+       }},
+      {"join imports", [&] {
+         // One part more for the files that Glob imports match.
+         g->imports.reserve(file_count + 1, imports);
+         for (AnalyzedFile& a : input) g->imports.add_part(std::move(a.analysis.imports));
+       }},
+      {"join uses", [&] {
+         g->uses.reserve(file_count, 0);
+         for (AnalyzedFile& a : input) g->uses.add_part(std::move(a.analysis.uses));
+       }},
+  });
 }
 
 bool resolvable(ImportKind kind) {
@@ -230,10 +176,10 @@ bool resolvable(ImportKind kind) {
 
 // Steps 2 and 3: every import rewritten and resolved by its file's
 // Language; Glob imports expanded into one Namespace record per file.
-// Imports are independent of one another, so they are resolved on the pool;
-// ids are checked afterwards in import order, so a fault is reported the
-// same way on every run.
-void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* pool, ModuleGraph* g) {
+// Imports are independent of one another, so they are resolved and
+// expanded on the pool; ids are checked afterwards in import order, so a
+// fault is reported the same way on every run.
+void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g) {
   const size_t file_count = g->files.size();
   std::vector<const Language*> languages(file_count);
   for (size_t f = 0; f < file_count; ++f) languages[f] = language_for_format(g->files[f].format);
@@ -246,56 +192,50 @@ void resolve_imports(const ProjectIndex& index, GlobMatches globs, WorkerPool* p
   };
 
   const size_t direct = g->imports.size();
-  reserve_populated(&g->resolutions, g->imports.capacity());
+  reserve_populated(&g->resolutions, direct);
   g->resolutions.assign(direct, std::nullopt);
   constexpr size_t kChunk = 2048;
-  // The Glob imports after the rewrite, per part, in import order.
-  std::vector<std::vector<size_t>> glob_imports(part_count(pool, direct, kChunk));
+  // Per part: the files each Glob import matches, in import order, and the
+  // specifiers rewriting made.
+  struct Expanded {
+    size_t import;
+    std::vector<uint32_t> files;
+  };
+  std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
+  std::vector<NameText> rewritten(globs.size());
   for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
       const Language* language = languages[imp.file];
       if (!language) continue;
       const GraphFile& importer = g->files[imp.file];
-      language->rewrite_import(imp, importer.real_path, index);
+      language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
       if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
-      if (imp.kind == ImportKind::Glob) glob_imports[part].push_back(i);
+      if (imp.kind == ImportKind::Glob)
+        globs[part].push_back({i, language->expand_glob(imp.specifier, importer.real_path, index)});
     }
   });
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
+  for (NameText& names : rewritten) g->names.push_back(std::move(names));
 
   std::vector<Import> expanded;
-  std::vector<std::optional<uint32_t>> expanded_to;
-  size_t next_match = 0;
-  std::vector<size_t> glob_order;  // the parts in order (a loop: clang 14 cannot join these views)
-  for (const std::vector<size_t>& part : glob_imports) glob_order.insert(glob_order.end(), part.begin(), part.end());
-  for (size_t i : glob_order) {
-    const Import& imp = g->imports[i];
-    const Language* language = languages[imp.file];
-    const GraphFile& importer = g->files[imp.file];
-    while (next_match < globs.matches.size() && globs.matches[next_match].import < i) ++next_match;
-    // The files found before the join, unless the rewrite changed the pattern.
-    std::vector<uint32_t> files;
-    if (next_match < globs.matches.size() && globs.matches[next_match].import == i &&
-        globs.matches[next_match].specifier == imp.specifier) {
-      files = std::move(globs.matches[next_match].files);
-    } else {
-      files = language->expand_glob(imp.specifier, importer.real_path, index);
-    }
-    for (uint32_t id : files) {
-      if (id == imp.file) continue;
-      checked(id, importer);
-      Import record;
-      record.specifier = imp.specifier;
-      record.kind = ImportKind::Namespace;
-      record.file = imp.file;
-      record.position = imp.position;
-      expanded.push_back(std::move(record));
-      expanded_to.push_back(id);
+  for (const std::vector<Expanded>& part : globs) {
+    for (const auto& [i, files] : part) {
+      const Import& imp = g->imports[i];
+      for (uint32_t id : files) {
+        if (id == imp.file) continue;
+        checked(id, g->files[imp.file]);
+        Import record;
+        record.specifier = imp.specifier;
+        record.kind = ImportKind::Namespace;
+        record.file = imp.file;
+        record.position = imp.position;
+        expanded.push_back(record);
+        g->resolutions.push_back(id);
+      }
     }
   }
-  for (Import& imp : expanded) g->imports.push_back(std::move(imp));
-  g->resolutions.insert(g->resolutions.end(), expanded_to.begin(), expanded_to.end());
+  if (!expanded.empty()) g->imports.add_part(std::move(expanded));
 }
 
 // Hands (file, name) keys with a value on to `add(key, hash, value)` a few
@@ -335,17 +275,35 @@ class HashedAhead {
   size_t pushed_ = 0, added_ = 0;
 };
 
-// Step 6: every importer of a name from a file, reachable or not.
-void index_importers(ModuleGraph* g) {
-  FileNameLists& lists = g->importers_by_name;
+// The shard of the importer lists each import's key falls in, or
+// kNoShard for an import that brings in no name from a file; found in
+// parts on the pool, so that each shard then reads one byte per import.
+constexpr uint8_t kNoShard = UINT8_MAX;
+static_assert(kFileNameShards < kNoShard);
+std::vector<uint8_t> importer_shards(const ModuleGraph& g, WorkerPool* pool) {
+  std::vector<uint8_t> shard(g.imports.size(), kNoShard);
+  for_each_part(pool, shard.size(), size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const std::optional<uint32_t>& to = g.resolutions[i];
+      if (!to) continue;
+      if (auto name = import_name(g.imports[i])) {
+        shard[i] = static_cast<uint8_t>(file_name_shard(FileNameKeys::hash(FileNameView{*to, *name})));
+      }
+    }
+  });
+  return shard;
+}
+
+// Step 6, one shard of it: every importer of a name from a file, reachable
+// or not, for the keys of shard `s`.
+void index_importers(ModuleGraph* g, const std::vector<uint8_t>& shard_of, size_t s) {
+  FileNameLists& lists = g->importers_by_name.shard(s);
   HashedAhead ahead([&](uint64_t hash) { lists.prefetch(hash); },
                     [&](FileNameView key, uint64_t hash, uint32_t importer) { lists.append(key, hash, importer); });
-  for (size_t i = 0; i < g->imports.size(); ++i) {
-    const std::optional<uint32_t>& to = g->resolutions[i];
-    if (!to) continue;
-    auto name = import_name(g->imports[i]);
-    if (!name) continue;
-    ahead.push(FileNameView{*to, *name}, g->imports[i].file);
+  for (size_t i = 0; i < shard_of.size(); ++i) {
+    if (shard_of[i] != s) continue;
+    const Import& imp = g->imports[i];
+    ahead.push(FileNameView{*g->resolutions[i], *import_name(imp)}, imp.file);
   }
   ahead.finish();
   lists.seal();
@@ -354,17 +312,17 @@ void index_importers(ModuleGraph* g) {
 }  // namespace
 
 std::optional<std::string_view> import_name(const Import& import) {
-  if (import.kind == ImportKind::Named) return std::string_view(import.imported_name);
+  if (import.kind == ImportKind::Named) return import.imported_name;
   if (import.kind == ImportKind::Default) return std::string_view("default");
   return std::nullopt;
 }
 
-ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
+ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool,
+                               std::vector<std::string> texts) {
   StepTimer timer("velko::graph");
   ModuleGraph g;
-  GlobMatches globs = expand_globs(files, index, pool);
-  timer.step("globs", StepThreads::Pool);
-  flatten(files, globs.records, pool, &g);
+  g.texts = std::move(texts);
+  join(files, pool, &g);
   timer.step("join", StepThreads::Pool);
   // What is left of the files' records is freed on a thread of its own
   // while the graph is built: freed on the pool, the frees would wait on one
@@ -381,7 +339,7 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   } else {
     files = {};
   }
-  resolve_imports(index, std::move(globs), pool, &g);
+  resolve_imports(index, pool, &g);
   timer.step("resolve", StepThreads::Pool);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
@@ -392,7 +350,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
   NameSetParts name_parts = name_set_parts(&g);
-  std::vector<Task> tasks = {{"importer lists", [&] { index_importers(&g); }}};
+  const std::vector<uint8_t> importer_shard = importer_shards(g, pool);
+  std::vector<Task> tasks;
+  for (size_t s = 0; s < kFileNameShards; ++s)
+    tasks.push_back({"importer lists", [&, s] { index_importers(&g, importer_shard, s); }});
   for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
@@ -411,11 +372,31 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;
 
+  // The starts of the symbol walks, in parts of the files side by side.
+  constexpr uint32_t kStartParts = 32;
+  const uint32_t file_count = static_cast<uint32_t>(g.files.size());
+  const uint32_t files_per_part = (file_count + kStartParts - 1) / kStartParts;
+  const std::vector<uint8_t> whole_all = whole_import_targets(g, ReachMode::All, reach);
+  const std::vector<uint8_t> whole_prod = whole_import_targets(g, ReachMode::Production, reach);
+  std::vector<std::vector<uint32_t>> starts_all(kStartParts), starts_prod(kStartParts);
+  tasks.clear();
+  for (uint32_t p = 0; p < kStartParts; ++p) {
+    const uint32_t begin = std::min(file_count, p * files_per_part);
+    const uint32_t end = std::min(file_count, begin + files_per_part);
+    tasks.push_back({"symbol walk starts", [&, p, begin, end] {
+                       symbol_walk_starts(g, ReachMode::All, reach, whole_all, begin, end, &starts_all[p]);
+                       symbol_walk_starts(g, ReachMode::Production, reach, whole_prod, begin, end, &starts_prod[p]);
+                     }});
+  }
+  side_by_side(pool, tasks);
+  timer.step("symbol walk starts", StepThreads::Pool);
+
   // Steps 8 to 11 read the reachable files and fill parts of their own.
   // The importer lists hold every resolved import of a name: a name is
   // imported by reachable files when one of its importers is reachable.
-  auto imported_names = [&](const IdSet& importers, FileNameSet* out) {
-    const FileNameLists& lists = g.importers_by_name;
+  // Each shard of the lists fills the same shard of the sets.
+  auto imported_names = [&](const IdSet& importers, size_t shard, FileNameSet* out) {
+    const FileNameLists& lists = g.importers_by_name.shard(shard);
     out->reserve(lists.size());
     HashedAhead ahead([&](uint64_t hash) { out->prefetch(hash); },
                       [&](FileNameView key, uint64_t hash, uint32_t) { out->insert(key, hash); });
@@ -441,18 +422,20 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
          }
        }},
       // 9. Symbols.
-      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols(g, ReachMode::All, reach); }},
-      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols(g, ReachMode::Production, reach); }},
+      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
+      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
       {"used imports", [&] {
          // 10. Import bindings their own file references.
          for (const Symbol& s : g.symbols) {
            if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
          }
        }},
-      // 11. Names imported by reachable files.
-      {"imported names all", [&] { imported_names(in_all, &g.imported_all); }},
-      {"imported names prod", [&] { imported_names(in_prod, &g.imported_prod); }},
   };
+  // 11. Names imported by reachable files.
+  for (size_t s = 0; s < kFileNameShards; ++s) {
+    tasks.push_back({"imported names all", [&, s] { imported_names(in_all, s, &g.imported_all.shard(s)); }});
+    tasks.push_back({"imported names prod", [&, s] { imported_names(in_prod, s, &g.imported_prod.shard(s)); }});
+  }
   // The name sets first: merging the names found in strings is the longest.
   for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);

@@ -18,8 +18,10 @@
 
 #include "graph/file_name_set.h"
 #include "graph/id_set.h"
+#include "graph/name_sets.h"
 #include "lang/records.h"
 #include "pipeline/graph_file.h"
+#include "support/parted_array.h"
 
 namespace vrn {
 
@@ -29,13 +31,16 @@ class WorkerPool;
 
 enum class ReachMode : uint8_t { All = 0, Production = 1 };
 
+// The records stay in the lists each file's analysis made: `symbols` and
+// `imports` read them through a table, `uses` part by part (part f holds
+// the uses of file f).
 struct ModuleGraph {
   std::vector<GraphFile> files;
-  std::vector<Symbol> symbols;
+  PartedArray<Symbol> symbols;
   // Every file's imports, file after file; then one Namespace record per
   // file that a Glob import matched.
-  std::vector<Import> imports;
-  std::vector<NameUse> uses;
+  PartedArray<Import> imports;
+  PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
   std::vector<std::optional<uint32_t>> resolutions;         // one per import
   IdSet files_reachable_all;
@@ -43,24 +48,32 @@ struct ModuleGraph {
   IdSet symbols_reachable_all;
   IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
-  FileNameSet imported_all;
-  FileNameSet imported_prod;
+  ShardedFileNameSet imported_all;
+  ShardedFileNameSet imported_prod;
   // Every importer of a name from a file, reachable or not, in import
   // order, with repeats.
-  FileNameLists importers_by_name;
+  ShardedFileNameLists importers_by_name;
   // Files imported whole by a file reachable in All.
   IdSet namespace_targets;
   IdSet used_imports;  // import bindings their file references
-  std::unordered_set<std::string> member_names;
-  std::unordered_set<std::string> string_names;
+  ShardedNames member_names;
+  ShardedNames string_names;
   // Names of top-level declarations made in more than one file.
-  std::unordered_set<std::string> ambiguous_names;
+  ShardedNames ambiguous_names;
+  // What the names of the records view: the files' texts (never moved one
+  // by one: a short text lies inside its string), the names of each file
+  // that are not slices of its text, and the specifiers that rewriting
+  // imports made.
+  std::vector<std::string> texts;
+  std::vector<NameText> names;
 
   // Joins the analysed files (in file-id order), resolves every import with
   // its file's Language and computes reachability. Ids a Language handed
   // over that break the per-file invariants end the run with fatal(). With
-  // a pool, the work that splits runs on it; the graph is the same.
-  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr);
+  // a pool, the work that splits runs on it; the graph is the same. The
+  // graph keeps `texts`, the files' texts that the records' names view.
+  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr,
+                           std::vector<std::string> texts = {});
 };
 
 // The name an import brings in for the by-name indexes: the imported name

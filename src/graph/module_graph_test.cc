@@ -133,9 +133,9 @@ TEST(ModuleGraph, NamesAndBindings) {
   c.decl("shared");
   ModuleGraph g = build_graph({a, b, c});
 
-  EXPECT_EQ(g.ambiguous_names, (std::unordered_set<std::string>{"shared"}));
-  EXPECT_EQ(g.member_names, (std::unordered_set<std::string>{"prop"}));
-  EXPECT_EQ(g.string_names, (std::unordered_set<std::string>{"text"}));
+  EXPECT_EQ(g.ambiguous_names, (ShardedNames{"shared"}));
+  EXPECT_EQ(g.member_names, (ShardedNames{"prop"}));
+  EXPECT_EQ(g.string_names, (ShardedNames{"text"}));
   EXPECT_EQ(g.used_imports, (IdSet{4}));
 }
 
@@ -160,8 +160,8 @@ TEST(ModuleGraph, AmbiguousNamesAcrossRanges) {
     files.push_back(std::move(f));
   }
   ModuleGraph g = build_graph(std::move(files));
-  EXPECT_EQ(g.ambiguous_names, (std::unordered_set<std::string>{"filler", "pair", "late"}));
-  EXPECT_EQ(g.member_names, (std::unordered_set<std::string>{"member0", "member10", "member20"}));
+  EXPECT_EQ(g.ambiguous_names, (ShardedNames{"filler", "pair", "late"}));
+  EXPECT_EQ(g.member_names, (ShardedNames{"member0", "member10", "member20"}));
 }
 
 TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {

@@ -1,7 +1,6 @@
 #include "graph/name_sets.h"
 
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,24 +12,35 @@ namespace vrn {
 namespace {
 
 // Ranges of the records read side by side. Each range keeps a name once,
-// so the merge handles the distinct names of a range, not every use.
+// so a merge handles the distinct names of a range, not every use.
 constexpr size_t kRanges = 16;
+constexpr size_t kShards = ShardedNames::kShards;
 
+using Names = std::unordered_set<std::string_view>;
+
+// The names of one range, by shard.
 struct UseNames {
-  std::unordered_set<std::string_view> member;
-  std::unordered_set<std::string_view> string;
+  std::array<Names, kShards> member;
+  std::array<Names, kShards> string;
 };
 
-// Top-level declarations (imports aside) of one range of symbols: the first
-// file declaring each name, and the names a second file declares too.
+// Top-level declarations (imports aside) of one range of symbols, by
+// shard: the first file declaring each name, and the names a second file
+// declares too.
 struct Declared {
-  std::unordered_map<std::string_view, uint32_t> first_file;
-  std::unordered_set<std::string_view> ambiguous;
+  std::array<std::unordered_map<std::string_view, uint32_t>, kShards> first_file;
+  std::array<Names, kShards> ambiguous;
 };
 
 std::pair<size_t, size_t> range(size_t count, size_t r) { return {count * r / kRanges, count * (r + 1) / kRanges}; }
 
 }  // namespace
+
+size_t ShardedNames::size() const {
+  size_t n = 0;
+  for (const auto& s : shards_) n += s.size();
+  return n;
+}
 
 NameSetParts name_set_parts(ModuleGraph* g) {
   auto use_names = std::make_shared<std::vector<UseNames>>(kRanges);
@@ -39,13 +49,14 @@ NameSetParts name_set_parts(ModuleGraph* g) {
   for (size_t r = 0; r < kRanges; ++r) {
     parts.first.push_back([g, use_names, r] {
       UseNames& out = (*use_names)[r];
-      const auto [begin, end] = range(g->uses.size(), r);
-      for (size_t i = begin; i < end; ++i) {
-        const NameUse& use = g->uses[i];
-        if (use.kind == UseKind::Member) {
-          out.member.insert(use.name);
-        } else if (use.kind == UseKind::StringLiteral) {
-          out.string.insert(use.name);
+      const auto [begin, end] = range(g->uses.part_count(), r);
+      for (size_t p = begin; p < end; ++p) {
+        for (const NameUse& use : g->uses.part(p)) {
+          if (use.kind == UseKind::Member) {
+            out.member[ShardedNames::shard_of(use.name)].insert(use.name);
+          } else if (use.kind == UseKind::StringLiteral) {
+            out.string[ShardedNames::shard_of(use.name)].insert(use.name);
+          }
         }
       }
     });
@@ -55,39 +66,48 @@ NameSetParts name_set_parts(ModuleGraph* g) {
       for (size_t i = begin; i < end; ++i) {
         const Symbol& s = g->symbols[i];
         if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
-        auto [it, added] = out.first_file.try_emplace(s.name, s.file);
-        if (!added && it->second != s.file) out.ambiguous.insert(s.name);
+        const size_t shard = ShardedNames::shard_of(s.name);
+        auto [it, added] = out.first_file[shard].try_emplace(s.name, s.file);
+        if (!added && it->second != s.file) out.ambiguous[shard].insert(s.name);
       }
     });
   }
 
-  // Sized once for the most names the ranges can bring, so the sets never
-  // rehash while they fill; each range's names are freed once merged.
-  auto merge = [](std::vector<UseNames>& ranges, std::unordered_set<std::string_view> UseNames::*names,
-                  std::unordered_set<std::string>* out) {
+  // Sized once for the most names the ranges can bring, so a shard never
+  // rehashes while it fills; each range's names are freed once merged.
+  auto merge = [](std::vector<UseNames>& ranges, std::array<Names, kShards> UseNames::*names, size_t shard,
+                  Names* out) {
     size_t most = 0;
-    for (const UseNames& part : ranges) most += (part.*names).size();
+    for (const UseNames& part : ranges) most += (part.*names)[shard].size();
     out->reserve(out->size() + most);
     for (UseNames& part : ranges) {
-      for (std::string_view name : part.*names) out->emplace(name);
-      std::unordered_set<std::string_view>().swap(part.*names);
+      out->insert((part.*names)[shard].begin(), (part.*names)[shard].end());
+      Names().swap((part.*names)[shard]);
     }
   };
-  parts.second.push_back([g, use_names, merge] { merge(*use_names, &UseNames::member, &g->member_names); });
-  parts.second.push_back([g, use_names, merge] { merge(*use_names, &UseNames::string, &g->string_names); });
-  // A name is ambiguous when two files declare it: within one range, or
-  // first in one range and first in another.
-  parts.second.push_back([g, declared] {
-    std::unordered_map<std::string_view, uint32_t> first_file;
-    for (Declared& part : *declared) {
-      for (std::string_view name : part.ambiguous) g->ambiguous_names.emplace(name);
-      for (const auto& [name, file] : part.first_file) {
-        auto [it, added] = first_file.try_emplace(name, file);
-        if (!added && it->second != file) g->ambiguous_names.emplace(name);
+  for (size_t shard = 0; shard < kShards; ++shard) {
+    parts.second.push_back([g, use_names, merge, shard] {
+      merge(*use_names, &UseNames::member, shard, &g->member_names.shard(shard));
+    });
+    parts.second.push_back([g, use_names, merge, shard] {
+      merge(*use_names, &UseNames::string, shard, &g->string_names.shard(shard));
+    });
+    // A name is ambiguous when two files declare it: within one range, or
+    // first in one range and first in another.
+    parts.second.push_back([g, declared, shard] {
+      Names& out = g->ambiguous_names.shard(shard);
+      std::unordered_map<std::string_view, uint32_t> first_file;
+      for (Declared& part : *declared) {
+        out.insert(part.ambiguous[shard].begin(), part.ambiguous[shard].end());
+        for (const auto& [name, file] : part.first_file[shard]) {
+          auto [it, added] = first_file.try_emplace(name, file);
+          if (!added && it->second != file) out.insert(name);
+        }
+        part.first_file[shard] = {};
+        part.ambiguous[shard] = {};
       }
-      part = Declared();
-    }
-  });
+    });
+  }
   return parts;
 }
 

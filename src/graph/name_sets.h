@@ -2,20 +2,51 @@
 // strings, and names of top-level declarations made in more than one file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vrn {
 
 struct ModuleGraph;
 
+// A set of names, views of text that the graph keeps, split by hash into
+// shards that are filled side by side.
+class ShardedNames {
+ public:
+  static constexpr size_t kShards = 16;
+  static size_t shard_of(std::string_view name) { return std::hash<std::string_view>()(name) % kShards; }
+
+  ShardedNames() = default;
+  ShardedNames(std::initializer_list<std::string_view> names) {
+    for (std::string_view n : names) insert(n);
+  }
+
+  std::unordered_set<std::string_view>& shard(size_t s) { return shards_[s]; }
+  void insert(std::string_view name) { shards_[shard_of(name)].insert(name); }
+  bool contains(std::string_view name) const { return shards_[shard_of(name)].contains(name); }
+  size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+
+  // A name lies in one shard only, so equal shards make equal sets.
+  friend bool operator==(const ShardedNames&, const ShardedNames&) = default;
+
+ private:
+  std::array<std::unordered_set<std::string_view>, kShards> shards_;
+};
+
 // The work of filling `member_names`, `string_names` and `ambiguous_names`
 // from the graph's joined uses and symbols, in two rounds of parts: the
 // parts of the first round read ranges of the records side by side, those
-// of the second merge what they found, each into a set of its own. The
-// second round starts once the first has run; the sets are filled once
-// both have. The graph must outlive the parts, and nothing else may write
-// the three sets meanwhile.
+// of the second merge, shard by shard, what they found. The second round
+// starts once the first has run; the sets are filled once both have. The
+// graph must outlive the parts, and nothing else may write the three sets
+// meanwhile.
 struct NameSetParts {
   std::vector<std::function<void()>> first;
   std::vector<std::function<void()>> second;

@@ -6,10 +6,8 @@
 #include <cstring>
 #include <functional>
 
-#include "entry/entry_scan.h"
 #include "finder/worker_pool.h"
 #include "lang/language.h"
-#include "pipeline/analysis.h"
 #include "support/fatal.h"
 #include "support/file.h"
 
@@ -196,15 +194,11 @@ void ProjectIndex::aliases_in_scope(std::string_view specifier, std::string_view
   }
 }
 
-std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
-                                            WorkerPool* pool, ConfigFilesByDir* config_files) {
-  auto dir_set = project_directories(files, roots);
-  std::vector<fs::path> dirs(dir_set.begin(), dir_set.end());
-  dir_set.clear();
-  std::sort(dirs.begin(), dirs.end(), PathLess());
-
-  // Most directories hold none of the many names: the attempts to open them
-  // run on the pool, the files found are read by their languages in order.
+std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPool* pool, ConfigFilesByDir* config_files) {
+  const std::vector<fs::path>& dirs = project.dirs;
+  // Most directories hold none of the many names, which their listings
+  // tell; the files found are read on the pool, and by their languages in
+  // order.
   struct Found {
     const Language* language;
     std::string_view name;
@@ -215,7 +209,7 @@ std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files,
     std::string text;
     for (const Language* language : LANGUAGES) {
       for (std::string_view name : language->config_file_names()) {
-        if (!read_text_file(dirs[d] / name, &text, kConfigFileLimit).ok()) continue;
+        if (!project.may_hold(d, name) || !read_text_file(dirs[d] / name, &text, kConfigFileLimit).ok()) continue;
         found.push_back({language, name, std::move(text)});
         text = std::string();
       }

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "graph/path_table.h"
+#include "graph/project_dirs.h"
 #include "lang/path_alias.h"
 #include "support/path.h"
 
 namespace vrn {
 
-struct GraphFile;
 class WorkerPool;
 
 // Hashes text keys so that maps keyed by std::string accept string_view
@@ -106,11 +106,12 @@ struct ProjectIndex {
 std::optional<std::string_view> path_without_extension(std::string_view path);
 
 // Every alias of every project configuration file in the project's
-// directories, unsorted. Directories are read in path order, so the result
-// does not depend on hashing. With a pool, the files are looked for on it.
-// With `config_files`, the files read are listed there by directory.
-std::vector<PathAlias> load_project_configs(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
-                                            WorkerPool* pool = nullptr, ConfigFilesByDir* config_files = nullptr);
+// directories (project_dirs), unsorted. Directories are taken in path
+// order, so the result does not depend on hashing. With a pool, the files
+// are read on it. With `config_files`, the files read are listed there by
+// directory.
+std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPool* pool = nullptr,
+                                            ConfigFilesByDir* config_files = nullptr);
 
 // Sorts aliases stably: deeper `dir` first, then longer `key`.
 void sort_aliases(std::vector<PathAlias>* aliases);

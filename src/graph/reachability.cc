@@ -239,26 +239,19 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
 
   for (size_t r = 0; r < kUseRanges; ++r) {
     parts.push_back([&graph, file_count, symbol_count, ranges, r] {
-      // Uses come file after file; each file's top-level names are looked
-      // up in a small sorted table of that file alone. A range that does
-      // not end where the next one starts means uses out of file order.
-      const std::vector<NameUse>& uses = graph.uses;
+      // Uses come file by file; each file's top-level names are looked up
+      // in a small sorted table of that file alone. A use of another file
+      // among a file's uses breaks the graph's invariants.
       const uint32_t first = static_cast<uint32_t>(file_count * r / kUseRanges);
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
-      auto start_of = [&](uint32_t f) {
-        return static_cast<size_t>(
-            std::partition_point(uses.begin(), uses.end(), [f](const NameUse& u) { return u.file < f; }) -
-            uses.begin());
-      };
-      size_t u = r == 0 ? 0 : start_of(first);
-      const size_t end = r + 1 == kUseRanges ? uses.size() : start_of(last);
+      if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
       std::unordered_map<std::string_view, uint32_t> member_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
-        for (; u < end && uses[u].file == f; ++u) {
-          const NameUse& use = uses[u];
+        for (const NameUse& use : graph.uses.part(f)) {
+          if (use.file != f) fatal("module graph name uses are not in file order");
           uint32_t target;
           if (use.kind == UseKind::Identifier) {
             auto id = top_level.find(use.name);
@@ -278,7 +271,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
           }
         }
       }
-      if (u != end) fatal("module graph name uses are not in file order");
     });
   }
 
@@ -348,23 +340,23 @@ IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& in
   return walk.result(file_count);
 }
 
-IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
-  const size_t file_count = graph.files.size();
-  const uint32_t symbol_count = index.symbol_count;
+std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
   const IdSet& in_set = file_set(graph, mode);
-  if (file_count == 0 || in_set.empty()) return {};
-
-  // The mode's namespace targets.
-  std::vector<uint8_t> namespace_target(file_count, 0);
+  std::vector<uint8_t> whole(graph.files.size(), 0);
   for (const auto& [from, to] : index.whole_imports) {
-    if (in_set.contains(from)) namespace_target[to] = 1;
+    if (in_set.contains(from)) whole[to] = 1;
   }
+  return whole;
+}
 
-  Walk walk(symbol_count + index.members_of_name.start.size() - 1);
+void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
+                        const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts) {
+  const IdSet& in_set = file_set(graph, mode);
   NameSet imported;  // names the mode's files import from the current file
-  for (uint32_t f = 0; f < file_count; ++f) {
+  for (uint32_t f = begin; f < end; ++f) {
     if (!in_set.contains(f)) continue;
-    walk.reach_all(index.file_edges.of(f));
+    const std::span<const uint32_t> edges = index.file_edges.of(f);
+    starts->insert(starts->end(), edges.begin(), edges.end());
     imported.clear();
     for (uint32_t k = index.named_imports.start[f]; k < index.named_imports.start[f + 1]; ++k) {
       const ReachIndex::NamedImport& imp = index.named_import_of[k];
@@ -374,14 +366,23 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
     }
     imported.seal();
     const bool root = is_root(graph.files[f], mode);
-    const auto [begin, end] = graph.file_symbols[f];
-    for (uint32_t id = begin; id < end; ++id) {
+    const auto [first, last] = graph.file_symbols[f];
+    for (uint32_t id = first; id < last; ++id) {
       const Symbol& s = graph.symbols[id];
       bool alive = s.has(SymbolFlags::SEED_MASK) || imported.contains(s.name);
-      if (!alive && s.export_name) alive = root || namespace_target[f] || imported.contains(*s.export_name);
-      if (alive) walk.reach(id);
+      if (!alive && s.export_name) alive = root || whole[f] || imported.contains(*s.export_name);
+      if (alive) starts->push_back(id);
     }
   }
+}
+
+IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts) {
+  if (std::all_of(starts.begin(), starts.end(), [](const std::vector<uint32_t>& part) { return part.empty(); })) {
+    return {};
+  }
+  const uint32_t symbol_count = index.symbol_count;
+  Walk walk(symbol_count + index.members_of_name.start.size() - 1);
+  for (const std::vector<uint32_t>& part : starts) walk.reach_all(part);
   uint32_t node;
   while (walk.next(&node)) {
     if (node >= symbol_count) {
@@ -393,6 +394,15 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
     walk.reach_all(index.symbol_edges.of(node));
   }
   return walk.result(symbol_count);
+}
+
+IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index) {
+  const size_t file_count = graph.files.size();
+  if (file_count == 0 || file_set(graph, mode).empty()) return {};
+  std::vector<uint32_t> starts;
+  symbol_walk_starts(graph, mode, index, whole_import_targets(graph, mode, index), 0,
+                     static_cast<uint32_t>(file_count), &starts);
+  return reach_symbols_from(index, std::span<const std::vector<uint32_t>>(&starts, 1));
 }
 
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode) {

@@ -94,4 +94,15 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 
+// reach_symbols in parts. The walk of a mode starts from every node the
+// file edges of the mode's files reach and every declaration of theirs
+// alive by itself, imported by name, or exported from a root or a file
+// imported whole (`whole`, from whole_import_targets). The starts of the
+// files in [begin, end) are appended to `starts`, so parts of the files
+// may be taken side by side; reach_symbols_from then walks from them all.
+std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
+void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
+                        const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts);
+IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts);
+
 }  // namespace vrn

@@ -41,7 +41,7 @@ TEST(Summary, EmptyRun) {
 TEST(Summary, CountsPerCategoryInCategoryOrder) {
   ModuleGraph graph;
   graph.files = {file("a.ts", 5), file("b.ts", 3, true), file("c.ts", 0), file("d.ts", 7, true)};
-  graph.symbols.resize(9);
+  graph.symbols.add_part(std::vector<Symbol>(9));
   graph.files_reachable_all = {0, 2};
   // Findings arrive in report order, not category order; a category whose
   // findings have no lines still counts them.

@@ -25,8 +25,8 @@ struct TestFile {
   uint32_t decl(std::string name, uint16_t flags = SymbolFlags::TOP_LEVEL, SymbolKind kind = SymbolKind::Function,
                 std::optional<std::string> export_name = std::nullopt, std::optional<uint32_t> parent = std::nullopt) {
     Symbol s;
-    s.name = std::move(name);
-    s.export_name = std::move(export_name);
+    s.name = analysis.names.copy(name);
+    if (export_name) s.export_name = analysis.names.copy(*export_name);
     s.parent = parent;
     s.id = static_cast<uint32_t>(analysis.symbols.size());
     s.flags = flags;
@@ -47,16 +47,16 @@ struct TestFile {
   Import& import(std::string specifier, ImportKind kind, std::string name = {},
                  std::optional<uint32_t> binding_id = std::nullopt) {
     Import imp;
-    imp.specifier = std::move(specifier);
+    imp.specifier = analysis.names.copy(specifier);
     imp.kind = kind;
-    imp.imported_name = std::move(name);
+    imp.imported_name = analysis.names.copy(name);
     imp.binding = binding_id;
     analysis.imports.push_back(std::move(imp));
     return analysis.imports.back();
   }
   void use(std::string name, UseKind kind = UseKind::Identifier, std::optional<uint32_t> enclosing = std::nullopt) {
     NameUse u;
-    u.name = std::move(name);
+    u.name = analysis.names.copy(name);
     u.kind = kind;
     u.enclosing = enclosing;
     analysis.uses.push_back(std::move(u));

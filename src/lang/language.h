@@ -47,8 +47,11 @@ class Language {
   // 3. The file an import specifier names, if it is a project file.
   virtual std::optional<uint32_t> resolve(std::string_view specifier, const fs::path& importer,
                                           const ProjectIndex& index) const = 0;
-  // 4. May rewrite an import's specifier and kind before resolution.
-  virtual void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const = 0;
+  // 4. May rewrite an import's specifier and kind before resolution. A
+  // specifier it makes is kept in `names`, which the caller keeps as long
+  // as the import.
+  virtual void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+                              NameText& names) const = 0;
   // 5. The files a Glob import matches.
   virtual std::vector<uint32_t> expand_glob(std::string_view pattern, const fs::path& importer,
                                             const ProjectIndex& index) const;

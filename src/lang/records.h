@@ -5,18 +5,50 @@
 // the symbol's position in `symbols`, and parent, binding and enclosing are
 // positions in that same list. The module graph rebases them to run-wide
 // ids when it joins the files.
+//
+// Names are views, not strings of their own: a run holds millions of
+// records. A name views the file's text, which the run keeps, or the
+// analysis's `names` (see finish_analysis).
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "finder/line_index.h"
+#include "lang/name_text.h"
 #include "reporter/finding.h"
 
 namespace vrn {
+
+// A symbol id that may be absent, in four bytes where std::optional takes
+// eight. No file has 2^32 - 1 symbols, so that value marks the absence.
+class OptionalId {
+ public:
+  constexpr OptionalId() = default;
+  constexpr OptionalId(std::nullopt_t) {}
+  constexpr OptionalId(uint32_t id) : id_(id) {}
+  constexpr OptionalId(std::optional<uint32_t> id) : id_(id ? *id : kNone) {}
+
+  constexpr bool has_value() const { return id_ != kNone; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr uint32_t operator*() const { return id_; }
+  constexpr uint32_t& operator*() { return id_; }
+  constexpr uint32_t value_or(uint32_t other) const { return has_value() ? id_ : other; }
+  constexpr void reset() { id_ = kNone; }
+  constexpr operator std::optional<uint32_t>() const {
+    return has_value() ? std::optional<uint32_t>(id_) : std::nullopt;
+  }
+
+  friend constexpr bool operator==(OptionalId, OptionalId) = default;
+  friend constexpr bool operator==(OptionalId a, std::nullopt_t) { return !a.has_value(); }
+  friend constexpr bool operator==(OptionalId a, uint32_t b) { return a.has_value() && a.id_ == b; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t id_ = kNone;
+};
 
 // Marks of a Symbol. Bits 12 to 15 are never set.
 struct SymbolFlags {
@@ -38,9 +70,9 @@ struct SymbolFlags {
 };
 
 struct Symbol {
-  std::string name;  // a private class member keeps its leading '#'
-  std::optional<std::string> export_name;
-  std::optional<uint32_t> parent;  // the class or enum of a member
+  std::string_view name;  // a private class member keeps its leading '#'
+  std::optional<std::string_view> export_name;
+  OptionalId parent;  // the class or enum of a member
   uint32_t id = 0;
   uint32_t file = 0;
   Position start;
@@ -64,12 +96,12 @@ enum class ImportKind : uint8_t {
 };
 
 struct Import {
-  std::string specifier;
-  ImportKind kind = ImportKind::Bare;
-  std::string imported_name;  // for ImportKind::Named only
-  std::optional<uint32_t> binding;  // the import symbol of the local name
+  std::string_view specifier;
+  std::string_view imported_name;  // for ImportKind::Named only
+  OptionalId binding;  // the import symbol of the local name
   uint32_t file = 0;
   Position position;
+  ImportKind kind = ImportKind::Bare;
   bool type_only = false;
 };
 
@@ -80,8 +112,8 @@ enum class UseKind : uint8_t {
 };
 
 struct NameUse {
-  std::string name;
-  std::optional<uint32_t> enclosing;  // innermost declaration owning the use
+  std::string_view name;
+  OptionalId enclosing;  // innermost declaration owning the use
   uint32_t file = 0;
   Position position;  // all zero for StringLiteral uses
   UseKind kind = UseKind::Identifier;
@@ -91,9 +123,20 @@ struct FileAnalysis {
   std::vector<Symbol> symbols;
   std::vector<Import> imports;
   std::vector<NameUse> uses;
+  NameText names;         // names that are not slices of the file's text
   bool dynamic = false;   // the file resolves names at run time
   bool unparsed = false;  // does not parse, or is not UTF-8; then empty
 };
+
+// The last step of every analysis, while whatever its names view is still
+// alive: a name that is a slice of `text` (the file's text, which the run
+// keeps) stays as it is, and so does one already in `analysis->names`; a
+// name that is a slice of `copy` (a text of the same length holding the
+// same bytes where the names lie, such as a component's script with the
+// rest blanked) becomes the same slice of `text`; every other name is
+// copied into `analysis->names`, in one block sized for all of them. The
+// record lists are left with no spare room.
+void finish_analysis(FileAnalysis* analysis, std::string_view text, std::string_view copy = {});
 
 // Marks a language derives from a file's relative path.
 struct FileFlags {

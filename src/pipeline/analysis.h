@@ -17,6 +17,7 @@ namespace vrn {
 namespace fs = std::filesystem;
 
 struct Settings;
+class WorkerPool;
 
 // The input of ModuleGraph::build, one per file in id order.
 struct AnalyzedFile {
@@ -38,7 +39,8 @@ struct AnalysisResult {
   std::vector<FrameworkInForce> frameworks;
 };
 
-// One analysis run over the scan part of the settings.
-AnalysisResult analyze_project(const Settings& settings);
+// One analysis run over the scan part of the settings, on `pool` when
+// given, else on a pool of its own with the settings' worker count.
+AnalysisResult analyze_project(const Settings& settings, WorkerPool* pool = nullptr);
 
 }  // namespace vrn

@@ -21,7 +21,6 @@
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
 #include "support/fatal.h"
-#include "support/log.h"
 #include "support/path.h"
 #include "support/release.h"
 #include "support/step_timer.h"
@@ -137,19 +136,30 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
 
 }  // namespace
 
-AnalysisResult analyze_project(const Settings& settings) {
+AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool) {
   StepTimer timer("velko::pipeline");
   // 1-2. Scan roots and discovery.
   const std::vector<fs::path> roots = canonical_scan_roots(settings.paths);
-  std::vector<SourceFile> sources = discover(discovery_options(settings));
+  FindOptions find = discovery_options(settings);
+  // The walk also finds the build and CI files for the entry scan, when it
+  // walks by the same rules as the entry scan's own walk would.
+  const bool walk_finds_build_files = !settings.follow_symlinks && !settings.no_gitignore;
+  if (walk_finds_build_files) find.also_find = is_scanned_build_file;
+  WalkRecord walked;
+  std::vector<SourceFile> sources = discover(find, &walked);
   timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
   // 3-5. Load on the pool, then order by relative path.
-  std::unique_ptr<WorkerPool> pool = build_pool(settings.workers);
-  timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
+  std::unique_ptr<WorkerPool> own_pool;
+  WorkerPool* pool = given_pool;
+  if (pool == nullptr) {
+    own_pool = build_pool(settings.workers);
+    pool = own_pool.get();
+    timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
+  }
   std::vector<std::optional<LoadedFile>> loaded_or_not =
       pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
-  if (log_enabled(LogLevel::Debug)) {
+  if constexpr (StepTimer::kOn) {
     size_t count = 0, bytes = 0;
     for (const auto& f : loaded_or_not) {
       count += f.has_value();
@@ -157,28 +167,39 @@ AnalysisResult analyze_project(const Settings& settings) {
     }
     timer.step("load", StepThreads::Pool, std::to_string(count) + " files, " + std::to_string(bytes) + " bytes");
   }
-  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not, pool.get());
+  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not, pool);
   auto loaded = [&](size_t id) -> LoadedFile& { return *loaded_or_not[order[id]]; };
   const size_t file_count = order.size();
   timer.step("sort", StepThreads::Pool);
 
-  // 6. Number.
+  // 6. Number. The texts move, once, into the array that keeps them for the
+  // run (the records' names view them, and a short text lies inside its
+  // string, so none may move again); a file without text keeps the mark.
   std::vector<GraphFile> files(file_count);
-  for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
+  std::vector<std::string> texts(file_count);
+  for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
+      if (loaded(i).text) texts[i] = std::move(*loaded(i).text);
+    }
   });
   timer.step("number", StepThreads::Pool);
 
-  // 7. Entry scan.
-  EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks);
-  timer.step("entry scan", StepThreads::One);
+  // 7. Entry scan. The project's directories are named by the walk's
+  // listings, so the manifests and configuration files they hold are found
+  // without opening a directory again.
+  const ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
+  timer.step("project dirs", StepThreads::Pool, std::to_string(project.dirs.size()) + " directories");
+  FoundBuildFiles build_files{std::move(walked.walked_roots), std::move(walked.also_found)};
+  EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks, project,
+                                walk_finds_build_files ? &build_files : nullptr, pool);
+  timer.step("entry scan", StepThreads::Pool);
 
-  // 8. Project index. Most directories hold none of the configuration
-  // files' many names: they are looked for on the pool. Only the graph
-  // reads the rest, and the analysis does not read `files`: it is built on
-  // a thread of its own while the pool analyses the files.
+  // 8. Project index. Only the graph reads it, and the analysis does not
+  // read `files`: it is built on a thread of its own while the pool
+  // analyses the files.
   ConfigFilesByDir config_files;
-  std::vector<PathAlias> aliases = load_project_configs(files, roots, pool.get(), &config_files);
+  std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files);
   timer.step("project configs", StepThreads::Pool);
   ProjectIndex index;
   auto build_index = [&] {
@@ -234,7 +255,7 @@ AnalysisResult analyze_project(const Settings& settings) {
       unparsed.unparsed = true;
       return unparsed;
     }
-    return f.language->analyze(AnalyzeInput{f.format, f.rel_path, *f.text, static_cast<uint32_t>(i)});
+    return f.language->analyze(AnalyzeInput{f.format, f.rel_path, texts[i], static_cast<uint32_t>(i)});
   });
   timer.step("analyse", StepThreads::Pool);
   if (indexer.joinable()) indexer.join();  // the index is read from here on
@@ -248,10 +269,10 @@ AnalysisResult analyze_project(const Settings& settings) {
   uint32_t total_lines = 0;
   for (const GraphFile& f : files) total_lines += f.lines;
 
-  // 12-13. The graph. The texts and the records left after the pairing are
-  // freed while the graph is built.
+  // 12-13. The graph, which keeps the texts that names view. The records
+  // left after the pairing are freed while the graph is built.
   std::vector<AnalyzedFile> analyzed(file_count);
-  for_each_part(pool.get(), file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+  for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       AnalyzedFile& a = analyzed[i];
       a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
@@ -266,14 +287,14 @@ AnalysisResult analyze_project(const Settings& settings) {
   releaser.release(std::move(loaded_or_not));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
-  result.graph = ModuleGraph::build(std::move(analyzed), index, pool.get());
+  result.graph = ModuleGraph::build(std::move(analyzed), index, pool, std::move(texts));
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(result.graph, settings, pool.get());
+  result.findings = collect_findings(result.graph, settings, pool);
   timer.step("findings", StepThreads::Pool);
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
-                                   total_lines, pool.get());
+                                   total_lines, pool);
   timer.step("summary", StepThreads::Pool);
 
   // 16. Rust diagnostics. Text from standard input names its files

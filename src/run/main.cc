@@ -11,6 +11,7 @@
 #include "run/run_and_report.h"
 #include "support/fatal.h"
 #include "support/log.h"
+#include "support/memory.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   // console reporter that lost its output fails, and the exit code is the
   // reporter-failure code 1.
   std::signal(SIGPIPE, SIG_IGN);
+  vrn::grow_heaps_in_large_steps();
   int code = 0;
   // An exception that reaches here (memory exhausted, say) is an internal
   // failure: exit code 101 with its message, like every other.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "reporter/reporter.h"
 #include "support/release.h"
@@ -25,6 +26,7 @@ struct RunContext {
   Elapsed elapsed;
   const std::vector<fs::path>& roots;
   const fs::path& output_dir;
+  WorkerPool* pool;
   bool failed = false;   // a reporter failed to write
   bool tripped = false;  // the threshold was exceeded
 };
@@ -52,15 +54,18 @@ std::string_view alias_target(std::string_view name) {
 }
 
 void run_reporters(const std::vector<std::string>& names, RunContext* run) {
+  StepTimer timer("velko::report");
   for (const std::string& name : names) {
     std::unique_ptr<Reporter> reporter = create_reporter(alias_target(name), run->options);
     if (!reporter) {
       print_err("Warning: unknown reporter '" + name + "'");
       continue;
     }
-    ReportContext context{run->roots, run->summary, run->elapsed};
+    ReportContext context{run->roots, run->summary, run->elapsed, run->pool};
     ReportResult result = reporter->report(run->findings, context, run->output_dir);
     std::fflush(stdout);
+    // Only the console listing is formatted in parts on the pool.
+    timer.step(reporter->name(), reporter->name() == "console" ? StepThreads::Pool : StepThreads::One);
     if (!result) continue;
     if (result->kind == ReporterError::Kind::Threshold) {
       print_err("ERROR: velko found too much dead code (" + one_decimal(result->actual) + "%) over threshold (" +
@@ -99,7 +104,10 @@ int run_and_report(const Settings& settings) {
   auto started = std::chrono::steady_clock::now();
   // Nothing reads the run's records after the reports, and the exit
   // returns their memory at once: they are not freed one by one.
-  const AnalysisResult& result = keep_until_exit(analyze_project(settings));
+  // The pool serves the analysis, then the reports that format in parts.
+  std::unique_ptr<WorkerPool> pool = build_pool(settings.workers);
+  timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
+  const AnalysisResult& result = keep_until_exit(analyze_project(settings, pool.get()));
   timer.step("analysis", StepThreads::Pool);
   auto took = std::chrono::steady_clock::now() - started;
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
@@ -136,12 +144,12 @@ int run_and_report(const Settings& settings) {
     }
   }
 
-  RunContext run{options, result.findings, result.summary, elapsed, settings.paths, settings.output_dir};
+  RunContext run{options, result.findings, result.summary, elapsed, settings.paths, settings.output_dir, pool.get()};
   run_reporters(console, &run);
   run_reporters(others, &run);
   if (check_on) run_reporters({"threshold"}, &run);
   std::fflush(stdout);
-  timer.step("reports", StepThreads::One);
+  timer.step("reports", StepThreads::Pool);
 
   if (run.failed) {
     print_err("ERROR: a reporter failed to write its output (see the message above)");

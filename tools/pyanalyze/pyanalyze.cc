@@ -56,22 +56,23 @@ int bench(std::vector<File> files) {
 int dump(const std::vector<File>& files) {
   vrn::PythonLanguage py;
   auto opt = [](const auto& o) { return o ? std::to_string(*o) : std::string("-"); };
+  auto str = [](std::string_view v) { return std::string(v); };
   for (uint32_t i = 0; i < files.size(); ++i) {
     const File& f = files[i];
     FileAnalysis a = py.analyze(AnalyzeInput{f.format, f.path, f.text, i});
     if (a.unparsed) continue;
     std::printf("F %s\n", f.path.c_str());
     for (const vrn::Symbol& s : a.symbols) {
-      std::printf("S %s %d %u %s %s %u:%u %u:%u %u\n", s.name.c_str(), static_cast<int>(s.kind), s.flags,
-                  s.export_name ? s.export_name->c_str() : "-", opt(s.parent).c_str(), s.start.line, s.start.column,
-                  s.end.line, s.end.column, s.refs);
+      std::printf("S %s %d %u %s %s %u:%u %u:%u %u\n", str(s.name).c_str(), static_cast<int>(s.kind), s.flags,
+                  s.export_name ? str(*s.export_name).c_str() : "-", opt(s.parent).c_str(), s.start.line,
+                  s.start.column, s.end.line, s.end.column, s.refs);
     }
     for (const vrn::Import& imp : a.imports) {
-      std::printf("I %s %d %s %s\n", imp.specifier.c_str(), static_cast<int>(imp.kind),
-                  imp.imported_name.empty() ? "-" : imp.imported_name.c_str(), opt(imp.binding).c_str());
+      std::printf("I %s %d %s %s\n", str(imp.specifier).c_str(), static_cast<int>(imp.kind),
+                  imp.imported_name.empty() ? "-" : str(imp.imported_name).c_str(), opt(imp.binding).c_str());
     }
     for (const vrn::NameUse& u : a.uses) {
-      std::printf("U %s %d %s %u:%u\n", u.name.c_str(), static_cast<int>(u.kind), opt(u.enclosing).c_str(),
+      std::printf("U %s %d %s %u:%u\n", str(u.name).c_str(), static_cast<int>(u.kind), opt(u.enclosing).c_str(),
                   u.position.line, u.position.column);
     }
   }

@@ -101,7 +101,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   bool jsx = split->lang == "tsx" || split->lang == "jsx";
   // The script text keeps the file's line breaks: one index serves both.
   LineIndex lines(input.text);
-  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx}, lines);
+  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx}, lines, input.text);
   if (result.unparsed) return result;
 
   // The template uses go straight after the script's.
@@ -113,7 +113,8 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   // then grow their uses once.
   uses.reserve(script_uses + markup_bytes / 12);
   std::vector<std::pair<std::string, uint32_t>> markup_imports;
-  scan_template(*split, input.text, input.file_id, lines, {.uses = &uses, .imports = &markup_imports});
+  scan_template(*split, input.text, input.file_id, lines,
+                {.uses = &uses, .imports = &markup_imports, .names = &result.names});
   if (input.format == "svelte") {
     const size_t markup_end = uses.size();
     for (size_t i = 0; i < markup_end; ++i) {
@@ -126,9 +127,9 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   if (uses.size() > script_uses)
     count_template_references(std::span<const NameUse>(uses).subspan(script_uses), &result.symbols);
 
-  auto add_bare = [&](std::string& specifier, uint32_t offset) {
+  auto add_bare = [&](std::string_view specifier, uint32_t offset) {
     Import& im = result.imports.emplace_back();
-    im.specifier = std::move(specifier);
+    im.specifier = specifier;
     im.kind = ImportKind::Bare;
     im.file = input.file_id;
     im.position = lines.position(offset);
@@ -141,14 +142,17 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     if (!blanked) continue;
     AnalyzeInput extra = input;
     extra.text = *blanked;
-    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false}, lines);
+    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false}, lines, input.text);
     if (more.unparsed) continue;
     result.dynamic = result.dynamic || more.dynamic;
     for (Import& im : more.imports) {
       im.binding.reset();  // its symbols belong to the other analysis
-      result.imports.push_back(std::move(im));
+      result.imports.push_back(im);
     }
+    result.names.adopt(std::move(more.names));
   }
+  // The markup's specifiers are strings of `split`, which goes now.
+  finish_analysis(&result, input.text);
   return result;
 }
 

@@ -137,7 +137,8 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
 
 namespace {
 
-FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines) {
+FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines,
+                          std::string_view file_text) {
   std::string_view text = input.text;
   const uint32_t text_length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   js::ParseResult parsed = js::parse(text, type);
@@ -171,7 +172,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     std::optional<KindAndEnd> ke = classify(ast, s);
     if (!ke) continue;
     Symbol& out = symbols.emplace_back();
-    out.name.assign(scopes.name(sid));
+    out.name = scopes.name(sid);
     out.id = static_cast<uint32_t>(symbols.size() - 1);
     out.file = input.file_id;
     out.start = cursor.position(std::min(s.start, text_length));
@@ -205,7 +206,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   for (const Symbol& s : symbols)
     if (s.kind == SymbolKind::Import) import_bindings.add(s.start.offset, s.id);
   import_bindings.seal();
-  append_module_imports(record, text, lines, import_bindings, input.file_id, &result.imports);
+  append_module_imports(record, text, lines, import_bindings, input.file_id, &result.imports, &result.names);
 
   if (!collector.imports.empty()) {
     symbol_by_offset.clear();
@@ -213,9 +214,9 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     symbol_by_offset.seal();
     for (const PendingImport& p : collector.imports) {
       Import& im = result.imports.emplace_back();
-      im.specifier.assign(p.specifier);
+      im.specifier = p.specifier;
       im.kind = p.kind;
-      if (p.kind == ImportKind::Named) im.imported_name.assign(p.imported_name);
+      if (p.kind == ImportKind::Named) im.imported_name = p.imported_name;
       if (p.binding_offset) {
         if (std::optional<uint32_t> bound = symbol_by_offset.find(*p.binding_offset)) {
           im.binding = *bound;
@@ -232,7 +233,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
 
   for (std::string_view name : collector.string_names) {
     NameUse& use = result.uses.emplace_back();
-    use.name.assign(name);
+    use.name = name;
     use.file = input.file_id;
     use.kind = UseKind::StringLiteral;
   }
@@ -242,23 +243,27 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   if (!mentioned.empty()) {
     for (Symbol& s : symbols) {
       if (s.kind == SymbolKind::Import && s.has(SymbolFlags::TOP_LEVEL) &&
-          std::binary_search(mentioned.begin(), mentioned.end(), std::string_view(s.name)))
+          std::binary_search(mentioned.begin(), mentioned.end(), s.name))
         ++s.refs;
     }
   }
 
   result.dynamic = collector.dynamic;
+  // The tree, the comments and the collector's own names go when this
+  // returns: what the records view is kept now.
+  finish_analysis(&result, file_text, text.data() == file_text.data() ? std::string_view() : text);
   return result;
 }
 
 }  // namespace
 
 FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
-  return analyze_text(input, type, nullptr);
+  return analyze_text(input, type, nullptr, input.text);
 }
 
-FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines) {
-  return analyze_text(input, type, &lines);
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines,
+                            std::string_view file_text) {
+  return analyze_text(input, type, &lines, file_text);
 }
 
 }  // namespace vrn

@@ -31,7 +31,7 @@ FileAnalysis run(std::string_view text, std::string_view path = "a.ts") {
 std::string symbols_of(const FileAnalysis& a) {
   std::string out;
   for (const Symbol& s : a.symbols) {
-    std::string item = s.name + ":" + std::string(symbol_kind_name(s.kind)) + ":" + std::to_string(s.start.offset) + "-" +
+    std::string item = std::string(s.name) + ":" + std::string(symbol_kind_name(s.kind)) + ":" + std::to_string(s.start.offset) + "-" +
                        std::to_string(s.end.offset);
     append(&out, item);
   }
@@ -217,7 +217,7 @@ TEST(AnalyzeModule, ExportMarking) {
     std::string got;
     for (const Symbol& s : a.symbols) {
       if (!s.export_name) continue;
-      std::string item = s.name + ">" + *s.export_name;
+      std::string item = std::string(s.name) + ">" + std::string(*s.export_name);
       if (s.has(SymbolFlags::DEFAULT_EXPORT)) item += "*";
       if (s.has(SymbolFlags::TYPE_ONLY)) item += "!";
       append(&got, item);
@@ -253,7 +253,7 @@ TEST(AnalyzeModule, ReferenceCounts) {
     FileAnalysis a = run(c.text, c.path);
     ASSERT_FALSE(a.unparsed) << c.text;
     std::string got;
-    for (const Symbol& s : a.symbols) append(&got, s.name + "=" + std::to_string(s.refs));
+    for (const Symbol& s : a.symbols) append(&got, std::string(s.name) + "=" + std::to_string(s.refs));
     EXPECT_EQ(got, c.refs) << c.text;
   }
 }
@@ -286,8 +286,8 @@ TEST(AnalyzeModule, UseOwners) {
     std::string got;
     for (const NameUse& u : a.uses) {
       if (u.kind == UseKind::StringLiteral) continue;
-      std::string item = u.name;
-      if (u.enclosing) item += "<" + a.symbols[*u.enclosing].name;
+      std::string item(u.name);
+      if (u.enclosing) item += "<" + std::string(a.symbols[*u.enclosing].name);
       append(&got, item);
       EXPECT_EQ(u.file, 7u);
     }
@@ -437,7 +437,7 @@ TEST(AnalyzeComponent, ScriptReadAsItsSplitText) {
     ASSERT_TRUE(split) << c.text;
     const bool jsx = split->lang == "tsx" || split->lang == "jsx";
     FileAnalysis plain = analyze_module({format, path, split->text, 7}, {.typescript = true, .module = true, .jsx = jsx},
-                                        LineIndex(c.text));
+                                        LineIndex(c.text), c.text);
     FileAnalysis whole = run(c.text, path);
     EXPECT_EQ(whole.unparsed, plain.unparsed) << c.text;
     EXPECT_EQ(symbols_of(whole), symbols_of(plain)) << c.text;
@@ -461,7 +461,8 @@ TEST(AnalyzeComponent, TemplateReferencesAmongManyNames) {
     if (i % 3 == 0) markup += "{" + name + "}{" + name + "}";
   }
   script += "function v999() {}\n</script>\n";
-  FileAnalysis a = run(script + markup + "{v1000}{w100}", "a.svelte");
+  const std::string text = script + markup + "{v1000}{w100}";  // the names view it
+  FileAnalysis a = run(text, "a.svelte");
   ASSERT_FALSE(a.unparsed);
   for (int i = 0; i < 40; ++i) {
     std::string name = "v" + std::to_string(100 + i);

@@ -189,7 +189,7 @@ bool Collector::is_identifier_named(NodeId id, std::string_view name) const {
 }
 
 void Collector::add_use(std::string_view name, uint32_t offset, UseKind kind) {
-  out_.uses->push_back(NameUse{std::string(name), decl_stack_.empty() ? std::nullopt : decl_stack_.back().owner,
+  out_.uses->push_back(NameUse{name, decl_stack_.empty() ? OptionalId() : OptionalId(decl_stack_.back().owner),
                                out_.file_id, cursor_.position(std::min(offset, out_.text_length)), kind});
 }
 
@@ -540,7 +540,7 @@ std::string_view Collector::member_key_name(const Node& member) {
 void Collector::add_class_member(const Node& member, SymbolKind kind, uint16_t flags) {
   std::string_view name = member_key_name(member);
   Symbol s;
-  s.name.assign(name);
+  s.name = name;
   if (!class_stack_.empty()) s.parent = class_stack_.back();
   s.flags = flags | SymbolFlags::CLASS_MEMBER;
   if (name.starts_with('#')) s.flags |= SymbolFlags::PRIVATE;

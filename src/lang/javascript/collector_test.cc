@@ -41,7 +41,7 @@ Collected collect(std::string_view text, js::SourceType type = {.typescript = tr
   Collector collector(r.ast, {&symbols, &uses, &lines, static_cast<uint32_t>(text.size()), 0}, by_offset,
                       export_offsets);
   js::walk(r.ast, r.ast.root(), collector);
-  for (const NameUse& u : uses) append(&c.uses, (u.kind == UseKind::Member ? "M:" : "I:") + u.name);
+  for (const NameUse& u : uses) append(&c.uses, (u.kind == UseKind::Member ? "M:" : "I:") + std::string(u.name));
   for (const PendingImport& p : collector.imports) {
     std::string s(import_kind_name(p.kind));
     s.append(":").append(p.specifier);

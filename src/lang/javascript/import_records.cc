@@ -7,13 +7,14 @@
 namespace vrn {
 
 void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
-                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out) {
+                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
+                           NameText* names) {
   std::unordered_set<std::string_view> seen;
   auto add = [&](std::string_view specifier, ImportKind kind, std::string_view name, uint32_t at, bool type_only) {
     Import& im = out->emplace_back();
-    im.specifier.assign(specifier);
+    im.specifier = specifier;
     im.kind = kind;
-    if (kind == ImportKind::Named) im.imported_name.assign(name);
+    if (kind == ImportKind::Named) im.imported_name = name;
     im.file = file_id;
     im.position = lines.position(std::min<uint32_t>(at, text.size()));
     im.type_only = type_only;
@@ -46,7 +47,7 @@ void append_module_imports(const js::ModuleRecord& record, std::string_view text
     std::string_view arg = d.end > d.start && d.end <= text.size() ? text.substr(d.start, d.end - d.start)
                                                                     : std::string_view{};
     DynamicImportTarget target = classify_dynamic_import(arg);
-    add(target.specifier, target.kind, {}, d.start, false);
+    add(names->copy(target.specifier), target.kind, {}, d.start, false);
   }
 }
 

@@ -17,8 +17,10 @@ namespace vrn {
 // symbol `import_bindings` holds for the local name's start), per indirect
 // export entry and per star export entry; a Bare import for each requested
 // module that none of those named; one import per dynamic import, read
-// from its argument's text.
+// from its argument's text. Specifiers read from the text of an
+// «import(...)» argument are kept in `names`.
 void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
-                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out);
+                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
+                           NameText* names);
 
 }  // namespace vrn

@@ -13,7 +13,8 @@ class JavaScriptLanguage final : public Language {
   FileAnalysis analyze(const AnalyzeInput& input) const override;
   std::optional<uint32_t> resolve(std::string_view specifier, const fs::path& importer,
                                   const ProjectIndex& index) const override;
-  void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const override;
+  void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+                      NameText& names) const override;
   std::vector<uint32_t> expand_glob(std::string_view pattern, const fs::path& importer,
                                     const ProjectIndex& index) const override;
   std::span<const std::string_view> entry_globs() const override;

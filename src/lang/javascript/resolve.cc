@@ -258,7 +258,8 @@ std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, 
   return resolve_under_roots(index, spec);
 }
 
-void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const {
+void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+                                        NameText& names) const {
   // A path written in a string ("./setup") may name a file beside the
   // importer or, failing that, one at a scan root.
   if (import.kind != ImportKind::Bare || import.specifier.size() <= 1 || !import.specifier.starts_with("./")) return;
@@ -266,13 +267,13 @@ void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer
     thread_local Scratch scratch;
     if (resolve_candidate(index, scratch.join_normal(*dir, import.specifier))) return;
   }
-  std::string_view rest = std::string_view(import.specifier).substr(2);
+  std::string_view rest = import.specifier.substr(2);
   if (!resolve_under_roots(index, rest)) return;
   std::string rooted;
   rooted.reserve(rest.size() + 1);
   rooted.push_back('/');
   rooted.append(rest);
-  import.specifier = std::move(rooted);
+  import.specifier = names.copy(rooted);
 }
 
 std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, const fs::path& importer,

@@ -200,7 +200,8 @@ TEST(RewriteImport, BarePathsFallBackToTheRoots) {
     Import imp;
     imp.kind = r.kind;
     imp.specifier = r.specifier;
-    js.rewrite_import(imp, r.importer, index);
+    NameText names;
+    js.rewrite_import(imp, r.importer, index, names);
     EXPECT_EQ(imp.specifier, r.expected) << r.specifier;
     EXPECT_EQ(imp.kind, r.kind);
   }

@@ -239,6 +239,10 @@ class PythonCollector {
   void use(std::string_view name, uint32_t offset, UseKind kind);
   uint16_t import_flags(std::string_view name, NodeId asname, bool noqa) const;
   void keep_marked_import(uint32_t symbol, bool noqa);
+  // The module name of an import: `level` dots, then the dotted names from
+  // `first` on (none when it is 0). A view of the text when it is written
+  // as one piece there, else kept in the result's names.
+  std::string_view dotted_name(NodeId first, uint32_t level);
 
   bool in_class_body() const { return !scopes_.empty() && !classes_.empty() && scopes_.back().symbol == classes_.back(); }
   std::optional<uint32_t> owner() const { return scopes_.empty() ? std::nullopt : scopes_.back().owner; }
@@ -339,15 +343,17 @@ void PythonCollector::finish_uses() {
   reserve_populated(&out_.uses, uses_.size() + scratch_.strings.size());
   for (const RawUse& raw : uses_) {
     NameUse& u = out_.uses.emplace_back();
-    u.name.assign(raw.name);
+    u.name = raw.name;
     if (raw.owner) u.enclosing = raw.owner - 1;
     u.file = file_id_;
     u.position = cursor_.position(raw.offset);
     u.kind = raw.kind;
   }
-  for (std::string& name : scratch_.strings) {
+  // Views of the scratch list, which no longer grows; finish_analysis
+  // keeps them before the next file clears it.
+  for (const std::string& name : scratch_.strings) {
     NameUse& u = out_.uses.emplace_back();
-    u.name = std::move(name);
+    u.name = name;
     u.file = file_id_;
     u.kind = UseKind::StringLiteral;
   }
@@ -437,7 +443,7 @@ void PythonCollector::keep_marked_import(uint32_t symbol, bool noqa) {
 void PythonCollector::visit_import(const Node& n) {
   for (NodeId alias = n.a; alias; alias = tree_[alias].next) {
     const Node& a = tree_[alias];
-    const std::string module = py::dotted_name(tree_, a.a);
+    const std::string_view module = dotted_name(a.a, 0);
     const std::string_view bound = a.b ? tree_.name(a.b) : tree_.name(a.a);
     const uint32_t binding_start = a.b ? tree_[a.b].start : tree_[a.a].start;
     const bool noqa = has_noqa_reexport(text_, a.start);
@@ -453,9 +459,32 @@ void PythonCollector::visit_import(const Node& n) {
   }
 }
 
+std::string_view PythonCollector::dotted_name(NodeId first, uint32_t level) {
+  if (level == 0 && first) {
+    NodeId last = first;
+    while (tree_[last].next) last = tree_[last].next;
+    const uint32_t start = tree_[first].start, end = tree_[last].end;
+    if (start < end && end <= text_.size()) {
+      const std::string_view written = text_.substr(start, end - start);
+      // «a.b» as written, not «a . b» nor a name spelled with escapes.
+      bool plain = true;
+      size_t at = 0;
+      for (NodeId id = first; id && plain; id = tree_[id].next) {
+        const std::string_view part = tree_.name(id);
+        if (id != first) plain = at < written.size() && written[at++] == '.';
+        plain = plain && written.substr(at, part.size()) == part;
+        at += part.size();
+      }
+      if (plain && at == written.size()) return written;
+    }
+  }
+  std::string name(level, '.');
+  if (first) name += py::dotted_name(tree_, first);
+  return out_.names.copy(name);
+}
+
 void PythonCollector::visit_import_from(NodeId id, const Node& n) {
-  std::string specifier(tree_.level(id), '.');
-  if (n.a) specifier += py::dotted_name(tree_, n.a);
+  const std::string_view specifier = dotted_name(n.a, tree_.level(id));
   if (specifier == "__future__") return;
   for (NodeId alias = n.b; alias; alias = tree_[alias].next) {
     const Node& a = tree_[alias];
@@ -626,7 +655,7 @@ uint32_t PythonCollector::declare(std::string_view name, SymbolKind kind, uint32
     return s.id;
   }
   Symbol& s = symbols_.emplace_back();
-  s.name.assign(name);
+  s.name = name;
   if (export_name) s.export_name.emplace(*export_name);
   if (in_class) s.parent = classes_.back();
   s.id = static_cast<uint32_t>(symbols_.size() - 1);
@@ -704,7 +733,10 @@ FileAnalysis analyze_python(const AnalyzeInput& input) {
   const LineIndex lines(input.text);
   thread_local Scratch scratch;
   PythonCollector collector(input, parsed.tree, lines, collect_all_names(parsed.tree), scratch);
-  return collector.run();
+  FileAnalysis result = collector.run();
+  // The tree and the scratch lists go on to the next file.
+  finish_analysis(&result, input.text);
+  return result;
 }
 
 }  // namespace vrn

@@ -24,7 +24,7 @@ const char* kind_word(SymbolKind k) {
 
 // "name kind flags [export=E] [parent=P] start-line:col..end-line:col lines=N"
 std::string dump(const Symbol& s) {
-  std::string out = s.name;
+  std::string out(s.name);
   out.append(" ").append(kind_word(s.kind));
   char buf[96];
   std::snprintf(buf, sizeof buf, s.flags ? " %#x" : " %x", s.flags);
@@ -47,8 +47,8 @@ const char* import_kind(ImportKind k) {
 
 // "specifier kind[:name] [binding=B] line:col"
 std::string dump(const Import& i) {
-  std::string out = i.specifier + " " + import_kind(i.kind);
-  if (i.kind == ImportKind::Named) out += ":" + i.imported_name;
+  std::string out = std::string(i.specifier) + " " + import_kind(i.kind);
+  if (i.kind == ImportKind::Named) out += ":" + std::string(i.imported_name);
   if (i.binding) out += " binding=" + std::to_string(*i.binding);
   return out + " " + std::to_string(i.position.line) + ":" + std::to_string(i.position.column);
 }
@@ -56,7 +56,7 @@ std::string dump(const Import& i) {
 // "name I|M|S [in=E] line:col"
 std::string dump(const NameUse& u) {
   const char* kind = u.kind == UseKind::Identifier ? "I" : u.kind == UseKind::Member ? "M" : "S";
-  std::string out = u.name + " " + kind;
+  std::string out = std::string(u.name) + " " + kind;
   if (u.enclosing) out += " in=" + std::to_string(*u.enclosing);
   return out + " " + std::to_string(u.position.line) + ":" + std::to_string(u.position.column);
 }

@@ -12,7 +12,8 @@ class PythonLanguage final : public Language {
   FileAnalysis analyze(const AnalyzeInput& input) const override;
   std::optional<uint32_t> resolve(std::string_view specifier, const fs::path& importer,
                                   const ProjectIndex& index) const override;
-  void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const override;
+  void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+                      NameText& names) const override;
   std::span<const std::string_view> entry_globs() const override;
   std::span<const std::string_view> test_globs() const override;
   bool is_script(std::string_view text) const override;

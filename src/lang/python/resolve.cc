@@ -209,15 +209,17 @@ std::optional<uint32_t> PythonLanguage::resolve(std::string_view specifier, cons
   return resolve_module(specifier, importer.native(), index);
 }
 
-void PythonLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index) const {
+void PythonLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+                                    NameText& names) const {
   if (import.kind != ImportKind::Named) return;
-  std::string module = import.specifier;
+  thread_local std::string module;
+  module.assign(import.specifier);
   if (module.empty() || module.back() != '.') module.push_back('.');
   module.append(import.imported_name);
   if (!resolve_module(module, importer.native(), index)) return;
-  import.specifier = std::move(module);
+  import.specifier = names.copy(module);
   import.kind = ImportKind::Namespace;
-  import.imported_name.clear();
+  import.imported_name = {};
 }
 
 std::vector<fs::path> PythonLanguage::source_roots(std::span<const fs::path> files) const {

@@ -125,7 +125,8 @@ TEST(PyResolve, FromImportOfASubmoduleBecomesANamespaceImport) {
     imp.specifier = c.specifier;
     imp.kind = ImportKind::Named;
     imp.imported_name = c.name;
-    py.rewrite_import(imp, c.importer, index);
+    NameText names;
+    py.rewrite_import(imp, c.importer, index, names);
     EXPECT_EQ(imp.specifier, c.specifier_after) << c.specifier << " " << c.name;
     EXPECT_EQ(imp.kind, c.kind_after) << c.specifier << " " << c.name;
     if (c.kind_after == ImportKind::Namespace) {
@@ -137,7 +138,8 @@ TEST(PyResolve, FromImportOfASubmoduleBecomesANamespaceImport) {
   star.specifier = "pkg";
   star.kind = ImportKind::StarReexport;
   star.imported_name = "mod";
-  py.rewrite_import(star, "/p/scripts/run.py", index);
+  NameText names;
+  py.rewrite_import(star, "/p/scripts/run.py", index, names);
   EXPECT_EQ(star.specifier, "pkg");
   EXPECT_EQ(star.kind, ImportKind::StarReexport);
 }

@@ -145,7 +145,7 @@ class Walker {
   void use(std::string_view name, UseKind kind, uint32_t offset) {
     if (!out_.uses) return;
     NameUse& u = out_.uses->emplace_back();
-    u.name.assign(name);
+    u.name = name;
     u.file = file_id_;
     u.position = cursor_.position(offset);
     u.kind = kind;
@@ -192,7 +192,8 @@ uint32_t Walker::tag(uint32_t at, uint32_t end) {
     std::string_view piece = name.substr(from, dot - from);
     if (!piece.empty() && is_valid_name(piece)) {
       use(piece, UseKind::Identifier, name_start);
-      if (piece.find('-') != std::string_view::npos) use(pascal_case(piece), UseKind::Identifier, name_start);
+      if (piece.find('-') != std::string_view::npos && out_.uses)
+        use(out_.names->copy(pascal_case(piece)), UseKind::Identifier, name_start);
     }
     from = dot + 1;
   }
@@ -415,9 +416,9 @@ void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_i
 }
 
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
-                                   const LineIndex& lines) {
+                                   const LineIndex& lines, NameText* names) {
   std::vector<NameUse> uses;
-  scan_template(split, text, file_id, lines, {.uses = &uses});
+  scan_template(split, text, file_id, lines, {.uses = &uses, .names = names});
   return uses;
 }
 
@@ -436,11 +437,11 @@ void scan_template_expression(std::string_view text, uint32_t start, uint32_t en
 }
 
 std::optional<NameUse> svelte_store_use(const NameUse& use) {
-  const std::string& name = use.name;
+  const std::string_view name = use.name;
   if (use.kind != UseKind::Identifier || name.size() < 2 || name[0] != '$' || name[1] == '$') return std::nullopt;
   if (kRunes.contains(name)) return std::nullopt;
   NameUse store = use;
-  store.name.erase(0, 1);
+  store.name.remove_prefix(1);
   return store;
 }
 

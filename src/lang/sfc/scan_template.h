@@ -42,16 +42,19 @@ inline constexpr std::string_view SVELTE_RUNES[] = {
 };
 
 // What one walk of the markup collects: uses, import() specifiers, or both.
+// Use names are views of the text, or kept in `names` when the markup
+// spells them otherwise (a kebab-case tag names a PascalCase component).
 struct TemplateScan {
   std::vector<NameUse>* uses = nullptr;                               // kind Identifier or Member
   std::vector<std::pair<std::string, uint32_t>>* imports = nullptr;  // specifier, offset of `import`
+  NameText* names = nullptr;  // needed with `uses`
 };
 
 // The uses (Identifier or Member, enclosing none) that the template regions
 // and then the attribute expressions of the split name, positioned through
 // `lines` (over the whole component text).
 std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
-                                   const LineIndex& lines);
+                                   const LineIndex& lines, NameText* names);
 
 // The relative «import('...')» specifiers of the markup with the offsets of
 // their `import` words.
@@ -73,8 +76,8 @@ std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_vi
 // '|' or '.'; nothing when that is no name or a template keyword.
 std::optional<std::string_view> name_use(std::string_view text);
 
-// «$count» read as a use of the store `count`; nothing for runes and other
-// names.
+// «$count» read as a use of the store `count` (a slice of the use's name);
+// nothing for runes and other names.
 std::optional<NameUse> svelte_store_use(const NameUse& use);
 
 }  // namespace vrn

@@ -22,9 +22,10 @@ SfcSplit markup_only(std::string_view text) {
 // "name" per Identifier use and ".name" per Member use, in order.
 std::string uses_of(std::string_view text) {
   LineIndex lines(text);
+  NameText names;
   std::string out;
-  for (const NameUse& u : scan_template(markup_only(text), text, 3, lines))
-    append(&out, (u.kind == UseKind::Member ? "." : "") + u.name);
+  for (const NameUse& u : scan_template(markup_only(text), text, 3, lines, &names))
+    append(&out, (u.kind == UseKind::Member ? "." : "") + std::string(u.name));
   return out;
 }
 
@@ -103,7 +104,8 @@ TEST(ScanTemplate, UseRecords) {
   SfcSplit split = markup_only(text);
   split.template_regions = {{4, 17}};  // only the second line
   LineIndex lines(text);
-  std::vector<NameUse> uses = scan_template(split, text, 9, lines);
+  NameText names;
+  std::vector<NameUse> uses = scan_template(split, text, 9, lines, &names);
   ASSERT_EQ(uses.size(), 1u);
   EXPECT_EQ(uses[0].name, "count");
   EXPECT_EQ(uses[0].file, 9u);
@@ -115,7 +117,7 @@ TEST(ScanTemplate, UseRecords) {
   std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
   SfcSplit generics = markup_only("");
   generics.attribute_expressions = {{18, 35}};
-  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged));
+  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged), &names);
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(types[1].name, "Shape");
   EXPECT_EQ(types[1].position, (Position{2, 2, 30}));
@@ -123,10 +125,10 @@ TEST(ScanTemplate, UseRecords) {
   // Regions that are empty, out of the text or cut through a character are
   // skipped.
   split.template_regions = {{3, 3}, {50, 60}};
-  EXPECT_TRUE(scan_template(split, text, 9, lines).empty());
+  EXPECT_TRUE(scan_template(split, text, 9, lines, &names).empty());
   std::string_view accented = "\xC3\xA9{a}";
   split.template_regions = {{1, 6}, {7, 9}};
-  EXPECT_TRUE(scan_template(split, accented, 0, LineIndex(accented)).empty());
+  EXPECT_TRUE(scan_template(split, accented, 0, LineIndex(accented), &names).empty());
 }
 
 TEST(ScanTemplate, AttributeAndNameRules) {
@@ -168,7 +170,8 @@ TEST(ScanTemplate, WordTables) {
     NameUse use;
     use.name = rune;
     EXPECT_FALSE(svelte_store_use(use)) << rune;
-    use.name += "s";
+    const std::string longer = std::string(rune) + "s";
+    use.name = longer;
     EXPECT_TRUE(svelte_store_use(use)) << rune;
   }
 }

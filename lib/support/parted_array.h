@@ -1,0 +1,123 @@
+// Items left in the arrays they were made in, one array per part, read as
+// one list: joining millions of items from thousands of arrays moves none
+// of them, where copying them into one array would take fresh memory for
+// all of them at once, just as the old arrays are given up.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <vector>
+
+namespace vrn {
+
+// Position i is found through a table of one pointer per item when
+// `kIndexed`, so that random reads cost one load more than in one array;
+// without the table (for lists read part by part) it is a binary search
+// over the parts.
+template <typename T, bool kIndexed = true>
+class PartedArray {
+ public:
+  PartedArray() = default;
+  PartedArray(PartedArray&&) noexcept = default;
+  PartedArray& operator=(PartedArray&&) noexcept = default;
+  // Not copied: the table points into the parts.
+  PartedArray(const PartedArray&) = delete;
+  PartedArray& operator=(const PartedArray&) = delete;
+
+  // Makes room in the part list and the table for what is about to be added.
+  void reserve(size_t parts, size_t items) {
+    parts_.reserve(parts);
+    starts_.reserve(parts + 1);
+    if constexpr (kIndexed) at_.reserve(items);
+  }
+  // Appends a part; its items stay where they are.
+  void add_part(std::vector<T> part) {
+    if (starts_.empty()) starts_.push_back(0);
+    if constexpr (kIndexed) {
+      for (T& item : part) at_.push_back(&item);
+    }
+    starts_.push_back(starts_.back() + part.size());
+    parts_.push_back(std::move(part));
+  }
+  // Appends one item as a part of its own.
+  void push_back(T item) {
+    std::vector<T> part;
+    part.push_back(std::move(item));
+    add_part(std::move(part));
+  }
+
+  size_t size() const { return starts_.empty() ? 0 : starts_.back(); }
+  bool empty() const { return size() == 0; }
+  T& operator[](size_t i) { return *locate(i); }
+  const T& operator[](size_t i) const { return *locate(i); }
+  T& back() { return parts_.back().back(); }
+
+  size_t part_count() const { return parts_.size(); }
+  std::span<T> part(size_t p) { return parts_[p]; }
+  std::span<const T> part(size_t p) const { return parts_[p]; }
+  // The position of the first item of part `p`.
+  size_t part_start(size_t p) const { return starts_[p]; }
+
+  // Every item in order, part after part.
+  template <typename Item, typename Parts>
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Item*;
+    using reference = Item&;
+
+    Iterator() = default;
+    Iterator(Parts* parts, size_t part) : parts_(parts), part_(part) { skip_empty(); }
+    Item& operator*() const { return (*parts_)[part_][item_]; }
+    Item* operator->() const { return &**this; }
+    Iterator& operator++() {
+      if (++item_ == (*parts_)[part_].size()) {
+        item_ = 0;
+        ++part_;
+        skip_empty();
+      }
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.part_ == b.part_ && a.item_ == b.item_; }
+
+   private:
+    void skip_empty() {
+      while (part_ < parts_->size() && (*parts_)[part_].empty()) ++part_;
+    }
+    Parts* parts_ = nullptr;
+    size_t part_ = 0;
+    size_t item_ = 0;
+  };
+  using iterator = Iterator<T, std::vector<std::vector<T>>>;
+  using const_iterator = Iterator<const T, const std::vector<std::vector<T>>>;
+  iterator begin() { return iterator(&parts_, 0); }
+  iterator end() { return iterator(&parts_, parts_.size()); }
+  const_iterator begin() const { return const_iterator(&parts_, 0); }
+  const_iterator end() const { return const_iterator(&parts_, parts_.size()); }
+
+ private:
+  T* locate(size_t i) const {
+    if constexpr (kIndexed) {
+      return at_[i];
+    } else {
+      // The last part starting at or before i that is not empty holds it.
+      const size_t p = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end() - 1, i) - starts_.begin()) - 1;
+      return const_cast<T*>(parts_[p].data()) + (i - starts_[p]);
+    }
+  }
+
+  std::vector<std::vector<T>> parts_;
+  std::vector<size_t> starts_;  // per part, then the size
+  std::vector<T*> at_;          // per item, when indexed
+};
+
+}  // namespace vrn
