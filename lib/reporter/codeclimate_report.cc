@@ -16,38 +16,48 @@ std::string_view codeclimate_severity(uint8_t confidence) {
   return "info";
 }
 
-Json codeclimate_issue(const Finding& f) {
-  Json out = Json::object();
-  out["categories"] = Json::array({"Complexity"});
-  out["check_name"] = "velko/" + std::string(category_key(f.category));
-  out["description"] = f.message;
-  out["fingerprint"] = finding_fingerprint(f);
-  Json location = Json::object();
-  location["lines"]["begin"] = first_line(f);
-  location["lines"]["end"] = last_line(f);
-  location["path"] = f.path;
-  out["location"] = std::move(location);
-  out["severity"] = codeclimate_severity(f.confidence);
-  out["type"] = "issue";
-  return out;
+// One issue, an element of the top array; keys in byte order, as the
+// other JSON documents of this format print them.
+void codeclimate_issue(std::string* text, const Finding& f) {
+  JsonText out(text, 1);
+  out.open_object();
+  out.key("categories");
+  out.open_array();
+  out.string("Complexity");
+  out.close();
+  out.member("check_name", "velko/" + std::string(category_key(f.category)));
+  out.member("description", f.message);
+  out.member("fingerprint", finding_fingerprint(f));
+  out.key("location");
+  out.open_object();
+  out.key("lines");
+  out.open_object();
+  out.member("begin", first_line(f));
+  out.member("end", last_line(f));
+  out.close();
+  out.member("path", f.path);
+  out.close();
+  out.member("severity", codeclimate_severity(f.confidence));
+  out.member("type", "issue");
+  out.close();
 }
 
 }  // namespace
 
-Json codeclimate_issues(std::span<const Finding> findings) {
-  Json issues = Json::array();
-  for (const Finding& f : findings) issues.push_back(codeclimate_issue(f));
-  return issues;
+bool write_codeclimate_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+  if (findings.empty()) return sink("[]");
+  auto element = [&](std::string* text, size_t i) { codeclimate_issue(text, findings[i]); };
+  return sink("[") && write_json_elements(pool, findings.size(), 1, element, sink) && sink("\n]");
 }
 
 std::string codeclimate_report_text(std::span<const Finding> findings) {
-  return write_json(codeclimate_issues(findings));
+  return collect_text([&](const TextSink& sink) { return write_codeclimate_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kCodeClimateFile = {
     "codeclimate", "velko-codeclimate.json", "Dead code Code Climate",
-    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
-      return codeclimate_report_text(findings);
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+      return write_codeclimate_report(findings, context.pool, sink);
     }};
 
 }  // namespace vrn

@@ -8,39 +8,49 @@
 
 namespace vrn {
 
-std::string csv_report_text(std::span<const Finding> findings) {
-  std::string out = "category,path,line,column,name,kind,parent,lines,confidence,level,reasons,message\n";
-  for (const Finding& f : findings) {
-    std::string_view kind = symbol_kind_word(f.symbol_kind);
-    const std::string fields[] = {
-        std::string(category_key(f.category)),
-        f.path,
-        std::to_string(f.start.line),
-        std::to_string(static_cast<uint64_t>(f.start.column) + 1),
-        f.name,
-        std::string(kind.empty() ? std::string_view("file") : kind),
-        f.parent.value_or(std::string()),
-        std::to_string(f.lines),
-        std::to_string(f.confidence),
-        std::string(confidence_level(f.confidence)),
-        reasons_text(f),
-        f.message,
-    };
-    bool first = true;
-    for (const std::string& field : fields) {
-      if (!first) out += ',';
-      first = false;
-      append_csv_field(&out, field);
-    }
-    out += '\n';
+namespace {
+
+void append_csv_row(std::string* out, const Finding& f) {
+  std::string_view kind = symbol_kind_word(f.symbol_kind);
+  const std::string fields[] = {
+      std::string(category_key(f.category)),
+      f.path,
+      std::to_string(f.start.line),
+      std::to_string(static_cast<uint64_t>(f.start.column) + 1),
+      f.name,
+      std::string(kind.empty() ? std::string_view("file") : kind),
+      f.parent.value_or(std::string()),
+      std::to_string(f.lines),
+      std::to_string(f.confidence),
+      std::string(confidence_level(f.confidence)),
+      reasons_text(f),
+      f.message,
+  };
+  bool first = true;
+  for (const std::string& field : fields) {
+    if (!first) *out += ',';
+    first = false;
+    append_csv_field(out, field);
   }
-  return out;
+  *out += '\n';
+}
+
+}  // namespace
+
+bool write_csv_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+  if (!sink("category,path,line,column,name,kind,parent,lines,confidence,level,reasons,message\n")) return false;
+  return write_parts(pool, findings.size(), [&](std::string* text, size_t i) { append_csv_row(text, findings[i]); },
+                     sink);
+}
+
+std::string csv_report_text(std::span<const Finding> findings) {
+  return collect_text([&](const TextSink& sink) { return write_csv_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kCsvFile = {
     "csv", "velko-report.csv", "Dead code CSV",
-    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
-      return csv_report_text(findings);
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+      return write_csv_report(findings, context.pool, sink);
     }};
 
 }  // namespace vrn

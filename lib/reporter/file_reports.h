@@ -6,39 +6,57 @@
 #include <string_view>
 
 #include "reporter/finding.h"
+#include "reporter/text_parts.h"
 #include "support/json.h"
 
 namespace vrn {
 
-// A finding as a JSON object, keys in their fixed order; absent optional
-// keys are left out.
-OrderedJson finding_json(const Finding& finding);
-
 // The summary as the "statistics" object.
 OrderedJson summary_json(const Summary& summary);
 
-// {"findings": [...], "statistics": {...}}, pretty-printed, no final line feed.
+// {"findings": [...], "statistics": {...}}, pretty-printed, no final line
+// feed, handed to `sink` in pieces; the findings are formatted in parts on
+// `pool`, or on this thread without one.
+bool write_json_report(std::span<const Finding> findings, const Summary& summary, WorkerPool* pool,
+                       const TextSink& sink);
+
+// The same text, whole.
 std::string json_report_text(std::span<const Finding> findings, const Summary& summary);
 
-// The header row and one row per finding, each ended by a line feed.
+// The header row and one row per finding, each ended by a line feed, handed
+// to `sink` in pieces, the rows formatted in parts on `pool` (or on this
+// thread without one).
+bool write_csv_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink);
+
+// The same text, whole.
 std::string csv_report_text(std::span<const Finding> findings);
 
 // The five SARIF rules, one per category in category order.
 Json sarif_rules();
 
-// One SARIF result per finding, in the order received.
-Json sarif_results(std::span<const Finding> findings);
+// The SARIF 2.1.0 log, one result per finding in the order received,
+// handed to `sink` in pieces, the results formatted in parts on `pool` (or
+// on this thread without one); `version` is the driver's version.
+bool write_sarif_report(std::span<const Finding> findings, std::string_view version, WorkerPool* pool,
+                        const TextSink& sink);
 
-// The SARIF 2.1.0 log; `version` is the driver's version.
+// The same log, whole.
 std::string sarif_report_text(std::span<const Finding> findings, std::string_view version);
 
-// One Code Climate issue per finding, in the order received.
-Json codeclimate_issues(std::span<const Finding> findings);
+// The Code Climate issue array, one issue per finding in the order
+// received, handed to `sink` in pieces, formatted in parts on `pool` (or on
+// this thread without one).
+bool write_codeclimate_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink);
 
-// The Code Climate issue array.
+// The same array, whole.
 std::string codeclimate_report_text(std::span<const Finding> findings);
 
-// The Checkstyle 4.3 XML report, files in byte order of their paths.
+// The Checkstyle 4.3 XML report, files in byte order of their paths, handed
+// to `sink` in pieces, the files' elements formatted in parts on `pool` (or
+// on this thread without one).
+bool write_checkstyle_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink);
+
+// The same report, whole.
 std::string checkstyle_report_text(std::span<const Finding> findings);
 
 // The OpenMetrics gauges of a run that handed over `finding_count` findings.
@@ -51,10 +69,21 @@ std::string openmetrics_number(double value);
 // The SVG badge "dead code: {count or none}".
 std::string badge_svg(size_t finding_count);
 
-// The Markdown document.
+// The Markdown document handed to `sink` in pieces, the table rows
+// formatted in parts on `pool` (or on this thread without one).
+bool write_markdown_report(std::span<const Finding> findings, const Summary& summary, WorkerPool* pool,
+                           const TextSink& sink);
+
+// The same document, whole.
 std::string markdown_report_text(std::span<const Finding> findings, const Summary& summary);
 
-// The self-contained HTML page; `version` goes into its footer.
+// The self-contained HTML page, `version` in its footer, handed to `sink`
+// in pieces, the table rows formatted in parts on `pool` (or on this thread
+// without one).
+bool write_html_report(std::span<const Finding> findings, const Summary& summary, std::string_view version,
+                       WorkerPool* pool, const TextSink& sink);
+
+// The same page, whole.
 std::string html_report_text(std::span<const Finding> findings, const Summary& summary, std::string_view version);
 
 }  // namespace vrn

@@ -4,10 +4,21 @@
 
 #include <cmath>
 
+#include "finder/worker_pool.h"
 #include "reporter/test_support.h"
 
 namespace vrn {
 namespace {
+
+Json sarif_results(std::span<const Finding> findings) {
+  std::string err;
+  return parse_json(sarif_report_text(findings, "v"), &err).value()["runs"][0]["results"];
+}
+
+Json codeclimate_issues(std::span<const Finding> findings) {
+  std::string err;
+  return parse_json(codeclimate_report_text(findings), &err).value();
+}
 
 TEST(JsonReport, NumbersAndOptionalKeys) {
   Summary s;
@@ -28,7 +39,7 @@ TEST(JsonReport, NumbersAndOptionalKeys) {
 
   Finding f = testing::make_finding(Category::UnusedImport, "a.ts", "x", SymbolKind::Import, {2, 0, 9}, {2, 1, 10}, 1,
                                     100, {}, "tab\tquote\" back\\ nl\n bell\x07 \xc3\xa9");
-  std::string object = write_json(finding_json(f));
+  std::string object = json_report_text({&f, 1}, Summary{});
   EXPECT_NE(object.find("\"message\": \"tab\\tquote\\\" back\\\\ nl\\n bell\\u0007 \xc3\xa9\""), std::string::npos);
   EXPECT_NE(object.find("\"column\": 0,"), std::string::npos);
   EXPECT_EQ(object.find("exportedAs"), std::string::npos);
@@ -133,6 +144,40 @@ TEST(FileReports, DocumentCells) {
   odd.reachable_files = 5;
   EXPECT_NE(html_report_text({}, odd, "v").find("<div class=\"value\">0</div><div class=\"label\">unreached files"),
             std::string::npos);
+}
+
+// Reports formatted in parts on a pool read as ones formatted on this
+// thread, byte for byte.
+TEST(FileReports, PartsOnAPoolKeepTheOrder) {
+  std::vector<Finding> findings;
+  for (int i = 0; i < 20000; ++i) {
+    Finding f = testing::make_finding(static_cast<Category>(i % 5), "src/d" + std::to_string(i % 7) + "/f.ts",
+                                      i % 5 ? "x" + std::to_string(i) : "", SymbolKind::Variable, {1, 0, 0},
+                                      {2, 0, 0}, 2, static_cast<uint8_t>(i % 101),
+                                      i % 3 ? std::vector<Reason>{} : std::vector<Reason>{Reason::PublicApi},
+                                      "m\"" + std::to_string(i));
+    if (i % 4 == 0) f.parent = "P";
+    findings.push_back(std::move(f));
+  }
+  Summary s;
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(3, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  WorkerPool* p = pool.get();
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_json_report(findings, s, p, t); }),
+            json_report_text(findings, s));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_sarif_report(findings, "v", p, t); }),
+            sarif_report_text(findings, "v"));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_codeclimate_report(findings, p, t); }),
+            codeclimate_report_text(findings));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_csv_report(findings, p, t); }),
+            csv_report_text(findings));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_checkstyle_report(findings, p, t); }),
+            checkstyle_report_text(findings));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_markdown_report(findings, s, p, t); }),
+            markdown_report_text(findings, s));
+  EXPECT_EQ(collect_text([&](const TextSink& t) { return write_html_report(findings, s, "v", p, t); }),
+            html_report_text(findings, s, "v"));
 }
 
 }  // namespace

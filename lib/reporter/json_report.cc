@@ -9,38 +9,44 @@ namespace vrn {
 
 namespace {
 
-OrderedJson position_json(const Position& p) {
-  OrderedJson out = OrderedJson::object();
-  out["line"] = p.line;
-  out["column"] = p.column;
-  out["offset"] = p.offset;
-  return out;
+void position_json(JsonText* out, const Position& p) {
+  out->open_object();
+  out->member("line", p.line);
+  out->member("column", p.column);
+  out->member("offset", p.offset);
+  out->close();
+}
+
+// A finding as an element of the "findings" array, two levels deep, keys
+// in their fixed order; absent optional keys are left out.
+void finding_json(std::string* text, const Finding& f) {
+  JsonText out(text, 2);
+  out.open_object();
+  out.member("category", category_key(f.category));
+  out.member("path", f.path);
+  out.member("name", f.name);
+  if (f.exported_as) out.member("exportedAs", *f.exported_as);
+  std::string_view kind = symbol_kind_name(f.symbol_kind);
+  if (!kind.empty()) out.member("symbolKind", kind);
+  if (f.parent) out.member("parent", *f.parent);
+  out.member("language", f.language);
+  out.key("start");
+  position_json(&out, f.start);
+  out.key("end");
+  position_json(&out, f.end);
+  out.member("lines", f.lines);
+  out.member("confidence", f.confidence);
+  if (!f.reasons.empty()) {
+    out.key("reasons");
+    out.open_array();
+    for (Reason r : f.reasons) out.string(reason_key(r));
+    out.close();
+  }
+  out.member("message", f.message);
+  out.close();
 }
 
 }  // namespace
-
-OrderedJson finding_json(const Finding& f) {
-  OrderedJson out = OrderedJson::object();
-  out["category"] = category_key(f.category);
-  out["path"] = f.path;
-  out["name"] = f.name;
-  if (f.exported_as) out["exportedAs"] = *f.exported_as;
-  std::string_view kind = symbol_kind_name(f.symbol_kind);
-  if (!kind.empty()) out["symbolKind"] = kind;
-  if (f.parent) out["parent"] = *f.parent;
-  out["language"] = f.language;
-  out["start"] = position_json(f.start);
-  out["end"] = position_json(f.end);
-  out["lines"] = f.lines;
-  out["confidence"] = f.confidence;
-  if (!f.reasons.empty()) {
-    OrderedJson reasons = OrderedJson::array();
-    for (Reason r : f.reasons) reasons.push_back(reason_key(r));
-    out["reasons"] = std::move(reasons);
-  }
-  out["message"] = f.message;
-  return out;
-}
 
 OrderedJson summary_json(const Summary& s) {
   OrderedJson out = OrderedJson::object();
@@ -66,19 +72,26 @@ OrderedJson summary_json(const Summary& s) {
   return out;
 }
 
+bool write_json_report(std::span<const Finding> findings, const Summary& summary, WorkerPool* pool,
+                       const TextSink& sink) {
+  if (!sink(findings.empty() ? "{\n  \"findings\": []" : "{\n  \"findings\": [")) return false;
+  auto element = [&](std::string* text, size_t i) { finding_json(text, findings[i]); };
+  if (!write_json_elements(pool, findings.size(), 2, element, sink)) return false;
+  std::string tail = findings.empty() ? "" : "\n  ]";
+  tail += ",\n  \"statistics\": ";
+  append_json(&tail, summary_json(summary), 1);
+  tail += "\n}";
+  return sink(tail);
+}
+
 std::string json_report_text(std::span<const Finding> findings, const Summary& summary) {
-  OrderedJson report = OrderedJson::object();
-  OrderedJson list = OrderedJson::array();
-  for (const Finding& f : findings) list.push_back(finding_json(f));
-  report["findings"] = std::move(list);
-  report["statistics"] = summary_json(summary);
-  return write_json(report);
+  return collect_text([&](const TextSink& sink) { return write_json_report(findings, summary, nullptr, sink); });
 }
 
 constinit const ReportFile kJsonFile = {
     "json", "velko-report.json", "Dead code JSON",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view) {
-      return json_report_text(findings, context.summary);
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+      return write_json_report(findings, context.summary, context.pool, sink);
     }};
 
 }  // namespace vrn

@@ -65,8 +65,8 @@ std::string openmetrics_report_text(size_t finding_count, const Summary& s) {
 
 constinit const ReportFile kOpenMetricsFile = {
     "openmetrics", "velko-report.txt", "Dead code OpenMetrics",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view) {
-      return openmetrics_report_text(findings.size(), context.summary);
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+      return sink(openmetrics_report_text(findings.size(), context.summary));
     }};
 
 }  // namespace vrn

@@ -107,6 +107,11 @@ int create_temporary(int dir_fd, std::string_view file_name, std::string* name, 
 
 bool replace_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
                          std::string* err) {
+  return replace_report_file(output_dir, file_name, [&](const TextSink& sink) { return sink(content); }, err);
+}
+
+bool replace_report_file(const fs::path& output_dir, std::string_view file_name, const TextWriter& write,
+                         std::string* err) {
   Fd dir{::open(output_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) {
     *err = os_error_text(errno);
@@ -139,7 +144,7 @@ bool replace_report_file(const fs::path& output_dir, std::string_view file_name,
   std::string temporary;
   int fd = create_temporary(dir.fd, file_name, &temporary, err);
   if (fd < 0) return false;
-  bool ok = write_all(fd, content, err);
+  bool ok = write([&](std::string_view piece) { return write_all(fd, piece, err); });
   if (::close(fd) != 0 && ok) {
     *err = os_error_text(errno);
     ok = false;
@@ -154,9 +159,15 @@ bool replace_report_file(const fs::path& output_dir, std::string_view file_name,
 
 bool write_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
                        bool no_colors, std::string_view label, std::string* err) {
+  return write_report_file(output_dir, file_name, [&](const TextSink& sink) { return sink(content); }, no_colors,
+                           label, err);
+}
+
+bool write_report_file(const fs::path& output_dir, std::string_view file_name, const TextWriter& write,
+                       bool no_colors, std::string_view label, std::string* err) {
   if (!create_directories(output_dir, err)) return false;
   fs::path target = output_dir / fs::path(file_name);
-  if (!replace_report_file(output_dir, file_name, content, err)) return false;
+  if (!replace_report_file(output_dir, file_name, write, err)) return false;
   std::string line;
   paint(&line, Style::Green, std::string(label) + " report saved to " + path_to_text(target), no_colors);
   line += '\n';
@@ -174,9 +185,9 @@ class FileReporter final : public Reporter {
 
   ReportResult report(std::span<const Finding> findings, const ReportContext& context,
                       const fs::path& output_dir) override {
-    std::string text = file_.text(findings, context, version_);
+    auto write = [&](const TextSink& sink) { return file_.write(findings, context, version_, sink); };
     std::string err;
-    if (!write_report_file(output_dir, file_.file_name, text, no_colors_, file_.label, &err)) {
+    if (!write_report_file(output_dir, file_.file_name, write, no_colors_, file_.label, &err)) {
       return ReporterError::io(err);
     }
     return {};

@@ -19,31 +19,47 @@ Json text_message(std::string_view text) {
   return out;
 }
 
-Json region(const Finding& f) {
-  Json out = Json::object();
-  out["endLine"] = last_line(f);
-  out["startColumn"] = static_cast<uint64_t>(f.start.column) + 1;
-  out["startLine"] = first_line(f);
-  return out;
-}
-
-Json sarif_result(const Finding& f) {
-  Json out = Json::object();
-  out["level"] = severity_word(f.confidence);
-  Json location = Json::object();
+// One result, an element of the run's "results", four levels deep; keys in
+// byte order, as the rest of the log prints them.
+void sarif_result(std::string* text, const Finding& f) {
+  JsonText out(text, 4);
+  out.open_object();
+  out.member("level", severity_word(f.confidence));
+  out.key("locations");
+  out.open_array();
+  out.open_object();
+  out.key("physicalLocation");
+  out.open_object();
+  out.key("artifactLocation");
+  out.open_object();
   // A URI reference, so a path with a space, "%" or "#" still names the file.
-  location["physicalLocation"]["artifactLocation"]["uri"] = uri_path_reference(f.path);
-  location["physicalLocation"]["region"] = region(f);
-  out["locations"] = Json::array({std::move(location)});
-  out["message"] = text_message(f.message);
-  out["partialFingerprints"]["velkoFingerprint/v1"] = finding_fingerprint(f);
-  Json properties = Json::object();
-  properties["confidence"] = f.confidence;
-  properties["level"] = confidence_level(f.confidence);
-  if (!f.reasons.empty()) properties["reasons"] = reasons_text(f);
-  out["properties"] = std::move(properties);
-  out["ruleId"] = category_key(f.category);
-  return out;
+  out.member("uri", uri_path_reference(f.path));
+  out.close();
+  out.key("region");
+  out.open_object();
+  out.member("endLine", last_line(f));
+  out.member("startColumn", static_cast<uint64_t>(f.start.column) + 1);
+  out.member("startLine", first_line(f));
+  out.close();
+  out.close();
+  out.close();
+  out.close();
+  out.key("message");
+  out.open_object();
+  out.member("text", f.message);
+  out.close();
+  out.key("partialFingerprints");
+  out.open_object();
+  out.member("velkoFingerprint/v1", finding_fingerprint(f));
+  out.close();
+  out.key("properties");
+  out.open_object();
+  out.member("confidence", f.confidence);
+  out.member("level", confidence_level(f.confidence));
+  if (!f.reasons.empty()) out.member("reasons", reasons_text(f));
+  out.close();
+  out.member("ruleId", category_key(f.category));
+  out.close();
 }
 
 }  // namespace
@@ -63,32 +79,36 @@ Json sarif_rules() {
   return rules;
 }
 
-Json sarif_results(std::span<const Finding> findings) {
-  Json results = Json::array();
-  for (const Finding& f : findings) results.push_back(sarif_result(f));
-  return results;
-}
-
-std::string sarif_report_text(std::span<const Finding> findings, std::string_view version) {
+bool write_sarif_report(std::span<const Finding> findings, std::string_view version, WorkerPool* pool,
+                        const TextSink& sink) {
+  std::string head = "{\n  \"$schema\": ";
+  append_json_string(&head, kSarifSchema);
+  head += ",\n  \"runs\": [\n    {\n      \"results\": [";
+  if (findings.empty()) head += ']';
+  if (!sink(head)) return false;
+  auto element = [&](std::string* text, size_t i) { sarif_result(text, findings[i]); };
+  if (!write_json_elements(pool, findings.size(), 4, element, sink)) return false;
   Json driver = Json::object();
   driver["informationUri"] = kHomePage;
   driver["name"] = "velko";
   driver["rules"] = sarif_rules();
   driver["version"] = version;
-  Json run = Json::object();
-  run["results"] = sarif_results(findings);
-  run["tool"]["driver"] = std::move(driver);
-  Json log = Json::object();
-  log["$schema"] = kSarifSchema;
-  log["runs"] = Json::array({std::move(run)});
-  log["version"] = "2.1.0";
-  return write_json(log);
+  Json tool = Json::object();
+  tool["driver"] = std::move(driver);
+  std::string tail = findings.empty() ? "" : "\n      ]";
+  tail += ",\n      \"tool\": ";
+  append_json(&tail, tool, 3);
+  tail += "\n    }\n  ],\n  \"version\": \"2.1.0\"\n}";
+  return sink(tail);
+}
+
+std::string sarif_report_text(std::span<const Finding> findings, std::string_view version) {
+  return collect_text([&](const TextSink& sink) { return write_sarif_report(findings, version, nullptr, sink); });
 }
 
 constinit const ReportFile kSarifFile = {
     "sarif", "velko-report.sarif", "Dead code SARIF",
-    [](std::span<const Finding> findings, const ReportContext&, std::string_view version) {
-      return sarif_report_text(findings, version);
-    }};
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view version,
+       const TextSink& sink) { return write_sarif_report(findings, version, context.pool, sink); }};
 
 }  // namespace vrn

@@ -8,35 +8,46 @@
 
 namespace vrn {
 
-std::string checkstyle_report_text(std::span<const Finding> findings) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n";
-  for (const auto& [path, group] : group_by_path(findings)) {
-    out += "  <file name=\"";
-    out += escape_xml(path);
-    out += "\">\n";
-    for (const Finding* f : group) {
-      out += "    <error line=\"";
-      out += std::to_string(f->start.line);
-      out += "\" column=\"";
-      out += std::to_string(static_cast<uint64_t>(f->start.column) + 1);
-      out += "\" severity=\"";
-      out += severity_word(f->confidence);
-      out += "\" message=\"";
-      out += escape_xml(f->message);
-      out += "\" source=\"velko.";
-      out += category_key(f->category);
-      out += "\"/>\n";
-    }
-    out += "  </file>\n";
+namespace {
+
+// One file's element with an error per finding.
+void append_file_element(std::string* out, std::string_view path, const FindingGroup& group) {
+  *out += "  <file name=\"";
+  *out += escape_xml(path);
+  *out += "\">\n";
+  for (const Finding* f : group) {
+    *out += "    <error line=\"";
+    *out += std::to_string(f->start.line);
+    *out += "\" column=\"";
+    *out += std::to_string(static_cast<uint64_t>(f->start.column) + 1);
+    *out += "\" severity=\"";
+    *out += severity_word(f->confidence);
+    *out += "\" message=\"";
+    *out += escape_xml(f->message);
+    *out += "\" source=\"velko.";
+    *out += category_key(f->category);
+    *out += "\"/>\n";
   }
-  out += "</checkstyle>\n";
-  return out;
+  *out += "  </file>\n";
+}
+
+}  // namespace
+
+bool write_checkstyle_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+  if (!sink("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n")) return false;
+  const auto files = group_by_path(findings);
+  auto element = [&](std::string* text, size_t i) { append_file_element(text, files[i].first, files[i].second); };
+  return write_parts(pool, files.size(), element, sink) && sink("</checkstyle>\n");
+}
+
+std::string checkstyle_report_text(std::span<const Finding> findings) {
+  return collect_text([&](const TextSink& sink) { return write_checkstyle_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kXmlFile = {
     "xml", "velko-report.xml", "Dead code XML",
-    [](std::span<const Finding> findings, const ReportContext&, std::string_view) {
-      return checkstyle_report_text(findings);
+    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+      return write_checkstyle_report(findings, context.pool, sink);
     }};
 
 }  // namespace vrn

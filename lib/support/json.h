@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,5 +36,58 @@ std::optional<Json> parse_json(std::string_view text, std::string* err);
 // valid UTF-8 gets U+FFFD in place of each bad byte.
 std::string write_json(const Json& value);
 std::string write_json(const OrderedJson& value);
+
+}  // namespace vrn
+
+namespace vrn {
+
+// write_json's text of `value` appended to `out` as if nested `depth` levels
+// deep: every line it breaks is indented by 2 * depth more spaces.
+void append_json(std::string* out, const Json& value, size_t depth);
+void append_json(std::string* out, const OrderedJson& value, size_t depth);
+
+// A JSON string as write_json writes one: quoted, escaped, bad UTF-8
+// replaced.
+void append_json_string(std::string* out, std::string_view text);
+
+// Writes JSON text straight from records, in write_json's layout, with no
+// value built first: members go out in the order they are written, so a
+// caller that mimics a sorted `Json` writes its keys sorted. The text
+// appended to `out` sits `depth` levels deep.
+class JsonText {
+ public:
+  // Records nest a few levels: room for them, taken once.
+  JsonText(std::string* out, size_t depth) : out_(out), depth_(depth) { frames_.reserve(8); }
+
+  void open_object() { open('{', true); }
+  void open_array() { open('[', false); }
+  void close();
+  // An object's member name; its value follows.
+  void key(std::string_view name);
+  void string(std::string_view text);
+  void integer(uint64_t value);
+  // A member with a scalar value.
+  void member(std::string_view name, std::string_view text) {
+    key(name);
+    string(text);
+  }
+  void member(std::string_view name, uint64_t value) {
+    key(name);
+    integer(value);
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    bool empty;
+  };
+  void open(char bracket, bool object);
+  void separate();
+  void newline(size_t level);
+
+  std::string* out_;
+  size_t depth_;
+  std::vector<Frame> frames_;
+};
 
 }  // namespace vrn

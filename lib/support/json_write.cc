@@ -14,7 +14,9 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void write_string(std::string_view text, std::string* out) {
+}  // namespace
+
+void append_json_string(std::string* out, std::string_view text) {
   out->push_back('"');
   size_t i = 0;
   while (i < text.size()) {
@@ -53,6 +55,8 @@ void write_string(std::string_view text, std::string* out) {
   out->push_back('"');
 }
 
+namespace {
+
 template <typename T>
 void write_integer(T value, std::string* out) {
   char buf[24];
@@ -72,7 +76,7 @@ void write_double(double value, std::string* out) {
 
 // Iterative, so the depth of a value never reaches the call stack.
 template <typename J>
-std::string write_value(const J& root) {
+void write_value(const J& root, size_t depth, std::string* out_text) {
   struct Frame {
     typename J::const_iterator it;
     typename J::const_iterator end;
@@ -80,10 +84,10 @@ std::string write_value(const J& root) {
     bool first;
   };
   std::vector<Frame> stack;
-  std::string out;
-  auto newline = [&](size_t depth) {
+  std::string& out = *out_text;
+  auto newline = [&](size_t level) {
     out.push_back('\n');
-    out.append(depth * 2, ' ');
+    out.append((depth + level) * 2, ' ');
   };
   // Writes a scalar or an empty container whole, or opens a container.
   auto begin = [&](const J& v) {
@@ -98,7 +102,7 @@ std::string write_value(const J& root) {
         }
         break;
       case nlohmann::detail::value_t::string:
-        write_string(v.template get_ref<const typename J::string_t&>(), &out);
+        append_json_string(&out, v.template get_ref<const typename J::string_t&>());
         break;
       case nlohmann::detail::value_t::boolean:
         out.append(v.template get<bool>() ? "true" : "false");
@@ -131,19 +135,76 @@ std::string write_value(const J& root) {
     f.first = false;
     newline(stack.size());
     if (f.object) {
-      write_string(f.it.key(), &out);
+      append_json_string(&out, f.it.key());
       out.append(": ");
     }
     const J& child = f.it.value();
     ++f.it;  // before `begin`, which may grow the stack under `f`
     begin(child);
   }
-  return out;
 }
 
 }  // namespace
 
-std::string write_json(const Json& value) { return write_value(value); }
-std::string write_json(const OrderedJson& value) { return write_value(value); }
+std::string write_json(const Json& value) {
+  std::string out;
+  write_value(value, 0, &out);
+  return out;
+}
+
+std::string write_json(const OrderedJson& value) {
+  std::string out;
+  write_value(value, 0, &out);
+  return out;
+}
+
+void append_json(std::string* out, const Json& value, size_t depth) { write_value(value, depth, out); }
+void append_json(std::string* out, const OrderedJson& value, size_t depth) { write_value(value, depth, out); }
+
+void JsonText::separate() {
+  if (frames_.empty()) return;
+  Frame& f = frames_.back();
+  if (f.object) return;  // the key is written already
+  if (!f.empty) out_->push_back(',');
+  f.empty = false;
+  newline(frames_.size());
+}
+
+void JsonText::newline(size_t level) {
+  out_->push_back('\n');
+  out_->append((depth_ + level) * 2, ' ');
+}
+
+void JsonText::open(char bracket, bool object) {
+  separate();
+  out_->push_back(bracket);
+  frames_.push_back({object, true});
+}
+
+void JsonText::close() {
+  const Frame f = frames_.back();
+  frames_.pop_back();
+  if (!f.empty) newline(frames_.size());
+  out_->push_back(f.object ? '}' : ']');
+}
+
+void JsonText::key(std::string_view name) {
+  Frame& f = frames_.back();
+  if (!f.empty) out_->push_back(',');
+  f.empty = false;
+  newline(frames_.size());
+  append_json_string(out_, name);
+  out_->append(": ");
+}
+
+void JsonText::string(std::string_view text) {
+  separate();
+  append_json_string(out_, text);
+}
+
+void JsonText::integer(uint64_t value) {
+  separate();
+  write_integer(value, out_);
+}
 
 }  // namespace vrn

@@ -1,5 +1,6 @@
 #include "run/run_and_report.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -53,6 +54,12 @@ std::string_view alias_target(std::string_view name) {
   return name;
 }
 
+// The reporters that format their findings in parts on the pool.
+bool formats_on_pool(std::string_view reporter) {
+  constexpr std::string_view kOnPool[] = {"console", "json", "sarif", "codeclimate", "csv", "xml", "markdown", "html"};
+  return std::find(std::begin(kOnPool), std::end(kOnPool), reporter) != std::end(kOnPool);
+}
+
 void run_reporters(const std::vector<std::string>& names, RunContext* run) {
   StepTimer timer("velko::report");
   for (const std::string& name : names) {
@@ -64,8 +71,7 @@ void run_reporters(const std::vector<std::string>& names, RunContext* run) {
     ReportContext context{run->roots, run->summary, run->elapsed, run->pool};
     ReportResult result = reporter->report(run->findings, context, run->output_dir);
     std::fflush(stdout);
-    // Only the console listing is formatted in parts on the pool.
-    timer.step(reporter->name(), reporter->name() == "console" ? StepThreads::Pool : StepThreads::One);
+    timer.step(reporter->name(), formats_on_pool(reporter->name()) ? StepThreads::Pool : StepThreads::One);
     if (!result) continue;
     if (result->kind == ReporterError::Kind::Threshold) {
       print_err("ERROR: velko found too much dead code (" + one_decimal(result->actual) + "%) over threshold (" +

@@ -1,0 +1,70 @@
+// Long report texts made in parts: the findings' text is formatted side by
+// side on the run's pool and handed on a part at a time, in order, so that
+// neither the whole text nor a value of every finding is ever held.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/pool_parts.h"
+
+namespace vrn {
+
+// Takes a report's text piece by piece, in order; false stops the writer.
+using TextSink = std::function<bool(std::string_view)>;
+
+// Formats items [0, count) with format(&text, index), appending each
+// item's text, in parts on `pool` (or on this thread without one), and
+// hands the parts to `sink` in item order. A round formats a few parts per
+// thread before they are handed on, so the text in hand stays small.
+// Returns false as soon as `sink` refuses a part.
+template <typename Format>
+bool write_parts(WorkerPool* pool, size_t count, const Format& format, const TextSink& sink) {
+  constexpr size_t kItemsPerPart = 2048;
+  const size_t items_per_round = kItemsPerPart * (pool ? 2 * pool->threads() : 1);
+  std::vector<std::string> parts;
+  for (size_t round = 0; round < count; round += items_per_round) {
+    const size_t items = std::min(items_per_round, count - round);
+    parts.resize(part_count(pool, items, kItemsPerPart));
+    for_each_part(pool, items, kItemsPerPart, [&](size_t part, size_t begin, size_t end) {
+      std::string& text = parts[part];
+      text.clear();
+      for (size_t i = round + begin; i < round + end; ++i) format(&text, i);
+    });
+    for (const std::string& text : parts) {
+      if (!sink(text)) return false;
+    }
+  }
+  return true;
+}
+
+// write_parts for the elements of a JSON array whose elements sit `depth`
+// levels deep: each element's text comes after its comma and line break,
+// the array's brackets are the caller's.
+template <typename Format>
+bool write_json_elements(WorkerPool* pool, size_t count, size_t depth, const Format& format, const TextSink& sink) {
+  const std::string indent(2 * depth, ' ');
+  auto element = [&](std::string* text, size_t i) {
+    if (i > 0) text->push_back(',');
+    text->push_back('\n');
+    text->append(indent);
+    format(text, i);
+  };
+  return write_parts(pool, count, element, sink);
+}
+
+// The text a writer hands to its sink, whole; for tests and short reports.
+template <typename Write>
+std::string collect_text(const Write& write) {
+  std::string text;
+  write([&](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;
+}
+
+}  // namespace vrn
