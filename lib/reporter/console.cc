@@ -115,7 +115,10 @@ bool write_console_listing(std::span<const Finding> findings, const ReportContex
     paint(&text, Style::Green, "No dead code found.", no_colors);
     text.push_back('\n');
   }
-  for (const auto& [category, group] : group_by_category(findings)) {
+  // Named from the pair: clang 14 lambdas cannot capture a structured binding.
+  for (const auto& category_group : group_by_category(findings)) {
+    const Category category = category_group.first;
+    const FindingGroup& group = category_group.second;
     text.push_back('\n');
     paint(&text, Style::Bold, category_title(category), no_colors);
     text.push_back(' ');

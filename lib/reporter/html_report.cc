@@ -108,7 +108,10 @@ bool write_html_report(std::span<const Finding> findings, const Summary& s, std:
   out += "\n</section>";
 
   if (findings.empty()) out += "<section class=\"empty\"><p>No dead code found.</p></section>";
-  for (const auto& [category, group] : group_by_category(findings)) {
+  // Named from the pair: clang 14 lambdas cannot capture a structured binding.
+  for (const auto& category_group : group_by_category(findings)) {
+    const Category category = category_group.first;
+    const FindingGroup& group = category_group.second;
     out += "<section><h2>";
     out += escape_xml(category_title(category));
     out += " <span class=\"count\">";

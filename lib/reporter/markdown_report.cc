@@ -52,14 +52,19 @@ bool write_markdown_report(std::span<const Finding> findings, const Summary& sum
   if (!findings.empty()) {
     auto groups = group_by_category(findings);
     out += "| Category | Findings | Lines |\n|---|---:|---:|\n";
-    for (const auto& [category, group] : groups) {
+    for (const auto& category_group : groups) {
+      const Category category = category_group.first;
+      const FindingGroup& group = category_group.second;
       uint32_t lines = 0;
       for (const Finding* f : group) lines += f->lines;  // wraps as 32-bit, like the summary's sums
       out += "| " + std::string(category_title(category)) + " | " + std::to_string(group.size()) + " | " +
              std::to_string(lines) + " |\n";
     }
     out += '\n';
-    for (const auto& [category, group] : groups) {
+    // Named from the pair: clang 14 lambdas cannot capture a structured binding.
+    for (const auto& category_group : groups) {
+      const Category category = category_group.first;
+      const FindingGroup& group = category_group.second;
       out += "## " + std::string(category_title(category)) + " (" + std::to_string(group.size()) + ")\n\n";
       out += "| Location | Name | Confidence | Why not certain |\n|---|---|---|---|\n";
       if (!sink(out)) return false;
