@@ -175,15 +175,18 @@ TEST(Reachability, MembersAndClasses) {
   EXPECT_FALSE(g.symbols_reachable_prod.count(end - 1));
 }
 
+// "{prefix}{n}", built in place: the concatenation of a literal and a
+// number trips a false -Wrestrict of the compiler.
+std::string numbered(const char* prefix, uint32_t n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 // Enough files that the name uses are linked in several parts, each
 // numbering the member names it reads on its own.
 TEST(Reachability, UsesAcrossManyFiles) {
   constexpr uint32_t kFiles = 40;
-  auto numbered = [](const char* prefix, uint32_t n) {
-    std::string s(prefix);
-    s += std::to_string(n);
-    return s;
-  };
   std::vector<TestFile> files;
   for (uint32_t f = 0; f < kFiles; ++f) {
     TestFile file{numbered("f", f) + ".ts", "typescript", true};
@@ -211,11 +214,6 @@ TEST(Reachability, UsesAcrossManyFiles) {
 // where one file's importers lie in every range the index is built in.
 TEST(Reachability, NamedImportsInImportOrder) {
   constexpr uint32_t kFiles = 30;
-  auto numbered = [](const char* prefix, uint32_t n) {
-    std::string s(prefix);
-    s += std::to_string(n);
-    return s;
-  };
   std::vector<TestFile> files;
   for (uint32_t f = 0; f < kFiles; ++f) {
     TestFile file{numbered("m", f) + ".ts", "typescript", f == 0};
