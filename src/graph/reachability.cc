@@ -206,11 +206,18 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     a.start[file_count] = count;
     reserve_populated(&out->named_import_text, bytes);
     out->named_import_text.resize(bytes);
-    reserve_populated(&a.items, count);
     a.items.resize(count);
-    reserve_populated(&out->named_import_of, count);
     out->named_import_of.resize(count);
   };
+  // Backing the lists with memory is the costly part of sizing them, so
+  // they are sized beside the counting for every import, which the imports
+  // of a name cannot outnumber, and cut to their size in `between`.
+  parts.push_back([out, import_count] {
+    reserve_populated(&out->named_imports.items, import_count);
+    out->named_imports.items.resize(import_count);
+    reserve_populated(&out->named_import_of, import_count);
+    out->named_import_of.resize(import_count);
+  });
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
