@@ -163,7 +163,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // imports side by side: in the first round each range counts, per
   // imported file, its imports and their name bytes; `between` turns the
   // counts into each range's cursors, range after range within a file, and
-  // sizes the lists; in the second round each range puts its imports, their
+  // sizes the text; in the second round each range puts its imports, their
   // importers and copies of their names in place. The text is sized before
   // any name is copied, so the views into it stay valid.
   struct ImportRange {
