@@ -358,11 +358,13 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("indexes", StepThreads::Pool);
+  reach_parts.between();
+  timer.step("reach index sums", StepThreads::One);
 
   // 7. Files, which read only the file imports, beside the rest of the
   // reach index.
   tasks.clear();
-  for (auto& part : reach_parts.second) tasks.push_back({"reach index links", std::move(part)});
+  for (auto& part : reach_parts.second) tasks.push_back({"reach index, second round", std::move(part)});
   tasks.push_back({"reachable files", [&] {
                      g.files_reachable_all = reach_files(g, ReachMode::All, reach);
                      g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);

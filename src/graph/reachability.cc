@@ -159,56 +159,84 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     out->file_imports = make_adjacency(file_count, file_count, pairs);
   });
 
-  parts.push_back([&graph, out, file_count] {
-    // A counting sort by imported file, in two passes in import order: the
-    // first counts each file's imports and name bytes, the second puts each
-    // import, its importer and a copy of its name in place. The text is
-    // sized first, so the views into it stay valid.
+  // A counting sort by imported file that keeps import order, in ranges of
+  // imports side by side: in the first round each range counts, per
+  // imported file, its imports and their name bytes; `between` turns the
+  // counts into each range's cursors, range after range within a file, and
+  // sizes the text; in the second round each range puts its imports, their
+  // importers and copies of their names in place. The text is sized before
+  // any name is copied, so the views into it stay valid.
+  struct ImportRange {
+    std::vector<uint32_t> count;  // per imported file; then the cursor
+    std::vector<size_t> bytes;    // per imported file; then the text cursor
+  };
+  constexpr size_t kImportRanges = 8;
+  auto import_ranges = std::make_shared<std::vector<ImportRange>>(kImportRanges);
+  if (graph.imports.size() > UINT32_MAX) fatal("module graph id out of range");
+  const size_t import_count = graph.imports.size();
+  for (size_t r = 0; r < kImportRanges; ++r) {
+    parts.push_back([&graph, file_count, import_count, import_ranges, r] {
+      ImportRange& range = (*import_ranges)[r];
+      range.count.assign(file_count, 0);
+      range.bytes.assign(file_count, 0);
+      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+        const std::optional<uint32_t>& to = graph.resolutions[i];
+        if (!to) continue;
+        const auto name = import_name(graph.imports[i]);
+        if (!name) continue;
+        if (*to >= file_count) fatal("module graph id out of range");
+        ++range.count[*to];
+        range.bytes[*to] += name->size();
+      }
+    });
+  }
+  out_parts.between = [out, file_count, import_ranges] {
     Adjacency& a = out->named_imports;
     reserve_populated(&a.start, file_count + 1);
     a.start.assign(file_count + 1, 0);
-    std::vector<size_t> text_start;
-    reserve_populated(&text_start, file_count + 1);
-    text_start.assign(file_count + 1, 0);
-    for (size_t i = 0; i < graph.imports.size(); ++i) {
-      const std::optional<uint32_t>& to = graph.resolutions[i];
-      if (!to) continue;
-      const auto name = import_name(graph.imports[i]);
-      if (!name) continue;
-      if (*to >= file_count || i > UINT32_MAX) fatal("module graph id out of range");
-      ++a.start[*to + 1];
-      text_start[*to + 1] += name->size();
-    }
+    uint32_t count = 0;
+    size_t bytes = 0;
     for (size_t f = 0; f < file_count; ++f) {
-      a.start[f + 1] += a.start[f];
-      text_start[f + 1] += text_start[f];
+      a.start[f] = count;
+      for (ImportRange& range : *import_ranges) {
+        count += std::exchange(range.count[f], count);
+        bytes += std::exchange(range.bytes[f], bytes);
+      }
     }
-    const size_t count = file_count == 0 ? 0 : a.start[file_count];
-    std::vector<char>& text = out->named_import_text;
-    reserve_populated(&text, text_start[file_count]);
-    text.resize(text_start[file_count]);
-    reserve_populated(&a.items, count);
+    a.start[file_count] = count;
+    reserve_populated(&out->named_import_text, bytes);
+    out->named_import_text.resize(bytes);
     a.items.resize(count);
-    reserve_populated(&out->named_import_of, count);
     out->named_import_of.resize(count);
-    // start[f] and text_start[f] serve as file f's cursors; then every
-    // start moves up one place to be a start again.
-    for (size_t i = 0; i < graph.imports.size(); ++i) {
-      const std::optional<uint32_t>& to = graph.resolutions[i];
-      if (!to) continue;
-      const Import& imp = graph.imports[i];
-      const auto name = import_name(imp);
-      if (!name) continue;
-      const uint32_t k = a.start[*to]++;
-      char* at = text.data() + text_start[*to];
-      std::copy(name->begin(), name->end(), at);
-      text_start[*to] += name->size();
-      a.items[k] = static_cast<uint32_t>(i);
-      out->named_import_of[k] = {std::string_view(at, name->size()), imp.file};
-    }
-    for (size_t f = file_count; f > 0; --f) a.start[f] = a.start[f - 1];
-    a.start[0] = 0;
+  };
+  // Backing the lists with memory is the costly part of sizing them, so
+  // they are sized beside the counting for every import, which the imports
+  // of a name cannot outnumber, and cut to their size in `between`.
+  parts.push_back([out, import_count] {
+    reserve_populated(&out->named_imports.items, import_count);
+    out->named_imports.items.resize(import_count);
+    reserve_populated(&out->named_import_of, import_count);
+    out->named_import_of.resize(import_count);
   });
+  for (size_t r = 0; r < kImportRanges; ++r) {
+    out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
+      ImportRange& range = (*import_ranges)[r];
+      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+        const std::optional<uint32_t>& to = graph.resolutions[i];
+        if (!to) continue;
+        const Import& imp = graph.imports[i];
+        const auto name = import_name(imp);
+        if (!name) continue;
+        const uint32_t k = range.count[*to]++;
+        char* at = out->named_import_text.data() + range.bytes[*to];
+        std::copy(name->begin(), name->end(), at);
+        range.bytes[*to] += name->size();
+        out->named_imports.items[k] = static_cast<uint32_t>(i);
+        out->named_import_of[k] = {std::string_view(at, name->size()), imp.file};
+      }
+      range = {};  // its cursors are spent
+    });
+  }
 
   // Member names are numbered by their first member symbol. Uses are linked
   // in ranges of files side by side; a range numbers the member names it
@@ -325,6 +353,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   ReachIndex index;
   const ReachIndexParts parts = reach_index_parts(graph, &index);
   for (const auto& part : parts.first) part();
+  parts.between();
   for (const auto& part : parts.second) part();
   return index;
 }

@@ -83,11 +83,13 @@ struct ReachIndex {
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
 // The same work in two rounds of parts: the parts of a round may run side
-// by side, each filling parts of `index` of its own; the second round
-// starts once the first has run, and `index` is ready once both have. The
-// graph and `index` must outlive the parts.
+// by side, each filling parts of `index` of its own; `between`, short and
+// on one thread, runs once the first round has, and the second round after
+// it; `index` is ready once all have. The graph and `index` must outlive
+// the parts.
 struct ReachIndexParts {
   std::vector<std::function<void()>> first;
+  std::function<void()> between;
   std::vector<std::function<void()>> second;
 };
 ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);

@@ -175,15 +175,18 @@ TEST(Reachability, MembersAndClasses) {
   EXPECT_FALSE(g.symbols_reachable_prod.count(end - 1));
 }
 
+// "{prefix}{n}", built in place: the concatenation of a literal and a
+// number trips a false -Wrestrict of the compiler.
+std::string numbered(const char* prefix, uint32_t n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 // Enough files that the name uses are linked in several parts, each
 // numbering the member names it reads on its own.
 TEST(Reachability, UsesAcrossManyFiles) {
   constexpr uint32_t kFiles = 40;
-  auto numbered = [](const char* prefix, uint32_t n) {
-    std::string s(prefix);
-    s += std::to_string(n);
-    return s;
-  };
   std::vector<TestFile> files;
   for (uint32_t f = 0; f < kFiles; ++f) {
     TestFile file{numbered("f", f) + ".ts", "typescript", true};
@@ -205,6 +208,47 @@ TEST(Reachability, UsesAcrossManyFiles) {
     EXPECT_EQ(alive(g, f, numbered("m", f)), read) << f;
     EXPECT_EQ(alive(g, f, numbered("C", f)), read) << f;
   }
+}
+
+// The imports of a name, grouped by imported file, keep import order even
+// where one file's importers lie in every range the index is built in.
+TEST(Reachability, NamedImportsInImportOrder) {
+  constexpr uint32_t kFiles = 30;
+  std::vector<TestFile> files;
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    TestFile file{numbered("m", f) + ".ts", "typescript", f == 0};
+    file.exported("x");
+    for (uint32_t k = 0; k < 6; ++k) {
+      const uint32_t to = (f * 7 + k * 11) % 5;  // few imported files, many importers each
+      const uint32_t b = file.binding(numbered("b", k));
+      const std::string spec = numbered("./m", to);
+      if (k == 2) {
+        file.import(spec, ImportKind::Namespace, {}, b);  // brings in no single name
+      } else {
+        file.import(spec, k % 2 ? ImportKind::Default : ImportKind::Named, numbered("n", f * 10 + k), b);
+      }
+    }
+    file.import("./missing", ImportKind::Named, "x");
+    files.push_back(std::move(file));
+  }
+  ModuleGraph g = build_graph(files);
+  const ReachIndex index = build_reach_index(g);
+  size_t listed = 0;
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < g.imports.size(); ++i) {
+      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.push_back(i);
+    }
+    const auto items = index.named_imports.of(f);
+    ASSERT_EQ(std::vector<uint32_t>(items.begin(), items.end()), expected) << f;
+    for (uint32_t k = index.named_imports.start[f]; k < index.named_imports.start[f + 1]; ++k) {
+      const Import& imp = g.imports[index.named_imports.items[k]];
+      EXPECT_EQ(index.named_import_of[k].name, *import_name(imp)) << k;
+      EXPECT_EQ(index.named_import_of[k].from, imp.file) << k;
+    }
+    listed += expected.size();
+  }
+  EXPECT_EQ(listed, kFiles * 5u);
 }
 
 TEST(Reachability, CyclesAndTypeOnlyImports) {
