@@ -1,13 +1,10 @@
 #include "reporter/console.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "finder/pool_parts.h"
 #include "reporter/common.h"
 #include "reporter/console_listing.h"
 #include "reporter/escape.h"
 #include "reporter/style.h"
+#include "reporter/text_parts.h"
 
 namespace vrn {
 
@@ -104,13 +101,9 @@ void console_listing(std::string* out, std::span<const Finding> findings, const 
 
 bool write_console_listing(std::span<const Finding> findings, const ReportContext& context, bool no_colors,
                            ExcerptWriter* excerpts, const std::function<bool(std::string_view)>& write) {
-  // Lines per part, and parts formatted before they are written: enough to
-  // keep the pool busy, few enough that the text in hand stays small.
-  constexpr size_t kLinesPerPart = 2048;
+  // Excerpts read source files through one cache, so they stay on this thread.
   WorkerPool* pool = excerpts ? nullptr : context.pool;
-  const size_t lines_per_round = kLinesPerPart * (pool ? 2 * pool->threads() : 1);
   std::string text;
-  std::vector<std::string> parts;
   if (findings.empty()) {
     paint(&text, Style::Green, "No dead code found.", no_colors);
     text.push_back('\n');
@@ -127,24 +120,14 @@ bool write_console_listing(std::span<const Finding> findings, const ReportContex
     count += ')';
     paint(&text, Style::Grey, count, no_colors);
     text.push_back('\n');
-    for (size_t round = 0; round < group.size(); round += lines_per_round) {
-      const size_t lines = std::min(lines_per_round, group.size() - round);
-      parts.resize(part_count(pool, lines, kLinesPerPart));
-      for_each_part(pool, lines, kLinesPerPart, [&](size_t part, size_t begin, size_t end) {
-        std::string& out = parts[part];
-        out.clear();
-        for (size_t i = round + begin; i < round + end; ++i) {
-          const Finding& f = *group[i];
-          console_finding_line(&out, f, no_colors);
-          if (excerpts && !f.name.empty()) excerpts->write(&out, f);
-        }
-      });
-      if (!write(text)) return false;
-      text.clear();
-      for (const std::string& part : parts) {
-        if (!write(part)) return false;
-      }
-    }
+    if (!write(text)) return false;
+    text.clear();
+    auto line = [&](std::string* out, size_t i) {
+      const Finding& f = *group[i];
+      console_finding_line(out, f, no_colors);
+      if (excerpts && !f.name.empty()) excerpts->write(out, f);
+    };
+    if (!write_parts(pool, group.size(), line, write)) return false;
   }
   console_summary(&text, findings.size(), context, no_colors);
   return write(text);
