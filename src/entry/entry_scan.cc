@@ -128,6 +128,10 @@ std::unordered_set<uint32_t> named_by_build_files(const std::vector<GraphFile>& 
   return named;
 }
 
+bool is_skipped_dir_name(std::string_view name) {
+  return std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), name) != SCAN_SKIP_DIRS.end();
+}
+
 }  // namespace
 
 void add_scan_glob(GlobSet* set, std::string_view pattern) {
@@ -155,16 +159,13 @@ void add_scan_glob(GlobSet* set, std::string_view pattern) {
 }
 
 bool skip_scan_dir(const WalkEntry& entry) {
-  if (!entry.is_dir || entry.is_symlink) return false;
-  std::string_view name = path_file_name(entry.path.native());
-  return std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), name) != SCAN_SKIP_DIRS.end();
+  return entry.is_dir && !entry.is_symlink && is_skipped_dir_name(path_file_name(entry.path.native()));
 }
 
 bool is_scanned_build_file(std::string_view below) {
   if (!is_build_file_name(path_file_name(below))) return false;
   for (size_t at = 0, slash; (slash = below.find('/', at)) != std::string_view::npos; at = slash + 1) {
-    std::string_view dir = below.substr(at, slash - at);
-    if (std::find(SCAN_SKIP_DIRS.begin(), SCAN_SKIP_DIRS.end(), dir) != SCAN_SKIP_DIRS.end()) return false;
+    if (is_skipped_dir_name(below.substr(at, slash - at))) return false;
   }
   return true;
 }
