@@ -22,9 +22,9 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
     out->push_back(' ');
     std::string label;
     if (finding.parent) {
-      label = *finding.parent + "." + finding.name;
+      label.append(*finding.parent).append(".").append(finding.name);
     } else if (finding.exported_as) {
-      label = finding.name + " (exported as " + *finding.exported_as + ")";
+      label.append(finding.name).append(" (exported as ").append(*finding.exported_as).append(")");
     } else {
       label = finding.name;
     }

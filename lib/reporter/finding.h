@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,20 +75,33 @@ enum class SymbolKind : uint8_t {
 std::string_view symbol_kind_name(SymbolKind k);  // "typeAlias"; empty for None
 std::string_view symbol_kind_word(SymbolKind k);  // "type"; empty for None
 
+// A run may hold millions of findings: their path, names and language are
+// views of text the run keeps (the files' paths, the records' names), or of
+// a FindingTexts when nothing else holds them.
 struct Finding {
-  std::string path;                    // the file's relative path
-  std::string name;                    // empty for a file finding
-  std::string language;                // "js", "python" or "rust"
+  std::string_view path;               // the file's relative path
+  std::string_view name;               // empty for a file finding
+  std::string_view language;           // "js", "python" or "rust"
   std::vector<Reason> reasons;         // heaviest first
   std::string message;
-  std::optional<std::string> exported_as;  // only when it differs from name
-  std::optional<std::string> parent;       // class or enum of a member
+  std::optional<std::string_view> exported_as;  // only when it differs from name
+  std::optional<std::string_view> parent;       // class or enum of a member
   Position start;
   Position end;
   uint32_t lines = 0;
   Category category = Category::UnusedFile;
   SymbolKind symbol_kind = SymbolKind::None;
   uint8_t confidence = 0;  // 0 to 100
+};
+
+// Texts that findings view when no record of the run holds them. A text
+// keeps its place as more are added and when the whole moves.
+class FindingTexts {
+ public:
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+
+ private:
+  std::deque<std::string> texts_;
 };
 
 struct CategoryCount {

@@ -258,7 +258,7 @@ struct Collector {
     f.reasons = std::move(conf.reasons);
     f.message = message(c, file, s, parent, tests_only);
     if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
-    if (!parent.empty()) f.parent = std::string(parent);
+    if (!parent.empty()) f.parent = parent;
     f.start = s.start;
     f.end = s.end;
     f.lines = s.lines;

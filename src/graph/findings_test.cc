@@ -319,7 +319,7 @@ TEST(Findings, FiltersAndOrder) {
   Settings s = all_categories();
   std::vector<Finding> out = collect_findings(t.g, s);
   std::vector<std::string> order;
-  for (const Finding& f : out) order.push_back(f.path + ":" + f.name);
+  for (const Finding& f : out) order.push_back(std::string(f.path) + ":" + std::string(f.name));
   EXPECT_EQ(order, (std::vector<std::string>{"a.ts:", "c.ts:", "b.ts:early", "b.ts:alpha", "b.ts:zeta", "z.ts:ambig"}));
 
   s.min_confidence = 60;
@@ -330,7 +330,7 @@ TEST(Findings, FiltersAndOrder) {
   s.min_confidence = 0;
   s.min_lines = 5;  // file findings too
   order.clear();
-  for (const Finding& f : collect_findings(t.g, s)) order.push_back(f.path + ":" + f.name);
+  for (const Finding& f : collect_findings(t.g, s)) order.push_back(std::string(f.path) + ":" + std::string(f.name));
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
@@ -338,6 +338,7 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
   // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
   std::vector<Finding> findings;
+  FindingTexts texts;
   uint32_t seed = 7;
   auto next = [&](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -346,9 +347,9 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
   for (uint32_t i = 0; i < 2000; ++i) {
     Finding f;
     f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
-    f.path = std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts");
+    f.path = texts.keep(std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts"));
     f.start.line = next(6);
-    f.name = next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string();
+    f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
     f.message = std::to_string(i);  // tells equal findings apart
     findings.push_back(std::move(f));
   }
@@ -370,8 +371,8 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
 
 // Everything a reporter may print of a finding, in one string.
 std::string describe(const Finding& f) {
-  std::string out = f.path + "|" + f.name + "|" + f.language + "|" + f.message + "|" + f.exported_as.value_or("-") +
-                    "|" + f.parent.value_or("-") + "|" + std::to_string(f.start.line) + ":" +
+  std::string out = std::string(f.path) + "|" + std::string(f.name) + "|" + std::string(f.language) + "|" + f.message +
+                    "|" + std::string(f.exported_as.value_or("-")) + "|" + std::string(f.parent.value_or("-")) + "|" + std::to_string(f.start.line) + ":" +
                     std::to_string(f.start.column) + "-" + std::to_string(f.end.line) + "|" + std::to_string(f.lines) +
                     "|" + std::to_string(static_cast<int>(f.category)) + "|" +
                     std::to_string(static_cast<int>(f.symbol_kind)) + "|" + std::to_string(f.confidence) + "|";

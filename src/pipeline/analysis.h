@@ -34,6 +34,7 @@ struct FrameworkInForce {
 
 struct AnalysisResult {
   std::vector<Finding> findings;  // in report order
+  FindingTexts finding_texts;     // what findings of Rust code view
   Summary summary;
   ModuleGraph graph;
   std::vector<FrameworkInForce> frameworks;

@@ -302,7 +302,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   if (settings.rust_diagnostics) {
     const RustDiagnosticsInput& input = *settings.rust_diagnostics;
     fs::path base_dir = input.base_dir ? *input.base_dir : roots.empty() ? fs::path(".") : roots.front();
-    std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
+    std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests, &result.finding_texts);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);
     timer.step("rust", StepThreads::One);
