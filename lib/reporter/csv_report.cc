@@ -24,7 +24,7 @@ void append_csv_row(std::string* out, const Finding& f) {
       std::to_string(f.confidence),
       std::string(confidence_level(f.confidence)),
       reasons_text(f),
-      f.message,
+      std::string(f.message),
   };
   bool first = true;
   for (const std::string& field : fields) {

@@ -54,7 +54,7 @@ inline Finding make_finding(Category category, std::string path, std::string nam
   f.lines = lines;
   f.confidence = confidence;
   f.reasons = std::move(reasons);
-  f.message = std::move(message);
+  f.message = kept_texts().keep(std::move(message));
   return f;
 }
 

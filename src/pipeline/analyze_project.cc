@@ -291,7 +291,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(result.graph, settings, pool);
+  result.findings = collect_findings(result.graph, settings, &result.finding_texts, pool);
   timer.step("findings", StepThreads::Pool);
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool);

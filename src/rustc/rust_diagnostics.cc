@@ -130,8 +130,8 @@ std::string finding_message(const RustMessageClass& c, const std::string& path, 
 
 // The finding of one line of the output, or nothing when the line is not
 // a usable unused-import or dead-code message.
-std::optional<Finding> finding_from_line(std::string_view line, bool include_tests, SpanSources* sources, FindingTexts* texts,
-                                         SourceCache* cache) {
+std::optional<Finding> finding_from_line(std::string_view line, bool include_tests, SpanSources* sources,
+                                         FindingTexts* texts, SourceCache* cache) {
   if (!line.starts_with('{')) return std::nullopt;
   std::optional<CargoMessage> cargo = parse_cargo_message(line);
   if (!cargo || cargo->reason != "compiler-message" || !cargo->message) return std::nullopt;
@@ -163,7 +163,7 @@ std::optional<Finding> finding_from_line(std::string_view line, bool include_tes
   f.category = c->category;
   f.symbol_kind = c->kind;
   f.language = "rust";
-  f.message = finding_message(*c, source->path, span->line_start, d.code->code);
+  f.message = texts->keep(finding_message(*c, source->path, span->line_start, d.code->code));
   f.path = texts->keep(source->path);
   f.name = texts->keep(std::move(c->name));
   if (test_target) {
