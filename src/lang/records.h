@@ -50,6 +50,39 @@ class OptionalId {
   uint32_t id_ = kNone;
 };
 
+// A name that may be absent, in the 16 bytes of its view where
+// std::optional takes 24: an absent name views a byte no text holds.
+class OptionalName {
+ public:
+  constexpr OptionalName() = default;
+  constexpr OptionalName(std::nullopt_t) {}
+  constexpr OptionalName(std::string_view name) : name_(name) {}
+  constexpr OptionalName(std::optional<std::string_view> name) : name_(name ? *name : kAbsent) {}
+
+  constexpr bool has_value() const { return name_.data() != kAbsent.data(); }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr const std::string_view& operator*() const { return name_; }
+  constexpr std::string_view& operator*() { return name_; }
+  constexpr const std::string_view* operator->() const { return &name_; }
+  constexpr std::string_view value_or(std::string_view other) const { return has_value() ? name_ : other; }
+  constexpr void reset() { name_ = kAbsent; }
+  constexpr std::string_view& emplace(std::string_view name) { return name_ = name; }
+  constexpr operator std::optional<std::string_view>() const {
+    return has_value() ? std::optional<std::string_view>(name_) : std::nullopt;
+  }
+
+  friend constexpr bool operator==(const OptionalName& a, const OptionalName& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || a.name_ == b.name_);
+  }
+  friend constexpr bool operator==(const OptionalName& a, std::nullopt_t) { return !a.has_value(); }
+  friend constexpr bool operator==(const OptionalName& a, std::string_view b) { return a.has_value() && a.name_ == b; }
+
+ private:
+  static constexpr char kAbsentByte = 0;
+  static constexpr std::string_view kAbsent{&kAbsentByte, 0};
+  std::string_view name_ = kAbsent;
+};
+
 // Marks of a Symbol. Bits 12 to 15 are never set.
 struct SymbolFlags {
   static constexpr uint16_t DEFAULT_EXPORT = 0x0001;    // exported as "default"
@@ -71,7 +104,7 @@ struct SymbolFlags {
 
 struct Symbol {
   std::string_view name;  // a private class member keeps its leading '#'
-  std::optional<std::string_view> export_name;
+  OptionalName export_name;
   OptionalId parent;  // the class or enum of a member
   uint32_t id = 0;
   uint32_t file = 0;
@@ -84,6 +117,7 @@ struct Symbol {
 
   bool has(uint16_t mask) const { return (flags & mask) != 0; }
 };
+static_assert(sizeof(Symbol) <= 80);
 
 enum class ImportKind : uint8_t {
   Named,         // carries the imported name
