@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "finder/line_index.h"
+#include "support/optional_name.h"
 
 namespace vrn {
 
@@ -116,8 +117,8 @@ struct Finding {
   std::string_view name;               // empty for a file finding
   std::string_view language;           // "js", "python" or "rust"
   std::string_view message;
-  std::optional<std::string_view> exported_as;  // only when it differs from name
-  std::optional<std::string_view> parent;       // class or enum of a member
+  OptionalName exported_as;  // only when it differs from name
+  OptionalName parent;       // class or enum of a member
   Position start;
   Position end;
   uint32_t lines = 0;

@@ -19,6 +19,7 @@
 #include "finder/line_index.h"
 #include "lang/name_text.h"
 #include "reporter/finding.h"
+#include "support/optional_name.h"
 
 namespace vrn {
 
@@ -48,39 +49,6 @@ class OptionalId {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
   uint32_t id_ = kNone;
-};
-
-// A name that may be absent, in the 16 bytes of its view where
-// std::optional takes 24: an absent name views a byte no text holds.
-class OptionalName {
- public:
-  constexpr OptionalName() = default;
-  constexpr OptionalName(std::nullopt_t) {}
-  constexpr OptionalName(std::string_view name) : name_(name) {}
-  constexpr OptionalName(std::optional<std::string_view> name) : name_(name ? *name : kAbsent) {}
-
-  constexpr bool has_value() const { return name_.data() != kAbsent.data(); }
-  constexpr explicit operator bool() const { return has_value(); }
-  constexpr const std::string_view& operator*() const { return name_; }
-  constexpr std::string_view& operator*() { return name_; }
-  constexpr const std::string_view* operator->() const { return &name_; }
-  constexpr std::string_view value_or(std::string_view other) const { return has_value() ? name_ : other; }
-  constexpr void reset() { name_ = kAbsent; }
-  constexpr std::string_view& emplace(std::string_view name) { return name_ = name; }
-  constexpr operator std::optional<std::string_view>() const {
-    return has_value() ? std::optional<std::string_view>(name_) : std::nullopt;
-  }
-
-  friend constexpr bool operator==(const OptionalName& a, const OptionalName& b) {
-    return a.has_value() == b.has_value() && (!a.has_value() || a.name_ == b.name_);
-  }
-  friend constexpr bool operator==(const OptionalName& a, std::nullopt_t) { return !a.has_value(); }
-  friend constexpr bool operator==(const OptionalName& a, std::string_view b) { return a.has_value() && a.name_ == b; }
-
- private:
-  static constexpr char kAbsentByte = 0;
-  static constexpr std::string_view kAbsent{&kAbsentByte, 0};
-  std::string_view name_ = kAbsent;
 };
 
 // Marks of a Symbol. Bits 12 to 15 are never set.
