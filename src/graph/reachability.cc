@@ -142,8 +142,10 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   out->symbol_count = static_cast<uint32_t>(symbol_count);
   ReachIndexParts out_parts;
   std::vector<std::function<void()>>& parts = out_parts.first;
+  // Parts that read every record of a kind; put before the others.
+  std::vector<std::function<void()>> whole;
 
-  parts.push_back([&graph, out, file_count] {
+  whole.push_back([&graph, out, file_count] {
     // Lists are sized for the most they can hold, so none moves as it grows.
     Pairs pairs;
     reserve_populated(&pairs, graph.imports.size());
@@ -212,7 +214,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  parts.push_back([out, import_count] {
+  whole.push_back([out, import_count] {
     reserve_populated(&out->named_imports.items, import_count);
     out->named_imports.items.resize(import_count);
     reserve_populated(&out->named_import_of, import_count);
@@ -252,7 +254,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   auto ranges = std::make_shared<std::vector<UseRange>>(kUseRanges);
   if (symbol_count + graph.uses.size() > ReachIndex::kNoParent) fatal("too many symbols and name uses");
 
-  parts.push_back([&graph, out, symbol_count, member_node] {
+  whole.push_back([&graph, out, symbol_count, member_node] {
     Pairs members;
     members.reserve(symbol_count);
     for (uint32_t id = 0; id < symbol_count; ++id) {
@@ -325,10 +327,13 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     for (UseRange& range : *ranges) all.push_back(std::move(range.*pairs));
     *edges = make_adjacency(owners, symbol_count + member_node->size(), all);
   };
-  out_parts.second.push_back([link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); });
-  out_parts.second.push_back([link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); });
+  // The links read every range: before the ranges of imports.
+  out_parts.second.insert(out_parts.second.begin(), {
+      [link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); },
+      [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
+  });
 
-  parts.push_back([&graph, out, symbol_count] {
+  whole.push_back([&graph, out, symbol_count] {
     Pairs parent_of;
     parent_of.reserve(symbol_count);
     reserve_populated(&out->parent, symbol_count);
@@ -346,6 +351,8 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     out->test_file.resize(file_count);
     for (size_t f = 0; f < file_count; ++f) out->test_file[f] = graph.files[f].is_test ? 1 : 0;
   });
+  out_parts.whole = whole.size();
+  parts.insert(parts.begin(), std::make_move_iterator(whole.begin()), std::make_move_iterator(whole.end()));
   return out_parts;
 }
 
