@@ -1,8 +1,12 @@
 #include "support/memory.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -49,6 +53,55 @@ void populate_pages(const void* data, size_t bytes) {
 void grow_heaps_in_large_steps() {
 #if defined(__GLIBC__)
   mallopt(M_TOP_PAD, 64 << 20);
+#endif
+}
+
+namespace {
+
+// Whether the system backs memory with huge pages only where it is asked to.
+[[maybe_unused]] bool huge_pages_on_request() {
+#if defined(__linux__)
+  const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[128] = {};
+  const ssize_t n = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  return n > 0 && std::strstr(text, "[madvise]") != nullptr;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+// A sanitizer brings its own allocator, which ignores the setting.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VRN_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VRN_OWN_ALLOCATOR 1
+#endif
+#endif
+
+void restart_with_huge_page_heap(char** argv) {
+#if defined(__GLIBC__) && defined(__linux__) && !defined(VRN_OWN_ALLOCATOR)
+  constexpr const char* kSetting = "glibc.malloc.hugetlb";
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  // Also what keeps the restarted program from restarting again.
+  if (tunables != nullptr && std::strstr(tunables, kSetting) != nullptr) return;
+  if (!huge_pages_on_request()) return;
+  const std::string before = tunables != nullptr ? tunables : "";
+  const std::string value = before.empty() ? std::string(kSetting) + "=1" : before + ":" + kSetting + "=1";
+  if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+  execv("/proc/self/exe", argv);
+  // No restart (no /proc, say): go on as started.
+  if (tunables != nullptr) {
+    setenv("GLIBC_TUNABLES", before.c_str(), 1);
+  } else {
+    unsetenv("GLIBC_TUNABLES");
+  }
+#else
+  (void)argv;
 #endif
 }
 

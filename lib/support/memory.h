@@ -29,6 +29,16 @@ void populate_pages(const void* data, size_t bytes);
 // thread starts; nothing happens where the allocator has no such setting.
 void grow_heaps_in_large_steps();
 
+// Where the system gives huge pages only to memory that asks for them, and
+// the allocator can be told to ask only when the program starts, starts the
+// program again (same arguments) with that setting on. Whole runs spend a
+// third of their time on page faults and missed address translations
+// without it. Returns only where nothing was done: already on, set either
+// way by the user (GLIBC_TUNABLES naming glibc.malloc.hugetlb), not
+// supported, or the restart failed. Call it first thing in main, before any
+// thread starts.
+void restart_with_huge_page_heap(char** argv);
+
 // Reserves room for `count` elements and, unless that is small, backs it
 // with memory at once: for arrays about to be filled up to `count`.
 template <typename T>

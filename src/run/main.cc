@@ -27,6 +27,8 @@ int velko_main(int argc, char** argv) {
     for (std::string_view format : vrn::supported_formats()) print_line(stdout, std::string(format));
     return 0;
   }
+  // Before anything is read or written that a second start would repeat.
+  if (!cli.list_frameworks && !cli.debug) vrn::restart_with_huge_page_heap(argv);
 
   vrn::ResolvedSettings resolved = vrn::resolve_settings(cli);
   bool any_error = false;
