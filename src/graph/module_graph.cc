@@ -354,8 +354,7 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
   // records and each fills a part of its own, so they run side by side;
-  // the longest, the reach index's parts over every record and the
-  // importer lists, start first. The name sets of steps
+  // the longest, the importer lists, starts first. The name sets of steps
   // 4 and 5, which the graph itself does not read, are merged in the last
   // round.
   ReachIndex reach;
@@ -363,12 +362,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   NameSetParts name_parts = name_set_parts(&g);
   const std::vector<uint8_t> importer_shard = importer_shards(g, pool);
   std::vector<Task> tasks;
-  for (size_t i = 0; i < reach_parts.whole; ++i) tasks.push_back({"reach index", std::move(reach_parts.first[i])});
   for (size_t s = 0; s < kFileNameShards; ++s)
     tasks.push_back({"importer lists", [&, s] { index_importers(&g, importer_shard, s); }});
   for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
-  for (size_t i = reach_parts.whole; i < reach_parts.first.size(); ++i)
-    tasks.push_back({"reach index", std::move(reach_parts.first[i])});
+  for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("indexes", StepThreads::Pool);
   reach_parts.between();

@@ -142,10 +142,8 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   out->symbol_count = static_cast<uint32_t>(symbol_count);
   ReachIndexParts out_parts;
   std::vector<std::function<void()>>& parts = out_parts.first;
-  // Parts that read every record of a kind; put before the others.
-  std::vector<std::function<void()>> whole;
 
-  whole.push_back([&graph, out, file_count] {
+  parts.push_back([&graph, out, file_count] {
     // Lists are sized for the most they can hold, so none moves as it grows.
     Pairs pairs;
     reserve_populated(&pairs, graph.imports.size());
@@ -214,7 +212,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  whole.push_back([out, import_count] {
+  parts.push_back([out, import_count] {
     reserve_populated(&out->named_imports.items, import_count);
     out->named_imports.items.resize(import_count);
     reserve_populated(&out->named_import_of, import_count);
@@ -254,7 +252,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   auto ranges = std::make_shared<std::vector<UseRange>>(kUseRanges);
   if (symbol_count + graph.uses.size() > ReachIndex::kNoParent) fatal("too many symbols and name uses");
 
-  whole.push_back([&graph, out, symbol_count, member_node] {
+  parts.push_back([&graph, out, symbol_count, member_node] {
     Pairs members;
     members.reserve(symbol_count);
     for (uint32_t id = 0; id < symbol_count; ++id) {
@@ -333,7 +331,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
   });
 
-  whole.push_back([&graph, out, symbol_count] {
+  parts.push_back([&graph, out, symbol_count] {
     Pairs parent_of;
     parent_of.reserve(symbol_count);
     reserve_populated(&out->parent, symbol_count);
@@ -351,8 +349,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     out->test_file.resize(file_count);
     for (size_t f = 0; f < file_count; ++f) out->test_file[f] = graph.files[f].is_test ? 1 : 0;
   });
-  out_parts.whole = whole.size();
-  parts.insert(parts.begin(), std::make_move_iterator(whole.begin()), std::make_move_iterator(whole.end()));
   return out_parts;
 }
 

@@ -89,9 +89,6 @@ ReachIndex build_reach_index(const ModuleGraph& graph);
 // the parts.
 struct ReachIndexParts {
   std::vector<std::function<void()>> first;
-  // The first parts of `first` that each read every record of a kind, the
-  // longest, best started before the others.
-  size_t whole = 0;
   std::function<void()> between;
   std::vector<std::function<void()>> second;
 };
