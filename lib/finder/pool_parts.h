@@ -91,7 +91,8 @@ void stable_sort_parts(WorkerPool* pool, std::vector<T>* items, Less less) {
   resize_backed(&other, count, pool);
   std::vector<T>* from = items;
   std::vector<T>* to = &other;
-  // Pieces of about a run each, so a round keeps every thread busy.
+  // About two pieces a thread in a round, so that every round, the last
+  // with its one merge too, keeps every thread busy.
   const size_t piece = std::max(kMinRun, (count + 2 * pool->threads() - 1) / (2 * pool->threads()));
   struct Piece {
     size_t begin, middle, end;  // the two runs
