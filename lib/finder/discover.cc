@@ -236,44 +236,66 @@ void on_threads(size_t n, const Fn& fn) {
 }
 
 // Appends the files of one root in display-path order: each thread's list
-// is sorted on its own thread, the lists are merged, and the SourceFiles
-// are built in parallel.
+// is sorted on its own thread, then the lists are merged in parts side by
+// side, each part building its SourceFiles. A path is found once, so the
+// parts can split the lists at paths drawn from all of them: a part merges
+// the range of each list between two such paths, and its files follow those
+// of the parts before it.
 void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_root, std::vector<SourceFile>* out) {
   const size_t k = found.size();
-  on_threads(k, [&](size_t t) {
-    ThreadFinds& list = found[t];
-    std::sort(list.files.begin(), list.files.end(),
-              [&](const Found& a, const Found& b) { return path_less(list.below(a), list.below(b)); });
-  });
-  size_t total = 0;
-  for (const ThreadFinds& list : found) total += list.files.size();
-  // Merge: a heap of the lists' heads.
-  std::vector<std::pair<uint32_t, uint32_t>> order;  // (list, position)
-  order.reserve(total);
-  std::vector<size_t> pos(k, 0);
-  std::vector<uint32_t> heap;
-  auto head = [&](uint32_t l) { return found[l].below(found[l].files[pos[l]]); };
-  auto after = [&](uint32_t a, uint32_t b) { return path_less(head(b), head(a)); };
-  for (uint32_t l = 0; l < k; ++l) {
-    if (!found[l].files.empty()) heap.push_back(l);
+  auto less = [](const ThreadFinds& list) {
+    return [&list](const Found& a, const Found& b) { return path_less(list.below(a), list.below(b)); };
+  };
+  on_threads(k, [&](size_t t) { std::sort(found[t].files.begin(), found[t].files.end(), less(found[t])); });
+
+  // The parts' bounds: paths at even steps through each list, sorted; then
+  // every list's first position at or after each bound.
+  const size_t parts = std::max<size_t>(k, 1);
+  std::vector<std::string_view> samples;
+  for (const ThreadFinds& list : found) {
+    for (size_t j = 1; j < parts && !list.files.empty(); ++j) samples.push_back(list.below(list.files[list.files.size() * j / parts]));
   }
-  std::make_heap(heap.begin(), heap.end(), after);
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), after);
-    uint32_t l = heap.back();
-    order.emplace_back(l, static_cast<uint32_t>(pos[l]));
-    if (++pos[l] < found[l].files.size()) {
-      std::push_heap(heap.begin(), heap.end(), after);
-    } else {
-      heap.pop_back();
+  std::sort(samples.begin(), samples.end(), path_less);
+  std::vector<std::vector<size_t>> bounds(parts + 1, std::vector<size_t>(k, 0));  // [part][list]
+  for (size_t l = 0; l < k; ++l) {
+    const ThreadFinds& list = found[l];
+    for (size_t p = 1; p < parts; ++p) {
+      if (samples.empty()) {
+        bounds[p][l] = list.files.size();
+        continue;
+      }
+      const std::string_view bound = samples[samples.size() * p / parts];
+      bounds[p][l] = static_cast<size_t>(
+          std::partition_point(list.files.begin(), list.files.end(),
+                               [&](const Found& f) { return path_less(list.below(f), bound); }) -
+          list.files.begin());
     }
+    bounds[parts][l] = list.files.size();
   }
+  std::vector<size_t> first(parts + 1, 0);  // each part's first position in the output
+  for (size_t p = 0; p < parts; ++p) {
+    first[p + 1] = first[p];
+    for (size_t l = 0; l < k; ++l) first[p + 1] += bounds[p + 1][l] - bounds[p][l];
+  }
+
   const size_t base = out->size();
-  out->resize(base + total);
-  on_threads(k, [&](size_t t) {
-    for (size_t i = total * t / k; i < total * (t + 1) / k; ++i) {
-      const ThreadFinds& list = found[order[i].first];
-      const Found& f = list.files[order[i].second];
+  out->resize(base + first[parts]);
+  on_threads(parts, [&](size_t p) {
+    // Merge: a heap of the lists' heads within the part.
+    std::vector<size_t> pos = bounds[p];
+    const std::vector<size_t>& stop = bounds[p + 1];
+    std::vector<uint32_t> heap;
+    auto head = [&](uint32_t l) { return found[l].below(found[l].files[pos[l]]); };
+    auto after = [&](uint32_t a, uint32_t b) { return path_less(head(b), head(a)); };
+    for (uint32_t l = 0; l < k; ++l) {
+      if (pos[l] < stop[l]) heap.push_back(l);
+    }
+    std::make_heap(heap.begin(), heap.end(), after);
+    for (size_t i = first[p]; !heap.empty(); ++i) {
+      std::pop_heap(heap.begin(), heap.end(), after);
+      const uint32_t l = heap.back();
+      const ThreadFinds& list = found[l];
+      const Found& f = list.files[pos[l]];
       SourceFile& sf = (*out)[base + i];
       sf.path = joined(canonical_root, list.below(f));
       sf.format = f.format;
@@ -281,6 +303,11 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
         sf.real_path.assign(list.text, f.real, f.real_len);
       } else {
         sf.real_path = sf.path;
+      }
+      if (++pos[l] < stop[l]) {
+        std::push_heap(heap.begin(), heap.end(), after);
+      } else {
+        heap.pop_back();
       }
     }
   });

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -258,6 +259,32 @@ TEST_F(DiscoverTest, NoDirectoryIsLeftOutByName) {
   o.no_gitignore = true;
   EXPECT_EQ(found(tree, o), (Strings{".hidden/h.py:python", "dist/d.js:javascript", "ignored.js:javascript",
                                      "node_modules/m.js:javascript"}));
+}
+
+// Many files over many directories, found by several walking threads and
+// merged in parts: one list in path order, "/" below every other byte.
+TEST_F(DiscoverTest, ManyFilesComeInPathOrder) {
+  TestTree tree;
+  Strings expected;
+  for (int d = 0; d < 40; ++d) {
+    std::string dir = "d";
+    dir += std::to_string(d % 7);
+    dir += d % 3 == 0 ? ".x/s" : "/s";
+    dir += std::to_string(d);
+    for (int f = 0; f < 25; ++f) {
+      const std::string path = dir + "/f" + std::to_string(f) + ".js";
+      tree.write(path);
+      expected.push_back(path + ":javascript");
+    }
+    tree.write(dir + ".js");
+    expected.push_back(dir + ".js:javascript");
+  }
+  auto rank = [](char c) { return c == '/' ? 0 : static_cast<int>(static_cast<unsigned char>(c)) + 1; };
+  std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return rank(x) < rank(y); });
+  });
+  EXPECT_EQ(found(tree, options({tree.root()})), expected);
 }
 
 // A relative root: display paths use the canonical root; ignore globs see

@@ -13,13 +13,13 @@ namespace {
 
 // Sorted in parts and merged, items come out exactly as std::stable_sort
 // leaves them, ties in their first order, at sizes around the run length
-// and with as many threads as runs or fewer.
+// and with as many threads as runs or fewer; each merge cut into pieces.
 TEST(PoolParts, StableSortInPartsMatchesStableSort) {
   for (size_t threads : {1, 3, 8}) {
     std::string err;
     std::unique_ptr<WorkerPool> pool = WorkerPool::create(threads, 0, &err);
     ASSERT_TRUE(pool) << err;
-    for (size_t count : {0, 1, 16383, 16384, 16385, 40000, 100003}) {
+    for (size_t count : {0, 1, 4095, 4096, 4097, 9000, 16385, 40000, 100003}) {
       std::vector<std::pair<uint32_t, uint32_t>> items(count);  // (key with many ties, first position)
       uint64_t state = 12345 + count;
       for (size_t i = 0; i < count; ++i) {

@@ -2,12 +2,14 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <thread>
 
 #include "support/fatal.h"
+#include "support/memory.h"
 
 namespace vrn {
 
@@ -112,6 +114,19 @@ void WorkerPool::for_each_index(size_t count, const std::function<void(size_t)>&
   // Done when every index was taken and no worker is still inside the job.
   done_.wait(lock, [&] { return next_.load(std::memory_order_relaxed) >= count && active_ == 0; });
   job_ = nullptr;
+}
+
+void WorkerPool::back_pages(const void* data, size_t bytes) {
+  // Below this the faults cost about what handing out the parts does.
+  constexpr size_t kWorthIt = size_t{256} << 10;
+  constexpr size_t kBytesPerPart = size_t{4} << 20;
+  if (data == nullptr || bytes < kWorthIt) return;
+  advise_huge_pages(data, bytes);
+  const char* base = static_cast<const char*>(data);
+  for_each_index((bytes + kBytesPerPart - 1) / kBytesPerPart, [&](size_t p) {
+    const size_t begin = p * kBytesPerPart;
+    populate_pages(base + begin, std::min(bytes, begin + kBytesPerPart) - begin);
+  });
 }
 
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers) {

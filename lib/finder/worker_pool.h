@@ -37,6 +37,12 @@ class WorkerPool {
   // Runs fn(i) for every i in [0, count) on the pool and waits.
   void for_each_index(size_t count, const std::function<void(size_t)>& fn);
 
+  // Backs [data, data + bytes) with memory now, hinted for huge pages, in
+  // parts on the pool: for fresh memory about to be written whole. Its
+  // first touch costs a page fault per page, dear on some machines, and
+  // taken on one thread it leaves the others idle.
+  void back_pages(const void* data, size_t bytes);
+
   // Maps every input through fn on the pool; results keep the input order.
   template <typename In, typename Fn>
   auto map(const std::vector<In>& inputs, Fn&& fn) -> std::vector<std::invoke_result_t<Fn&, const In&>> {
@@ -55,17 +61,24 @@ class WorkerPool {
 
  private:
   // Results are written in place when they can be made empty first, so a
-  // large map holds one result vector, not two.
+  // large map holds one result vector, not two. The results' memory is
+  // backed on the pool before the empty values are written on this thread.
   template <typename Out, typename Fn>
   std::vector<Out> map_indices(size_t count, const Fn& fn) {
     // (vector<bool> packs bits: neighbours would race.)
     if constexpr (std::is_default_constructible_v<Out> && std::is_move_assignable_v<Out> &&
                   !std::is_same_v<Out, bool>) {
-      std::vector<Out> out(count);
+      std::vector<Out> out;
+      out.reserve(count);
+      back_pages(out.data(), count * sizeof(Out));
+      out.resize(count);
       for_each_index(count, [&](size_t i) { out[i] = fn(i); });
       return out;
     } else {
-      std::vector<std::optional<Out>> slots(count);
+      std::vector<std::optional<Out>> slots;
+      slots.reserve(count);
+      back_pages(slots.data(), count * sizeof(std::optional<Out>));
+      slots.resize(count);
       for_each_index(count, [&](size_t i) { slots[i].emplace(fn(i)); });
       std::vector<Out> out;
       out.reserve(count);

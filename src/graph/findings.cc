@@ -38,15 +38,6 @@ void format_message(std::string* out_text, std::string_view pattern, std::initia
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
 
-// Makes `v` hold `count` default values. The room is taken from the system
-// first, in huge pages where it can be and in parts on the pool: fresh
-// memory is dear to touch the first time, a page at a time on one thread.
-template <typename T>
-void resize_backed(std::vector<T>* v, size_t count, WorkerPool* pool) {
-  reserve_backed(v, count, pool);
-  v->resize(count);
-}
-
 // A finding that passed the filters, not built yet: report order reads only
 // its file, line and name, so findings are sorted as these small records
 // and each Finding is built once, in place.

@@ -217,7 +217,17 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
   for (NameText& names : rewritten) g->names.push_back(std::move(names));
 
+  // Sized once: grown one record at a time, the resolutions and the
+  // imports' table would each be copied whole to fresh memory.
+  size_t expanded_count = 0;
+  for (const std::vector<Expanded>& part : globs) {
+    for (const auto& [i, files] : part) expanded_count += files.size();
+  }
+  if (expanded_count == 0) return;
   std::vector<Import> expanded;
+  expanded.reserve(expanded_count);
+  g->resolutions.reserve(direct + expanded_count);
+  g->imports.reserve(g->imports.part_count() + 1, direct + expanded_count);
   for (const std::vector<Expanded>& part : globs) {
     for (const auto& [i, files] : part) {
       const Import& imp = g->imports[i];

@@ -324,8 +324,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     for (UseRange& range : *ranges) all.push_back(std::move(range.*pairs));
     *edges = make_adjacency(owners, symbol_count + member_node->size(), all);
   };
-  out_parts.second.push_back([link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); });
-  out_parts.second.push_back([link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); });
+  // The links read every range: before the ranges of imports.
+  out_parts.second.insert(out_parts.second.begin(), {
+      [link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); },
+      [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
+  });
 
   parts.push_back([&graph, out, symbol_count] {
     Pairs parent_of;

@@ -175,8 +175,13 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   // 6. Number. The texts move, once, into the array that keeps them for the
   // run (the records' names view them, and a short text lies inside its
   // string, so none may move again); a file without text keeps the mark.
-  std::vector<GraphFile> files(file_count);
-  std::vector<std::string> texts(file_count);
+  // Large arrays of records have their memory backed on the pool first:
+  // fresh pages touched for the first time on one thread leave the others
+  // idle.
+  std::vector<GraphFile> files;
+  resize_backed(&files, file_count, pool);
+  std::vector<std::string> texts;
+  resize_backed(&texts, file_count, pool);
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
@@ -271,7 +276,8 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
 
   // 12-13. The graph, which keeps the texts that names view. The records
   // left after the pairing are freed while the graph is built.
-  std::vector<AnalyzedFile> analyzed(file_count);
+  std::vector<AnalyzedFile> analyzed;
+  resize_backed(&analyzed, file_count, pool);
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       AnalyzedFile& a = analyzed[i];
