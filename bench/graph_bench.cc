@@ -217,7 +217,7 @@ Generated generate(const Options& o, const fs::path& real_root, bool write) {
     f.analysis = generate_file(i, o, rng, write ? &text : nullptr);
     if (write) {
       std::error_code ec;
-      fs::create_directories(f.file.real_path.parent_path(), ec);
+      fs::create_directories(fs::path(f.file.real_path).parent_path(), ec);
       std::string err;
       if (!write_file(f.file.real_path, text, &err)) {
         std::fprintf(stderr, "graph_bench: %s\n", err.c_str());

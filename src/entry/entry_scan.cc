@@ -287,14 +287,14 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
   timer.step("build files", StepThreads::Pool);
 
   // 6. Classification, in parts on the pool: one mark per file.
-  auto framework_entry = [&](const fs::path& real_path) {
+  auto framework_entry = [&](std::string_view real_path) {
     if (scan.active.empty()) return false;
-    std::string_view dir = path_parent(real_path.native()).value_or(std::string_view());
+    std::string_view dir = path_parent(real_path).value_or(std::string_view());
     while (!dir.empty()) {
       auto it = scan.frameworks_by_dir.find(dir);
       if (it != scan.frameworks_by_dir.end()) {
         for (size_t i : it->second) {
-          if (scan.active[i].is_entry(real_path)) return true;
+          if (scan.active[i].is_entry(fs::path(real_path))) return true;
         }
       }
       std::optional<std::string_view> parent = path_parent(dir);

@@ -40,7 +40,7 @@ ProjectDirs project_dirs(const std::vector<GraphFile>& files, const std::vector<
   for (const GraphFile& file : files) {
     // The files of a directory mostly come one after another, and a file
     // beside the one before adds nothing.
-    std::string_view dir = parent_text(file.real_path.native());
+    std::string_view dir = parent_text(file.real_path);
     if (!last_dir.empty() && dir == last_dir) continue;
     last_dir = dir;
     while (!dir.empty()) {

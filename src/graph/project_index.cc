@@ -68,8 +68,7 @@ int compare_plain_paths(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void ProjectIndex::add_file(const fs::path& real_path, uint32_t id) {
-  const std::string& path = real_path.native();
+void ProjectIndex::add_file(std::string_view path, uint32_t id) {
   // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c, a.b.
   std::string_view form = path;
   if (auto stripped = path_without_extension(form)) form = *stripped;

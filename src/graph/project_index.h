@@ -56,7 +56,7 @@ struct ProjectIndex {
   ProjectIndex(ProjectIndex&&) = default;
   ProjectIndex& operator=(ProjectIndex&&) = default;
 
-  void add_file(const fs::path& real_path, uint32_t id);
+  void add_file(std::string_view real_path, uint32_t id);
 
   // Builds the tables below from `file_ids` and `aliases`. Call once, after
   // the last change to either.

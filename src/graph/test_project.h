@@ -75,7 +75,7 @@ inline ModuleGraph build_graph(std::vector<TestFile> files, WorkerPool* pool = n
     TestFile& t = files[i];
     AnalyzedFile a;
     a.file.rel_path = t.rel;
-    a.file.real_path = real_path_of(t.rel);
+    a.file.real_path = real_path_of(t.rel).native();
     a.file.format = t.format;
     a.file.language = "js";
     a.file.id = static_cast<uint32_t>(i);

@@ -8,7 +8,7 @@
 
 namespace vrn {
 
-std::vector<uint32_t> Language::expand_glob(std::string_view, const fs::path&, const ProjectIndex&) const { return {}; }
+std::vector<uint32_t> Language::expand_glob(std::string_view, std::string_view, const ProjectIndex&) const { return {}; }
 PackageFacts Language::manifest_dependencies(std::string_view, std::string_view) const { return {}; }
 ConfigValue Language::config_value(std::string_view, std::string_view, std::string_view) const {
   return ConfigValue::unset();
@@ -18,7 +18,7 @@ std::vector<PathAlias> Language::read_project_config(const fs::path&, std::strin
                                                      ProjectConfigCache&) const {
   return {};
 }
-std::vector<fs::path> Language::source_roots(std::span<const fs::path>) const { return {}; }
+std::vector<fs::path> Language::source_roots(std::span<const std::string_view>) const { return {}; }
 
 namespace {
 const JavaScriptLanguage kJavaScript;

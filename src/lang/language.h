@@ -45,15 +45,15 @@ class Language {
   // 2. One file's declarations, imports and uses. Runs on the worker pool.
   virtual FileAnalysis analyze(const AnalyzeInput& input) const = 0;
   // 3. The file an import specifier names, if it is a project file.
-  virtual std::optional<uint32_t> resolve(std::string_view specifier, const fs::path& importer,
+  virtual std::optional<uint32_t> resolve(std::string_view specifier, std::string_view importer,
                                           const ProjectIndex& index) const = 0;
   // 4. May rewrite an import's specifier and kind before resolution. A
   // specifier it makes is kept in `names`, which the caller keeps as long
   // as the import.
-  virtual void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+  virtual void rewrite_import(Import& import, std::string_view importer, const ProjectIndex& index,
                               NameText& names) const = 0;
   // 5. The files a Glob import matches.
-  virtual std::vector<uint32_t> expand_glob(std::string_view pattern, const fs::path& importer,
+  virtual std::vector<uint32_t> expand_glob(std::string_view pattern, std::string_view importer,
                                             const ProjectIndex& index) const;
   // 6., 7. Default entry and test globs.
   virtual std::span<const std::string_view> entry_globs() const = 0;
@@ -76,7 +76,7 @@ class Language {
   virtual std::vector<PathAlias> read_project_config(const fs::path& dir, std::string_view file_name,
                                                      std::string_view text, ProjectConfigCache& cache) const;
   // 15. Package source roots, given every file's real path.
-  virtual std::vector<fs::path> source_roots(std::span<const fs::path> files) const;
+  virtual std::vector<fs::path> source_roots(std::span<const std::string_view> files) const;
   // 16. Marks derived from a relative path ('/' separators).
   virtual FileFlags file_flags(std::string_view rel_path) const = 0;
 };

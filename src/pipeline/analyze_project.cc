@@ -109,7 +109,8 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
   std::vector<const ActiveFramework*> applying;
   for (const GraphFile& file : files) {
     applying.clear();
-    fs::path dir = file.real_path.parent_path();
+    const fs::path real_path(file.real_path);
+    fs::path dir = real_path.parent_path();
     while (true) {
       auto it = scan.frameworks_by_dir.find(dir);
       if (it != scan.frameworks_by_dir.end()) {
@@ -125,7 +126,7 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
       if (symbol.kind == SymbolKind::Import) continue;
       auto supplies = [&](std::string_view name) {
         return std::any_of(applying.begin(), applying.end(),
-                           [&](const ActiveFramework* f) { return f->is_global(file.real_path, name); });
+                           [&](const ActiveFramework* f) { return f->is_global(real_path, name); });
       };
       if (supplies(symbol.name) || (symbol.export_name && supplies(*symbol.export_name))) {
         symbol.flags |= SymbolFlags::FRAMEWORK_GLOBAL;
@@ -214,15 +215,13 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
     index.aliases = std::move(aliases);
     index.config_files = std::move(config_files);
     sort_aliases(&index.aliases);
-    // Lent to the languages and handed back, not copied.
-    std::vector<fs::path> real_paths;
+    std::vector<std::string_view> real_paths;
     real_paths.reserve(files.size());
-    for (GraphFile& f : files) real_paths.push_back(std::move(f.real_path));
+    for (const GraphFile& f : files) real_paths.push_back(f.real_path);
     std::vector<fs::path> source_roots;
     for (const Language* language : LANGUAGES) {
       for (fs::path& p : language->source_roots(real_paths)) source_roots.push_back(std::move(p));
     }
-    for (size_t i = 0; i < files.size(); ++i) files[i].real_path = std::move(real_paths[i]);
     std::sort(source_roots.begin(), source_roots.end(), PathLess());
     source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
     index.source_roots = std::move(source_roots);

@@ -13,7 +13,7 @@ namespace {
 std::string dump(const AnalysisResult& r) {
   std::ostringstream out;
   for (const GraphFile& f : r.graph.files) {
-    out << f.id << ' ' << f.rel_path << ' ' << f.real_path.native() << ' ' << f.format << ' ' << f.language << ' '
+    out << f.id << ' ' << f.rel_path << ' ' << f.real_path << ' ' << f.format << ' ' << f.language << ' '
         << f.lines << ' ' << f.is_entry << f.is_test << f.unparsed << f.file_flags.package_index << '\n';
   }
   for (const Finding& f : r.findings) {

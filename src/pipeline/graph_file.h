@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 // The module graph's record of one file.
 struct GraphFile {
   std::string rel_path;  // below its scan root, '/' separators
-  fs::path real_path;    // the path it is read from
+  // The path it is read from. Text, not fs::path: a run holds one per file,
+  // and fs::path keeps every component as a path of its own besides.
+  std::string real_path;
   std::string format;
   std::string language;  // "js" or "python"
   FileFlags file_flags;

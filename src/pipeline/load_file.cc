@@ -40,7 +40,7 @@ std::optional<LoadedFile> load_file(SourceFile file, const std::vector<fs::path>
   LoadedFile out;
   out.rel_path = relative_text(file.path, roots);
   out.format = std::move(file.format);
-  out.real_path = fs::path(std::move(file.real_path));
+  out.real_path = std::move(file.real_path);
   out.language = language;
   if (is_valid_utf8(bytes)) {
     out.lines = count_lines(bytes);

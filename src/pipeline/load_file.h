@@ -15,7 +15,7 @@ namespace vrn {
 struct LoadedFile {
   std::string format;
   std::string rel_path;           // relative_path of the display path
-  fs::path real_path;             // where the text was read from
+  std::string real_path;          // where the text was read from
   std::optional<std::string> text;  // absent when not valid UTF-8
   const Language* language = nullptr;
   FileFlags file_flags;

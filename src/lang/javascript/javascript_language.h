@@ -11,11 +11,11 @@ class JavaScriptLanguage final : public Language {
   std::string_view name() const override;
   std::span<const std::string_view> formats() const override;
   FileAnalysis analyze(const AnalyzeInput& input) const override;
-  std::optional<uint32_t> resolve(std::string_view specifier, const fs::path& importer,
+  std::optional<uint32_t> resolve(std::string_view specifier, std::string_view importer,
                                   const ProjectIndex& index) const override;
-  void rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+  void rewrite_import(Import& import, std::string_view importer, const ProjectIndex& index,
                       NameText& names) const override;
-  std::vector<uint32_t> expand_glob(std::string_view pattern, const fs::path& importer,
+  std::vector<uint32_t> expand_glob(std::string_view pattern, std::string_view importer,
                                     const ProjectIndex& index) const override;
   std::span<const std::string_view> entry_globs() const override;
   std::span<const std::string_view> test_globs() const override;

@@ -229,12 +229,12 @@ std::optional<std::string_view> strip_root_prefix(std::string_view specifier) {
   return std::nullopt;
 }
 
-std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, const fs::path& importer,
+std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, std::string_view importer,
                                                     const ProjectIndex& index) const {
   // A query such as ?raw names no other file.
   std::string_view spec = specifier.substr(0, specifier.find('?'));
   if (spec.empty()) return std::nullopt;
-  std::string_view importer_path = importer.native();
+  std::string_view importer_path = importer;
   auto dir = path_parent(importer_path);
   if (!dir) return std::nullopt;
 
@@ -258,12 +258,12 @@ std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, 
   return resolve_under_roots(index, spec);
 }
 
-void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+void JavaScriptLanguage::rewrite_import(Import& import, std::string_view importer, const ProjectIndex& index,
                                         NameText& names) const {
   // A path written in a string ("./setup") may name a file beside the
   // importer or, failing that, one at a scan root.
   if (import.kind != ImportKind::Bare || import.specifier.size() <= 1 || !import.specifier.starts_with("./")) return;
-  if (auto dir = path_parent(importer.native())) {
+  if (auto dir = path_parent(importer)) {
     thread_local Scratch scratch;
     if (resolve_candidate(index, scratch.join_normal(*dir, import.specifier))) return;
   }
@@ -276,9 +276,9 @@ void JavaScriptLanguage::rewrite_import(Import& import, const fs::path& importer
   import.specifier = names.copy(rooted);
 }
 
-std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, const fs::path& importer,
+std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, std::string_view importer,
                                                       const ProjectIndex& index) const {
-  auto dir = path_parent(importer.native());
+  auto dir = path_parent(importer);
   auto base = glob_base(pattern);
   if (!dir || !base) return {};
   thread_local Scratch scratch;

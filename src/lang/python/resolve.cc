@@ -184,10 +184,9 @@ std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_v
   return std::nullopt;
 }
 
-std::vector<fs::path> python_source_roots(std::span<const fs::path> files) {
+std::vector<fs::path> python_source_roots(std::span<const std::string_view> files) {
   std::unordered_set<std::string_view, PathHash, PathEq> packages;
-  for (const fs::path& file : files) {
-    std::string_view path = file.native();
+  for (std::string_view path : files) {
     std::string_view name = file_name(path);
     if (name != "__init__.py" && name != "__init__.pyi") continue;
     if (auto dir = path_parent(path)) packages.insert(*dir);
@@ -204,25 +203,25 @@ std::vector<fs::path> python_source_roots(std::span<const fs::path> files) {
   return std::vector<fs::path>(roots.begin(), roots.end());
 }
 
-std::optional<uint32_t> PythonLanguage::resolve(std::string_view specifier, const fs::path& importer,
+std::optional<uint32_t> PythonLanguage::resolve(std::string_view specifier, std::string_view importer,
                                                 const ProjectIndex& index) const {
-  return resolve_module(specifier, importer.native(), index);
+  return resolve_module(specifier, importer, index);
 }
 
-void PythonLanguage::rewrite_import(Import& import, const fs::path& importer, const ProjectIndex& index,
+void PythonLanguage::rewrite_import(Import& import, std::string_view importer, const ProjectIndex& index,
                                     NameText& names) const {
   if (import.kind != ImportKind::Named) return;
   thread_local std::string module;
   module.assign(import.specifier);
   if (module.empty() || module.back() != '.') module.push_back('.');
   module.append(import.imported_name);
-  if (!resolve_module(module, importer.native(), index)) return;
+  if (!resolve_module(module, importer, index)) return;
   import.specifier = names.copy(module);
   import.kind = ImportKind::Namespace;
   import.imported_name = {};
 }
 
-std::vector<fs::path> PythonLanguage::source_roots(std::span<const fs::path> files) const {
+std::vector<fs::path> PythonLanguage::source_roots(std::span<const std::string_view> files) const {
   return python_source_roots(files);
 }
 

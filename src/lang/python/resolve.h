@@ -34,6 +34,6 @@ std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_v
 // The directories above the topmost packages: for every directory holding
 // "__init__.py" or "__init__.pyi", the parent of the highest directory of
 // its unbroken chain of such directories. Unordered, possibly repeated.
-std::vector<fs::path> python_source_roots(std::span<const fs::path> files);
+std::vector<fs::path> python_source_roots(std::span<const std::string_view> files);
 
 }  // namespace vrn

@@ -48,7 +48,7 @@ ProjectIndex make_index(std::vector<fs::path> source_roots = {"/s/lib"}) {
 }
 
 std::string resolved(const ProjectIndex& index, std::string_view specifier, std::string_view importer) {
-  auto id = PythonLanguage().resolve(specifier, fs::path(importer), index);
+  auto id = PythonLanguage().resolve(specifier, importer, index);
   return id ? kFiles.at(*id) : "-";
 }
 
@@ -162,7 +162,7 @@ TEST(PyResolve, PackageBaseClimbAsksTheDiskForMarkersOutsideTheRun) {
 }
 
 TEST(PyResolve, SourceRootsAreTheParentsOfTopmostPackages) {
-  const std::vector<fs::path> files = {
+  const std::vector<std::string_view> files = {
       "/r/src/pkg/__init__.py", "/r/src/pkg/sub/__init__.py", "/r/src/pkg/sub/m.py",
       "/r/other/__init__.pyi",  // a stub package counts
       "/r/loose/m.py",          // no package
