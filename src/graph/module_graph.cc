@@ -326,11 +326,9 @@ std::optional<std::string_view> import_name(const Import& import) {
   return std::nullopt;
 }
 
-ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool,
-                               std::vector<std::string> texts) {
+ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool) {
   StepTimer timer("velko::graph");
   ModuleGraph g;
-  g.texts = std::move(texts);
   join(files, pool, &g);
   timer.step("join", StepThreads::Pool);
   // What is left of the files' records is freed on a thread of its own

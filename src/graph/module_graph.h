@@ -60,20 +60,15 @@ struct ModuleGraph {
   ShardedNames string_names;
   // Names of top-level declarations made in more than one file.
   ShardedNames ambiguous_names;
-  // What the names of the records view: the files' texts (never moved one
-  // by one: a short text lies inside its string), the names of each file
-  // that are not slices of its text, and the specifiers that rewriting
-  // imports made.
-  std::vector<std::string> texts;
+  // What the names of the records view: each file's names and the
+  // specifiers that rewriting imports made.
   std::vector<NameText> names;
 
   // Joins the analysed files (in file-id order), resolves every import with
   // its file's Language and computes reachability. Ids a Language handed
   // over that break the per-file invariants end the run with fatal(). With
-  // a pool, the work that splits runs on it; the graph is the same. The
-  // graph keeps `texts`, the files' texts that the records' names view.
-  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr,
-                           std::vector<std::string> texts = {});
+  // a pool, the work that splits runs on it; the graph is the same.
+  static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr);
 };
 
 // The name an import brings in for the by-name indexes: the imported name

@@ -1,18 +1,11 @@
 #include "lang/records.h"
 
-#include <cstring>
-#include <functional>
 
 #include "support/text_hash.h"
 
 namespace vrn {
 
 namespace {
-
-bool lies_in(std::string_view name, std::string_view text) {
-  const std::less_equal<const char*> le;
-  return !text.empty() && le(text.data(), name.data()) && le(name.data() + name.size(), text.data() + text.size());
-}
 
 template <typename T>
 void fit(std::vector<T>* v) {
@@ -71,35 +64,45 @@ void drop_repeated_uses(std::vector<NameUse>* uses) {
 
 }  // namespace
 
-void finish_analysis(FileAnalysis* a, std::string_view text, std::string_view copy) {
+void finish_analysis(FileAnalysis* a) {
   drop_repeated_uses(&a->uses);
-  // Which names stay views as they are (or become views of the text), and
-  // how much room the others take; then one block for them all.
-  size_t bytes = 0;
-  auto kept = [&](std::string_view& name) {
-    if (name.empty()) {
-      name = {};
-      return true;
-    }
-    if (lies_in(name, text) || a->names.holds(name.data())) return true;
-    if (lies_in(name, copy)) {
-      const size_t at = static_cast<size_t>(name.data() - copy.data());
-      if (at + name.size() <= text.size() && std::memcmp(text.data() + at, name.data(), name.size()) == 0) {
-        name = text.substr(at, name.size());
-        return true;
-      }
-    }
-    return false;
+  size_t count = 0;
+  for_each_name(a, [&](std::string_view&) { ++count; });
+  constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t slot_count = 16;
+  while (slot_count < 2 * count) slot_count <<= 1;
+  const size_t mask = slot_count - 1;
+  // Per thread, reused from file to file: the distinct names, and a table
+  // of their positions there.
+  thread_local std::vector<uint32_t> slots;
+  thread_local std::vector<std::string_view> distinct;
+  slots.assign(slot_count, kEmpty);
+  distinct.clear();
+  // The slot of `name`: its own, or the empty one where it goes.
+  auto slot_of = [&](std::string_view name) {
+    const uint64_t h = short_text_hash(name);
+    size_t s = (h ^ (h >> 31)) & mask;
+    while (slots[s] != kEmpty && distinct[slots[s]] != name) s = (s + 1) & mask;
+    return s;
   };
+  size_t bytes = 0;
   for_each_name(a, [&](std::string_view& name) {
-    if (!kept(name)) bytes += name.size();
+    if (name.empty()) return;
+    const size_t s = slot_of(name);
+    if (slots[s] != kEmpty) return;
+    slots[s] = static_cast<uint32_t>(distinct.size());
+    distinct.push_back(name);
+    bytes += name.size();
   });
-  if (bytes != 0) {
-    a->names.reserve(bytes);
-    for_each_name(a, [&](std::string_view& name) {
-      if (!kept(name)) name = a->names.copy(name);
-    });
-  }
+  // One block for them all; the names the analysis made before go with
+  // their old blocks.
+  NameText kept;
+  kept.reserve(bytes);
+  for (std::string_view& name : distinct) name = kept.copy(name);
+  for_each_name(a, [&](std::string_view& name) {
+    name = name.empty() ? std::string_view() : distinct[slots[slot_of(name)]];
+  });
+  a->names = std::move(kept);
   fit(&a->symbols);
   fit(&a->imports);
   fit(&a->uses);

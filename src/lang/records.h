@@ -7,8 +7,7 @@
 // ids when it joins the files.
 //
 // Names are views, not strings of their own: a run holds millions of
-// records. A name views the file's text, which the run keeps, or the
-// analysis's `names` (see finish_analysis).
+// records. A name views the analysis's `names` (see finish_analysis).
 #pragma once
 
 #include <cstdint>
@@ -143,15 +142,13 @@ struct FileAnalysis {
 };
 
 // The last step of every analysis, while whatever its names view is still
-// alive: a name that is a slice of `text` (the file's text, which the run
-// keeps) stays as it is, and so does one already in `analysis->names`; a
-// name that is a slice of `copy` (a text of the same length holding the
-// same bytes where the names lie, such as a component's script with the
-// rest blanked) becomes the same slice of `text`; every other name is
-// copied into `analysis->names`, in one block sized for all of them. Of
-// the uses that read one name in one way from one owner only the first
-// stays. The record lists are left with no spare room.
-void finish_analysis(FileAnalysis* analysis, std::string_view text, std::string_view copy = {});
+// alive: every distinct name is copied once into `analysis->names`, in one
+// block sized for all of them, and the records view that copy, so the
+// file's text can go once the analysis returns (a file's names take a
+// small share of its text). Of the uses that read one name in one way from
+// one owner only the first stays. The record lists are left with no spare
+// room.
+void finish_analysis(FileAnalysis* analysis);
 
 // Marks a language derives from a file's relative path.
 struct FileFlags {

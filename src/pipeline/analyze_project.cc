@@ -173,9 +173,8 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   const size_t file_count = order.size();
   timer.step("sort", StepThreads::Pool);
 
-  // 6. Number. The texts move, once, into the array that keeps them for the
-  // run (the records' names view them, and a short text lies inside its
-  // string, so none may move again); a file without text keeps the mark.
+  // 6. Number. The texts move into an array of their own, which keeps each
+  // until its file is analysed; a file without text keeps the mark.
   // Large arrays of records have their memory backed on the pool first:
   // fresh pages touched for the first time on one thread leave the others
   // idle.
@@ -259,8 +258,13 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
       unparsed.unparsed = true;
       return unparsed;
     }
-    return f.language->analyze(AnalyzeInput{f.format, f.rel_path, texts[i], static_cast<uint32_t>(i)});
+    FileAnalysis analysis =
+        f.language->analyze(AnalyzeInput{f.format, f.rel_path, texts[i], static_cast<uint32_t>(i)});
+    // The records hold copies of their names: the text is read no more.
+    std::string().swap(texts[i]);
+    return analysis;
   });
+  std::vector<std::string>().swap(texts);
   timer.step("analyse", StepThreads::Pool);
   if (indexer.joinable()) indexer.join();  // the index is read from here on
   timer.step("wait for index", StepThreads::One);
@@ -273,8 +277,8 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   uint32_t total_lines = 0;
   for (const GraphFile& f : files) total_lines += f.lines;
 
-  // 12-13. The graph, which keeps the texts that names view. The records
-  // left after the pairing are freed while the graph is built.
+  // 12-13. The graph. The records left after the pairing are freed while
+  // the graph is built.
   std::vector<AnalyzedFile> analyzed;
   resize_backed(&analyzed, file_count, pool);
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
@@ -292,7 +296,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   releaser.release(std::move(loaded_or_not));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
-  result.graph = ModuleGraph::build(std::move(analyzed), index, pool, std::move(texts));
+  result.graph = ModuleGraph::build(std::move(analyzed), index, pool);
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.

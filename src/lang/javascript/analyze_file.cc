@@ -100,7 +100,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   bool jsx = split->lang == "tsx" || split->lang == "jsx";
   // The script text keeps the file's line breaks: one index serves both.
   LineIndex lines(input.text);
-  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx}, lines, input.text);
+  FileAnalysis result = analyze_module(script, {.typescript = true, .module = true, .jsx = jsx}, lines);
   if (result.unparsed) return result;
 
   // The template uses go straight after the script's.
@@ -141,7 +141,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     if (!blanked) continue;
     AnalyzeInput extra = input;
     extra.text = *blanked;
-    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false}, lines, input.text);
+    FileAnalysis more = analyze_module(extra, {.typescript = true, .module = true, .jsx = false}, lines);
     if (more.unparsed) continue;
     result.dynamic = result.dynamic || more.dynamic;
     for (Import& im : more.imports) {
@@ -151,7 +151,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     result.names.adopt(std::move(more.names));
   }
   // The markup's specifiers are strings of `split`, which goes now.
-  finish_analysis(&result, input.text);
+  finish_analysis(&result);
   return result;
 }
 

@@ -137,8 +137,7 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
 
 namespace {
 
-FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines,
-                          std::string_view file_text) {
+FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const LineIndex* given_lines) {
   std::string_view text = input.text;
   const uint32_t text_length = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
   js::ParseResult parsed = js::parse(text, type);
@@ -250,19 +249,18 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   result.dynamic = collector.dynamic;
   // The tree, the comments and the collector's own names go when this
   // returns: what the records view is kept now.
-  finish_analysis(&result, file_text, text.data() == file_text.data() ? std::string_view() : text);
+  finish_analysis(&result);
   return result;
 }
 
 }  // namespace
 
 FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type) {
-  return analyze_text(input, type, nullptr, input.text);
+  return analyze_text(input, type, nullptr);
 }
 
-FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines,
-                            std::string_view file_text) {
-  return analyze_text(input, type, &lines, file_text);
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines) {
+  return analyze_text(input, type, &lines);
 }
 
 }  // namespace vrn

@@ -19,10 +19,9 @@ js::SourceType source_type_for(std::string_view format, std::string_view rel_pat
 // result.
 FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type);
 
-// The same, positioning through `lines`, the line index of `file_text`:
-// the component's whole text, whose length and line breaks `input.text`
-// (its script, the rest blanked) keeps. Names are views of `file_text`.
-FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines,
-                            std::string_view file_text);
+// The same, positioning through `lines`, the line index of the
+// component's whole text, whose length and line breaks `input.text` (its
+// script, the rest blanked) keeps.
+FileAnalysis analyze_module(const AnalyzeInput& input, js::SourceType type, const LineIndex& lines);
 
 }  // namespace vrn

@@ -437,7 +437,7 @@ TEST(AnalyzeComponent, ScriptReadAsItsSplitText) {
     ASSERT_TRUE(split) << c.text;
     const bool jsx = split->lang == "tsx" || split->lang == "jsx";
     FileAnalysis plain = analyze_module({format, path, split->text, 7}, {.typescript = true, .module = true, .jsx = jsx},
-                                        LineIndex(c.text), c.text);
+                                        LineIndex(c.text));
     FileAnalysis whole = run(c.text, path);
     EXPECT_EQ(whole.unparsed, plain.unparsed) << c.text;
     EXPECT_EQ(symbols_of(whole), symbols_of(plain)) << c.text;

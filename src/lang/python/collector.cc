@@ -733,7 +733,7 @@ FileAnalysis analyze_python(const AnalyzeInput& input) {
   PythonCollector collector(input, parsed.tree, lines, collect_all_names(parsed.tree), scratch);
   FileAnalysis result = collector.run();
   // The tree and the scratch lists go on to the next file.
-  finish_analysis(&result, input.text);
+  finish_analysis(&result);
   return result;
 }
 
