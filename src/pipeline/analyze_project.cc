@@ -193,7 +193,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   // 7. Entry scan. The project's directories are named by the walk's
   // listings, so the manifests and configuration files they hold are found
   // without opening a directory again.
-  const ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
+  ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
   timer.step("project dirs", StepThreads::Pool, std::to_string(project.dirs.size()) + " directories");
   FoundBuildFiles build_files{std::move(walked.walked_roots), std::move(walked.also_found)};
   EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks, project,
@@ -205,6 +205,10 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   // analyses the files.
   ConfigFilesByDir config_files;
   std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files);
+  // The directories and the walk's listings are read no more: they go
+  // before the records of the analysis take their place.
+  project = ProjectDirs();
+  walked = WalkRecord();
   timer.step("project configs", StepThreads::Pool);
   ProjectIndex index;
   auto build_index = [&] {
