@@ -293,7 +293,7 @@ std::vector<uint8_t> importer_shards(const ModuleGraph& g, WorkerPool* pool) {
   std::vector<uint8_t> shard(g.imports.size(), kNoShard);
   for_each_part(pool, shard.size(), size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
-      const std::optional<uint32_t>& to = g.resolutions[i];
+      const OptionalId to = g.resolutions[i];
       if (!to) continue;
       if (auto name = import_name(g.imports[i])) {
         shard[i] = static_cast<uint8_t>(file_name_shard(FileNameKeys::hash(FileNameView{*to, *name})));

@@ -42,7 +42,7 @@ struct ModuleGraph {
   PartedArray<Import> imports;
   PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
-  std::vector<std::optional<uint32_t>> resolutions;         // one per import
+  std::vector<OptionalId> resolutions;                      // one per import, 4 bytes each
   IdSet files_reachable_all;
   IdSet files_reachable_prod;
   IdSet symbols_reachable_all;

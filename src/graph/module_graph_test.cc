@@ -48,7 +48,7 @@ TEST(ModuleGraph, FlattenRebasesIdsPerFile) {
   EXPECT_EQ(g.uses[0].enclosing, 4u);
   EXPECT_EQ(g.uses[1].enclosing, std::nullopt);
   EXPECT_EQ(g.uses.part(1).size(), 2u);  // both are the second file's
-  EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{1u, std::nullopt}));
+  EXPECT_EQ(g.resolutions, (std::vector<OptionalId>{1u, std::nullopt}));
   EXPECT_TRUE(g.files[0].is_entry);
   EXPECT_TRUE(g.files[1].is_test);
   EXPECT_TRUE(g.files[1].dynamic);
@@ -171,7 +171,7 @@ TEST(ModuleGraph, FilesWithoutLanguageKeepImportsUnresolved) {
   data.import("./main", ImportKind::Bare);
   data.import("./*.ts", ImportKind::Glob);
   ModuleGraph g = build_graph({main, data});
-  EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(g.resolutions, (std::vector<OptionalId>{std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(g.imports.size(), 3u);
 }
 
