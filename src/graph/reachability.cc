@@ -112,25 +112,10 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   ReachIndexParts out_parts;
   std::vector<std::function<void()>>& parts = out_parts.first;
 
-  parts.push_back([&graph, out, file_count] {
-    // Lists are sized for the most they can hold, so none moves as it grows.
-    Pairs pairs;
-    reserve_populated(&pairs, graph.imports.size());
-    for (size_t i = 0; i < graph.imports.size(); ++i) {
-      const std::optional<uint32_t>& to = graph.resolutions[i];
-      if (!to) continue;
-      const Import& imp = graph.imports[i];
-      pairs.emplace_back(imp.file, *to);
-      if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
-        out->whole_imports.emplace_back(imp.file, *to);
-      }
-    }
-    out->file_imports = make_adjacency(file_count, file_count, pairs);
-  });
-
   // A counting sort by imported file that keeps import order, in ranges of
-  // imports side by side: in the first round each range counts, per
-  // imported file, its imports and their name bytes; `between` turns the
+  // imports side by side: in the first round each range adds its imports
+  // to the importers' lists and counts, per imported file, its imports and
+  // their name bytes; `between` turns the
   // counts into each range's cursors, range after range within a file, and
   // sizes the text; in the second round each range puts its imports, their
   // importers and copies of their names in place. The text is sized before
@@ -138,20 +123,27 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   struct ImportRange {
     std::vector<uint32_t> count;  // per imported file; then the cursor
     std::vector<size_t> bytes;    // per imported file; then the text cursor
+    Pairs whole;                  // the range's whole_imports
   };
   constexpr size_t kImportRanges = 8;
   auto import_ranges = std::make_shared<std::vector<ImportRange>>(kImportRanges);
+  auto file_imports = std::make_shared<AdjacencyParts>(file_count, file_count, kImportRanges, kImportRanges);
   if (graph.imports.size() > UINT32_MAX) fatal("module graph id out of range");
   const size_t import_count = graph.imports.size();
   for (size_t r = 0; r < kImportRanges; ++r) {
-    parts.push_back([&graph, file_count, import_count, import_ranges, r] {
+    parts.push_back([&graph, file_count, import_count, import_ranges, file_imports, r] {
       ImportRange& range = (*import_ranges)[r];
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
       for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
-        const auto name = import_name(graph.imports[i]);
+        const Import& imp = graph.imports[i];
+        file_imports->add(r, imp.file, *to);
+        if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
+          range.whole.emplace_back(imp.file, *to);
+        }
+        const auto name = import_name(imp);
         if (!name) continue;
         if (*to >= file_count) fatal("module graph id out of range");
         ++range.count[*to];
@@ -159,7 +151,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     });
   }
-  out_parts.between = [out, file_count, import_ranges] {
+  out_parts.between = [out, file_count, import_ranges, file_imports] {
+    file_imports->size(&out->file_imports);
+    for (ImportRange& range : *import_ranges) {
+      out->whole_imports.insert(out->whole_imports.end(), range.whole.begin(), range.whole.end());
+    }
     Adjacency& a = out->named_imports;
     reserve_populated(&a.start, file_count + 1);
     a.start.assign(file_count + 1, 0);
@@ -187,6 +183,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     reserve_populated(&out->named_import_of, import_count);
     out->named_import_of.resize(import_count);
   });
+  for (size_t p = 0; p < kImportRanges; ++p) {
+    out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
+  }
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
