@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_position(imp.position, text.size());
   }
   for (const vrn::NameUse& u : a.uses) {
-    check(u.file == 3 && (!u.enclosing || *u.enclosing < n));
+    check(!u.enclosing || *u.enclosing < n);
     if (u.kind == vrn::UseKind::StringLiteral) {
-      check(u.position == vrn::Position{});
+      check(u.position == vrn::UsePosition{});
     } else {
-      check_position(u.position, text.size());
+      check(u.position.line >= 1 && u.position.column <= text.size());
     }
   }
   return 0;

@@ -24,7 +24,7 @@ std::string reasons_text(const Finding& finding) {
 }
 
 std::string location_text(const Finding& finding) {
-  return finding.path + ':' + std::to_string(finding.start.line) + ':' +
+  return std::string(finding.path) + ':' + std::to_string(finding.start.line) + ':' +
          std::to_string(static_cast<uint64_t>(finding.start.column) + 1);
 }
 

@@ -57,7 +57,7 @@ TEST(Common, FingerprintAndReasons) {
   EXPECT_EQ(reasons_text(file), "");
   Finding member = testing::make_finding(Category::UnusedMember, "src/a.ts", "x", SymbolKind::Method, {}, {}, 1, 20,
                                          {Reason::Abstract, Reason::InTestFile}, "m");
-  member.parent = std::string("A");
+  member.parent = "A";
   EXPECT_EQ(finding_fingerprint(member), "unused-member:src/a.ts:A:x");
   EXPECT_EQ(reasons_text(member), "abstract declaration; declared in a test file");
 }

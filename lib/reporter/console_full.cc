@@ -97,7 +97,8 @@ class SourceExcerpts final : public ExcerptWriter {
 
   // The file's lines, read and split once per path; nothing is kept for a
   // file that is missing or not UTF-8, so a later finding tries again.
-  const std::vector<std::string_view>* source_lines(const std::string& path) {
+  // The keys view the findings' paths, which outlive the report.
+  const std::vector<std::string_view>* source_lines(std::string_view path) {
     auto it = cache_.find(path);
     if (it != cache_.end()) return &it->second.lines;
     std::optional<fs::path> file = resolve_source_path(path, roots_);
@@ -113,7 +114,7 @@ class SourceExcerpts final : public ExcerptWriter {
 
   std::span<const fs::path> roots_;
   bool no_colors_;
-  std::unordered_map<std::string, Source> cache_;
+  std::unordered_map<std::string_view, Source> cache_;
 };
 
 class ConsoleFullReporter final : public Reporter {

@@ -14,17 +14,17 @@ void append_csv_row(std::string* out, const Finding& f) {
   std::string_view kind = symbol_kind_word(f.symbol_kind);
   const std::string fields[] = {
       std::string(category_key(f.category)),
-      f.path,
+      std::string(f.path),
       std::to_string(f.start.line),
       std::to_string(static_cast<uint64_t>(f.start.column) + 1),
-      f.name,
+      std::string(f.name),
       std::string(kind.empty() ? std::string_view("file") : kind),
-      f.parent.value_or(std::string()),
+      std::string(f.parent.value_or(std::string_view())),
       std::to_string(f.lines),
       std::to_string(f.confidence),
       std::string(confidence_level(f.confidence)),
       reasons_text(f),
-      f.message,
+      std::string(f.message),
   };
   bool first = true;
   for (const std::string& field : fields) {

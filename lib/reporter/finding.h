@@ -2,14 +2,19 @@
 // kinds, and the run's summary.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "finder/line_index.h"
+#include "support/optional_name.h"
 
 namespace vrn {
 
@@ -74,20 +79,66 @@ enum class SymbolKind : uint8_t {
 std::string_view symbol_kind_name(SymbolKind k);  // "typeAlias"; empty for None
 std::string_view symbol_kind_word(SymbolKind k);  // "type"; empty for None
 
+// The reasons of one finding, held in place. A finding raises each reason
+// at most once, so there is always room for all of them.
+class ReasonList {
+ public:
+  ReasonList() = default;
+  ReasonList(std::initializer_list<Reason> reasons) {
+    for (Reason r : reasons) push_back(r);
+  }
+  ReasonList(const std::vector<Reason>& reasons) {
+    for (Reason r : reasons) push_back(r);
+  }
+
+  void push_back(Reason r) {
+    if (size_ < items_.size()) items_[size_++] = r;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Reason* begin() const { return items_.data(); }
+  const Reason* end() const { return items_.data() + size_; }
+  Reason operator[](size_t i) const { return items_[i]; }
+
+  friend bool operator==(const ReasonList& a, const ReasonList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::array<Reason, kReasonCount> items_{};
+  uint8_t size_ = 0;
+};
+
+// A run may hold millions of findings: their path, names and language are
+// views of text the run keeps (the files' paths, the records' names), or of
+// a FindingTexts when nothing else holds them; so is the message.
 struct Finding {
-  std::string path;                    // the file's relative path
-  std::string name;                    // empty for a file finding
-  std::string language;                // "js", "python" or "rust"
-  std::vector<Reason> reasons;         // heaviest first
-  std::string message;
-  std::optional<std::string> exported_as;  // only when it differs from name
-  std::optional<std::string> parent;       // class or enum of a member
+  std::string_view path;               // the file's relative path
+  std::string_view name;               // empty for a file finding
+  std::string_view language;           // "js", "python" or "rust"
+  std::string_view message;
+  OptionalName exported_as;  // only when it differs from name
+  OptionalName parent;       // class or enum of a member
   Position start;
   Position end;
   uint32_t lines = 0;
+  ReasonList reasons;  // heaviest first
   Category category = Category::UnusedFile;
   SymbolKind symbol_kind = SymbolKind::None;
   uint8_t confidence = 0;  // 0 to 100
+};
+
+// Texts that findings view when no record of the run holds them. A text
+// keeps its place as more are added and when the whole moves.
+class FindingTexts {
+ public:
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+  // Takes over a block of texts; its bytes never move.
+  void adopt(std::unique_ptr<char[]> block) { blocks_.push_back(std::move(block)); }
+
+ private:
+  std::deque<std::string> texts_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
 };
 
 struct CategoryCount {

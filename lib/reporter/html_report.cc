@@ -65,9 +65,9 @@ void append_card(std::string* out, std::string_view modifier, std::string_view v
 // "Parent.name", else "name → exportedAs", else the name; a dash for files.
 std::string name_label(const Finding& f) {
   if (f.name.empty()) return "\u2014";
-  if (f.parent) return *f.parent + '.' + f.name;
-  if (f.exported_as) return f.name + " \u2192 " + *f.exported_as;
-  return f.name;
+  if (f.parent) return std::string(*f.parent).append(".").append(f.name);
+  if (f.exported_as) return std::string(f.name).append(" \u2192 ").append(*f.exported_as);
+  return std::string(f.name);
 }
 
 void append_row(std::string* out, const Finding& f) {

@@ -33,13 +33,20 @@ inline void expect_golden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(expected.str(), actual) << "golden file " << name;
 }
 
+// Where the findings tests make keep their paths and names: for the whole
+// test run.
+inline FindingTexts& kept_texts() {
+  static FindingTexts texts;
+  return texts;
+}
+
 inline Finding make_finding(Category category, std::string path, std::string name, SymbolKind kind, Position start,
                             Position end, uint32_t lines, uint8_t confidence, std::vector<Reason> reasons,
                             std::string message) {
   Finding f;
   f.category = category;
-  f.path = std::move(path);
-  f.name = std::move(name);
+  f.path = kept_texts().keep(std::move(path));
+  f.name = kept_texts().keep(std::move(name));
   f.language = "js";
   f.symbol_kind = kind;
   f.start = start;
@@ -47,7 +54,7 @@ inline Finding make_finding(Category category, std::string path, std::string nam
   f.lines = lines;
   f.confidence = confidence;
   f.reasons = std::move(reasons);
-  f.message = std::move(message);
+  f.message = kept_texts().keep(std::move(message));
   return f;
 }
 

@@ -37,7 +37,7 @@ struct ReasonFlags {
 
 struct ConfidenceResult {
   uint8_t confidence = 0;
-  std::vector<Reason> reasons;  // heaviest first, equal weights by text
+  ReasonList reasons;  // heaviest first, equal weights by text
 };
 
 // The base of the category minus the weights of the raised reasons, never

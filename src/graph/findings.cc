@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,12 +21,9 @@ namespace vrn {
 
 namespace {
 
-// Replaces each "{}" of `pattern` with the next argument.
-std::string format_message(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  size_t size = pattern.size();
-  for (std::string_view arg : args) size += arg.size();
-  std::string out;
-  out.reserve(size);
+// Appends `pattern` to `out` with each "{}" replaced by the next argument.
+void format_message(std::string* out_text, std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string& out = *out_text;
   auto arg = args.begin();
   size_t from = 0;
   for (size_t i = 0; i + 1 < pattern.size() && arg != args.end(); ++i) {
@@ -35,7 +34,6 @@ std::string format_message(std::string_view pattern, std::initializer_list<std::
     ++i;
   }
   out.append(pattern.substr(from));
-  return out;
 }
 
 constexpr uint32_t kNoSymbol = UINT32_MAX;
@@ -124,13 +122,15 @@ struct Collector {
     out->push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
   }
 
-  void build_file_finding(const GraphFile& file, bool tests_only, ConfidenceResult conf, Finding& f) const {
+  // Builds `f` but its message, which goes at the end of `text`.
+  void build_file_finding(const GraphFile& file, bool tests_only, ConfidenceResult conf, Finding& f,
+                          std::string* text) const {
     f.path = file.rel_path;
     f.language = file.language;
     f.reasons = std::move(conf.reasons);
-    f.message = format_message(tests_only ? "{} is only imported by tests"
-                                          : "{} is never imported and is not an entry point",
-                               {file.rel_path});
+    format_message(text,
+                   tests_only ? "{} is only imported by tests" : "{} is never imported and is not an entry point",
+                   {file.rel_path});
     f.start = Position{1, 0, 0};
     f.end = Position{std::max<uint32_t>(file.lines, 1), 0, 0};
     f.lines = file.lines;
@@ -200,28 +200,29 @@ struct Collector {
     return f;
   }
 
-  std::string message(Category c, const GraphFile& file, const Symbol& s, std::string_view parent,
-                      bool tests_only) const {
+  // Appends the message of a declaration finding to `out`.
+  void message(Category c, const GraphFile& file, const Symbol& s, std::string_view parent, bool tests_only,
+               std::string* out) const {
     std::string_view kind = symbol_kind_word(s.kind);
     switch (c) {
       case Category::UnusedExport:
-        if (tests_only) return format_message("exported {} `{}` is only imported by tests", {kind, s.name});
+        if (tests_only) return format_message(out, "exported {} `{}` is only imported by tests", {kind, s.name});
         if (!s.export_name || *s.export_name == s.name) {
-          return format_message("exported {} `{}` is never imported", {kind, s.name});
+          return format_message(out, "exported {} `{}` is never imported", {kind, s.name});
         }
-        return format_message("{} `{}` is exported as `{}` but nothing imports it", {kind, s.name, *s.export_name});
+        return format_message(out, "{} `{}` is exported as `{}` but nothing imports it",
+                              {kind, s.name, *s.export_name});
       case Category::UnusedSymbol:
-        if (tests_only) return format_message("{} `{}` is only used by tests", {kind, s.name});
-        return format_message("{} `{}` is never used in {}", {kind, s.name, file.rel_path});
+        if (tests_only) return format_message(out, "{} `{}` is only used by tests", {kind, s.name});
+        return format_message(out, "{} `{}` is never used in {}", {kind, s.name, file.rel_path});
       case Category::UnusedImport:
-        return format_message("`{}` is imported but never used", {s.name});
+        return format_message(out, "`{}` is imported but never used", {s.name});
       case Category::UnusedMember:
-        if (!parent.empty()) return format_message("{} `{}.{}` is never accessed", {kind, parent, s.name});
-        return format_message("{} `{}` is never accessed", {kind, s.name});
+        if (!parent.empty()) return format_message(out, "{} `{}.{}` is never accessed", {kind, parent, s.name});
+        return format_message(out, "{} `{}` is never accessed", {kind, s.name});
       case Category::UnusedFile:
         break;
     }
-    return {};
   }
 
   void declarations(const GraphFile& file, std::vector<Pending>* out) const {
@@ -239,17 +240,18 @@ struct Collector {
     }
   }
 
+  // Builds `f` but its message, which goes at the end of `text`.
   void build_declaration(const GraphFile& file, const Symbol& s, Category c, bool tests_only, ConfidenceResult conf,
-                         Finding& f) const {
+                         Finding& f, std::string* text) const {
     std::string_view parent;
     if (s.parent) parent = graph.symbols[*s.parent].name;
     f.path = file.rel_path;
     f.name = s.name;
     f.language = file.language;
     f.reasons = std::move(conf.reasons);
-    f.message = message(c, file, s, parent, tests_only);
+    message(c, file, s, parent, tests_only, text);
     if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
-    if (!parent.empty()) f.parent = std::string(parent);
+    if (!parent.empty()) f.parent = parent;
     f.start = s.start;
     f.end = s.end;
     f.lines = s.lines;
@@ -278,7 +280,8 @@ struct Collector {
 
 }  // namespace
 
-std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool) {
+std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings, FindingTexts* texts,
+                                      WorkerPool* pool) {
   StepTimer timer("velko::findings");
   Collector c{graph, settings};
   if (settings.categories.empty()) {
@@ -322,21 +325,37 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
   const std::vector<uint32_t> order = report_order(count, key, name, pool);
   timer.step("order", StepThreads::Pool);
 
-  // Built in place, in parts: each finding's strings are its own.
+  // Built in place, in parts: a part's messages go into one block of its
+  // own, sized once they are all written.
   constexpr size_t kFindingsPerPart = 4096;
   std::vector<Finding> findings;
   resize_backed(&findings, count, pool);
-  for_each_part(pool, count, kFindingsPerPart, [&](size_t, size_t begin, size_t end) {
+  std::vector<std::unique_ptr<char[]>> blocks(part_count(pool, count, kFindingsPerPart));
+  for_each_part(pool, count, kFindingsPerPart, [&](size_t part, size_t begin, size_t end) {
+    std::string text;
+    std::vector<uint32_t> ends;
+    ends.reserve(end - begin);
     for (size_t k = begin; k < end; ++k) {
       Pending& p = *pending[order[k]];
       const GraphFile& file = graph.files[p.file];
       if (p.symbol == kNoSymbol) {
-        c.build_file_finding(file, p.tests_only, std::move(p.conf), findings[k]);
+        c.build_file_finding(file, p.tests_only, std::move(p.conf), findings[k], &text);
       } else {
-        c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), findings[k]);
+        c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), findings[k],
+                            &text);
       }
+      ends.push_back(static_cast<uint32_t>(text.size()));
+    }
+    blocks[part] = std::make_unique_for_overwrite<char[]>(text.size());
+    const char* block = blocks[part].get();
+    std::memcpy(blocks[part].get(), text.data(), text.size());
+    uint32_t start = 0;
+    for (size_t k = begin; k < end; ++k) {
+      findings[k].message = std::string_view(block + start, ends[k - begin] - start);
+      start = ends[k - begin];
     }
   });
+  for (auto& block : blocks) texts->adopt(std::move(block));
   timer.step("build", StepThreads::Pool, std::to_string(count) + " findings");
   return findings;
 }

@@ -17,7 +17,12 @@ constexpr uint16_t kTop = SymbolFlags::TOP_LEVEL;
 // A graph filled by hand: files first, each followed by its symbols.
 struct TestGraph {
   ModuleGraph g;
-  NameText names;  // what the symbols' names view
+  NameText names;      // what the symbols' names view
+  FindingTexts texts;  // what the findings' messages view
+
+  std::vector<Finding> findings(const Settings& settings, WorkerPool* pool = nullptr) {
+    return collect_findings(g, settings, &texts, pool);
+  }
 
   uint32_t file(std::string rel_path, uint32_t lines = 10) {
     GraphFile f;
@@ -82,7 +87,7 @@ TEST(Findings, FileFindings) {
   t.symbol("unusedHere", SymbolKind::Function);
   t.reach_file(helper, false);  // reached from tests only
 
-  std::vector<Finding> out = collect_findings(t.g, Settings{});
+  std::vector<Finding> out = t.findings(Settings{});
   ASSERT_EQ(out.size(), 2u);
   const Finding& orphan = out[0];
   EXPECT_EQ(orphan.category, Category::UnusedFile);
@@ -108,7 +113,7 @@ TEST(Findings, FileFindings) {
   // Without unused-file the files yield nothing at all, exports included.
   Settings no_files = all_categories();
   no_files.categories = {Category::UnusedExport, Category::UnusedSymbol};
-  EXPECT_TRUE(collect_findings(t.g, no_files).empty());
+  EXPECT_TRUE(t.findings(no_files).empty());
 }
 
 TEST(Findings, FileReasons) {
@@ -119,7 +124,7 @@ TEST(Findings, FileReasons) {
   t.file("src/broken.ts");
   t.f(1).unparsed = true;
   t.g.string_names = {"components/Button"};
-  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  std::vector<Finding> out = t.findings(all_categories());
   ASSERT_EQ(out.size(), 1u);  // the unparsed file yields nothing of its own
   EXPECT_EQ(out[0].reasons, (std::vector<Reason>{R::PathAppearsInString, R::UnparsedModule, R::PackageSurface}));
   EXPECT_EQ(out[0].confidence, 95 - 40 - 20 - 20);
@@ -159,7 +164,7 @@ TEST(Findings, DeclarationCategoriesAndMessages) {
   t.g.member_names = {"read"};
   (void)unused_import;
 
-  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  std::vector<Finding> out = t.findings(all_categories());
   const struct {
     const char* name;
     Category category;
@@ -198,7 +203,7 @@ TEST(Findings, DeclarationCategoriesAndMessages) {
   // The default selection leaves members out.
   Settings defaults = all_categories();
   defaults.categories.clear();
-  for (const Finding& f : collect_findings(t.g, defaults)) EXPECT_NE(f.category, Category::UnusedMember) << f.name;
+  for (const Finding& f : t.findings(defaults)) EXPECT_NE(f.category, Category::UnusedMember) << f.name;
 }
 
 TEST(Findings, ExportsReadThroughNamespacesAndEntryFiles) {
@@ -217,20 +222,20 @@ TEST(Findings, ExportsReadThroughNamespacesAndEntryFiles) {
   t.g.imported_prod = {FileName{entry, "main"}};  // by its own name, not its export name
 
   Settings s = all_categories();
-  std::vector<Finding> out = collect_findings(t.g, s);
+  std::vector<Finding> out = t.findings(s);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].name, "notRead");
   EXPECT_EQ(out[0].reasons, std::vector<Reason>{R::WildcardReExport});
 
   s.include_entry_exports = true;
-  out = collect_findings(t.g, s);
+  out = t.findings(s);
   const Finding* main = find(out, "src/main.ts", "main");
   ASSERT_TRUE(main);
   EXPECT_EQ(main->message, "function `main` is exported as `run` but nothing imports it");
   EXPECT_EQ(main->reasons, std::vector<Reason>{R::PublicApi});
   EXPECT_EQ(main->confidence, 25);
   s.min_confidence = 60;
-  EXPECT_FALSE(find(collect_findings(t.g, s), "src/main.ts", "main"));
+  EXPECT_FALSE(find(t.findings(s), "src/main.ts", "main"));
 }
 
 TEST(Findings, TestFilesAndUnparsedRuns) {
@@ -246,10 +251,10 @@ TEST(Findings, TestFilesAndUnparsedRuns) {
   t.reach_file(broken);
 
   Settings s = all_categories();
-  EXPECT_TRUE(collect_findings(t.g, s).empty());
+  EXPECT_TRUE(t.findings(s).empty());
 
   s.include_tests = true;
-  std::vector<Finding> out = collect_findings(t.g, s);
+  std::vector<Finding> out = t.findings(s);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].name, "fixture");
   EXPECT_EQ(out[0].reasons, (std::vector<Reason>{R::UnparsedModule, R::InTestFile}));
@@ -276,7 +281,7 @@ TEST(Findings, DeclarationReasons) {
   t.g.member_names = {"attr", "shared", "imp"};
   t.g.namespace_targets = {};
 
-  std::vector<Finding> out = collect_findings(t.g, all_categories());
+  std::vector<Finding> out = t.findings(all_categories());
   // The decorated export: attribute is raised since the file has the rule
   // and the name is read as a member.
   EXPECT_EQ(find(out, "pkg/index.ts", "shared")->reasons,
@@ -298,7 +303,7 @@ TEST(Findings, DeclarationFilesYieldNoDeclarations) {
   t.symbol("Api", SymbolKind::Interface, kTop, "Api");
   t.f(d).file_flags.declaration_file = true;
   t.reach_file(d);
-  EXPECT_TRUE(collect_findings(t.g, all_categories()).empty());
+  EXPECT_TRUE(t.findings(all_categories()).empty());
 }
 
 TEST(Findings, FiltersAndOrder) {
@@ -317,20 +322,20 @@ TEST(Findings, FiltersAndOrder) {
   t.g.ambiguous_names.insert("ambig");
 
   Settings s = all_categories();
-  std::vector<Finding> out = collect_findings(t.g, s);
+  std::vector<Finding> out = t.findings(s);
   std::vector<std::string> order;
-  for (const Finding& f : out) order.push_back(f.path + ":" + f.name);
+  for (const Finding& f : out) order.push_back(std::string(f.path) + ":" + std::string(f.name));
   EXPECT_EQ(order, (std::vector<std::string>{"a.ts:", "c.ts:", "b.ts:early", "b.ts:alpha", "b.ts:zeta", "z.ts:ambig"}));
 
   s.min_confidence = 60;
-  EXPECT_TRUE(find(collect_findings(t.g, s), "z.ts", "ambig"));
+  EXPECT_TRUE(find(t.findings(s), "z.ts", "ambig"));
   s.min_confidence = 61;
-  EXPECT_FALSE(find(collect_findings(t.g, s), "z.ts", "ambig"));
+  EXPECT_FALSE(find(t.findings(s), "z.ts", "ambig"));
 
   s.min_confidence = 0;
   s.min_lines = 5;  // file findings too
   order.clear();
-  for (const Finding& f : collect_findings(t.g, s)) order.push_back(f.path + ":" + f.name);
+  for (const Finding& f : t.findings(s)) order.push_back(std::string(f.path) + ":" + std::string(f.name));
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
@@ -338,6 +343,7 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
   // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
   std::vector<Finding> findings;
+  FindingTexts texts;
   uint32_t seed = 7;
   auto next = [&](uint32_t n) {
     seed = seed * 1103515245u + 12345u;
@@ -346,10 +352,10 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
   for (uint32_t i = 0; i < 2000; ++i) {
     Finding f;
     f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
-    f.path = std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts");
+    f.path = texts.keep(std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts"));
     f.start.line = next(6);
-    f.name = next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string();
-    f.message = std::to_string(i);  // tells equal findings apart
+    f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
+    f.message = texts.keep(std::to_string(i));  // tells equal findings apart
     findings.push_back(std::move(f));
   }
   std::vector<Finding> expected = findings;
@@ -370,11 +376,13 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
 
 // Everything a reporter may print of a finding, in one string.
 std::string describe(const Finding& f) {
-  std::string out = f.path + "|" + f.name + "|" + f.language + "|" + f.message + "|" + f.exported_as.value_or("-") +
-                    "|" + f.parent.value_or("-") + "|" + std::to_string(f.start.line) + ":" +
-                    std::to_string(f.start.column) + "-" + std::to_string(f.end.line) + "|" + std::to_string(f.lines) +
-                    "|" + std::to_string(static_cast<int>(f.category)) + "|" +
-                    std::to_string(static_cast<int>(f.symbol_kind)) + "|" + std::to_string(f.confidence) + "|";
+  std::string out;
+  for (std::string_view part : {f.path, f.name, f.language, f.message, f.exported_as.value_or("-"),
+                                f.parent.value_or("-")})
+    out.append(part).append("|");
+  out += std::to_string(f.start.line) + ":" + std::to_string(f.start.column) + "-" + std::to_string(f.end.line) + "|" +
+         std::to_string(f.lines) + "|" + std::to_string(static_cast<int>(f.category)) + "|" +
+         std::to_string(static_cast<int>(f.symbol_kind)) + "|" + std::to_string(f.confidence) + "|";
   for (Reason r : f.reasons) out += std::to_string(static_cast<int>(r)) + ",";
   return out;
 }
@@ -417,8 +425,8 @@ TEST(Findings, SameWithAndWithoutAPool) {
   ASSERT_TRUE(pool) << err;
   Settings s = all_categories();
   s.include_tests = true;
-  std::vector<Finding> serial = collect_findings(t.g, s);
-  std::vector<Finding> pooled = collect_findings(t.g, s, pool.get());
+  std::vector<Finding> serial = t.findings(s);
+  std::vector<Finding> pooled = t.findings(s, pool.get());
   ASSERT_GT(serial.size(), 5000u);
   ASSERT_EQ(serial.size(), pooled.size());
   for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;

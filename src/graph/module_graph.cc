@@ -89,7 +89,6 @@ std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t bas
   for (size_t i = 0; i < an.uses.size(); ++i) {
     NameUse& use = an.uses[i];
     if (!rebase(&use.enclosing, "enclosing symbol of use", i)) return error;
-    use.file = f;
   }
   file.id = f;
   file.is_entry = a.is_entry;

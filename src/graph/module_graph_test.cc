@@ -47,7 +47,7 @@ TEST(ModuleGraph, FlattenRebasesIdsPerFile) {
   ASSERT_EQ(g.uses.size(), 2u);
   EXPECT_EQ(g.uses[0].enclosing, 4u);
   EXPECT_EQ(g.uses[1].enclosing, std::nullopt);
-  EXPECT_EQ(g.uses[1].file, 1u);
+  EXPECT_EQ(g.uses.part(1).size(), 2u);  // both are the second file's
   EXPECT_EQ(g.resolutions, (std::vector<std::optional<uint32_t>>{1u, std::nullopt}));
   EXPECT_TRUE(g.files[0].is_entry);
   EXPECT_TRUE(g.files[1].is_test);

@@ -295,7 +295,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
         for (const NameUse& use : graph.uses.part(f)) {
-          if (use.file != f) fatal("module graph name uses are not in file order");
           uint32_t target;
           if (use.kind == UseKind::Identifier) {
             auto id = top_level.find(use.name);

@@ -19,6 +19,7 @@
 #include "finder/line_index.h"
 #include "lang/name_text.h"
 #include "reporter/finding.h"
+#include "support/optional_name.h"
 
 namespace vrn {
 
@@ -71,7 +72,7 @@ struct SymbolFlags {
 
 struct Symbol {
   std::string_view name;  // a private class member keeps its leading '#'
-  std::optional<std::string_view> export_name;
+  OptionalName export_name;
   OptionalId parent;  // the class or enum of a member
   uint32_t id = 0;
   uint32_t file = 0;
@@ -84,6 +85,7 @@ struct Symbol {
 
   bool has(uint16_t mask) const { return (flags & mask) != 0; }
 };
+static_assert(sizeof(Symbol) <= 80);
 
 enum class ImportKind : uint8_t {
   Named,         // carries the imported name
@@ -111,13 +113,25 @@ enum class UseKind : uint8_t {
   StringLiteral = 2,  // a name or path fragment found in a string
 };
 
+// The place of a name use: a Position less its offset, which nothing reads.
+struct UsePosition {
+  uint32_t line = 0;
+  uint32_t column = 0;
+
+  constexpr UsePosition() = default;
+  constexpr UsePosition(const Position& p) : line(p.line), column(p.column) {}
+  friend bool operator==(const UsePosition&, const UsePosition&) = default;
+};
+
+// A run holds millions of these, one per distinct name a file reads, in
+// 32 bytes: the file is the one whose list holds the use.
 struct NameUse {
   std::string_view name;
-  OptionalId enclosing;  // innermost declaration owning the use
-  uint32_t file = 0;
-  Position position;  // all zero for StringLiteral uses
+  OptionalId enclosing;   // innermost declaration owning the use
+  UsePosition position;   // all zero for StringLiteral uses
   UseKind kind = UseKind::Identifier;
 };
+static_assert(sizeof(NameUse) <= 32);
 
 struct FileAnalysis {
   std::vector<Symbol> symbols;
@@ -134,8 +148,9 @@ struct FileAnalysis {
 // name that is a slice of `copy` (a text of the same length holding the
 // same bytes where the names lie, such as a component's script with the
 // rest blanked) becomes the same slice of `text`; every other name is
-// copied into `analysis->names`, in one block sized for all of them. The
-// record lists are left with no spare room.
+// copied into `analysis->names`, in one block sized for all of them. Of
+// the uses that read one name in one way from one owner only the first
+// stays. The record lists are left with no spare room.
 void finish_analysis(FileAnalysis* analysis, std::string_view text, std::string_view copy = {});
 
 // Marks a language derives from a file's relative path.

@@ -34,6 +34,7 @@ struct FrameworkInForce {
 
 struct AnalysisResult {
   std::vector<Finding> findings;  // in report order
+  FindingTexts finding_texts;     // what the findings view beside the graph
   Summary summary;
   ModuleGraph graph;
   std::vector<FrameworkInForce> frameworks;

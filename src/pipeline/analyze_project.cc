@@ -297,7 +297,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(result.graph, settings, pool);
+  result.findings = collect_findings(result.graph, settings, &result.finding_texts, pool);
   timer.step("findings", StepThreads::Pool);
   result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool);
@@ -308,7 +308,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   if (settings.rust_diagnostics) {
     const RustDiagnosticsInput& input = *settings.rust_diagnostics;
     fs::path base_dir = input.base_dir ? *input.base_dir : roots.empty() ? fs::path(".") : roots.front();
-    std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests);
+    std::vector<Finding> rust = read_rust_diagnostics(input.text, roots, base_dir, settings.include_tests, &result.finding_texts);
     RustSourceCount count = count_rust_sources(roots, settings.no_gitignore);
     merge_rust_findings(&result.findings, &result.summary, std::move(rust), count.files, count.lines);
     timer.step("rust", StepThreads::One);

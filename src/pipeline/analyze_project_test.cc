@@ -92,7 +92,7 @@ TEST(AnalyzeProject, RustDiagnosticsJoinUnfiltered) {
   settings.include_tests = true;
   AnalysisResult r = analyze_project(settings);
   std::vector<std::string> got;
-  for (const Finding& f : r.findings) got.push_back(f.path + ":" + std::to_string(f.start.line) + " " + f.name);
+  for (const Finding& f : r.findings) got.push_back(std::string(f.path) + ":" + std::to_string(f.start.line) + " " + std::string(f.name));
   // unused-member, not selected, and confidence 85, below the minimum: the
   // compiler's findings are merged as they are.
   EXPECT_EQ(got, (std::vector<std::string>{"src/orphan.js:1 ", "src/lib.rs:2 A", "src/lib.rs:4 helper"}));

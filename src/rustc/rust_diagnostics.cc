@@ -131,7 +131,7 @@ std::string finding_message(const RustMessageClass& c, const std::string& path, 
 // The finding of one line of the output, or nothing when the line is not
 // a usable unused-import or dead-code message.
 std::optional<Finding> finding_from_line(std::string_view line, bool include_tests, SpanSources* sources,
-                                         SourceCache* cache) {
+                                         FindingTexts* texts, SourceCache* cache) {
   if (!line.starts_with('{')) return std::nullopt;
   std::optional<CargoMessage> cargo = parse_cargo_message(line);
   if (!cargo || cargo->reason != "compiler-message" || !cargo->message) return std::nullopt;
@@ -163,9 +163,9 @@ std::optional<Finding> finding_from_line(std::string_view line, bool include_tes
   f.category = c->category;
   f.symbol_kind = c->kind;
   f.language = "rust";
-  f.message = finding_message(*c, source->path, span->line_start, d.code->code);
-  f.path = source->path;
-  f.name = std::move(c->name);
+  f.message = texts->keep(finding_message(*c, source->path, span->line_start, d.code->code));
+  f.path = texts->keep(source->path);
+  f.name = texts->keep(std::move(c->name));
   if (test_target) {
     f.reasons.push_back(Reason::InTestFile);
     f.confidence = kTestTargetConfidence;
@@ -224,7 +224,7 @@ std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file
 }
 
 std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
-                                           const fs::path& base, bool include_tests) {
+                                           const fs::path& base, bool include_tests, FindingTexts* texts) {
   std::vector<Finding> findings;
   SpanSources sources(roots, base);
   SourceCache cache;
@@ -235,7 +235,7 @@ std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vec
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
     line = trim_unicode(line);
-    if (std::optional<Finding> f = finding_from_line(line, include_tests, &sources, &cache)) {
+    if (std::optional<Finding> f = finding_from_line(line, include_tests, &sources, texts, &cache)) {
       findings.push_back(std::move(*f));
     }
   }

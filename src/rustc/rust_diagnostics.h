@@ -69,9 +69,9 @@ std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file
 // taken against `base`. Messages of test targets are dropped unless
 // `include_tests`. Lines that cannot be used are dropped silently. The
 // result is sorted by path, start line, start column and name, without
-// repeats.
+// repeats. The findings' path and name view `texts`.
 std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
-                                           const fs::path& base, bool include_tests);
+                                           const fs::path& base, bool include_tests, FindingTexts* texts);
 
 // Removes every finding whose path, start and name equal those of the one
 // just before it (the compiler repeats a message for each target that

@@ -91,11 +91,12 @@ class RustDiagnostics : public ::testing::Test {
     crate_.write("tests/it.rs", "fn helper() {}\n");
   }
   std::vector<Finding> read(const std::string& text, bool include_tests = false) {
-    return read_rust_diagnostics(text, {crate_.root()}, crate_.root(), include_tests);
+    return read_rust_diagnostics(text, {crate_.root()}, crate_.root(), include_tests, &texts_);
   }
   Lines findings(const std::string& text, bool include_tests = false) { return dump(read(text, include_tests)); }
 
   TestTree crate_;
+  FindingTexts texts_;
 };
 
 TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
@@ -270,7 +271,7 @@ TEST_F(RustDiagnostics, FilesResolveAgainstTheManifestAndItsAncestors) {
 
   // Relative to the base when the manifest path has no directory.
   std::vector<Finding> f = read_rust_diagnostics(line({"function `dead` is never used", 4, 4}), {crate_.root()},
-                                                 crate_.path("src"), false);
+                                                 crate_.path("src"), false, &texts_);
   EXPECT_EQ(dump(f), Lines{"unused-symbol src/lib.rs:4:3-7:0 function dead lines 4 conf 100"});
 }
 
@@ -287,12 +288,12 @@ TEST_F(RustDiagnostics, FilesOutsideTheScanRoots) {
   // Inside another root of the run: relative to the first root that holds it.
   std::vector<Finding> f = read_rust_diagnostics(line({"function `f` is never used", 1, 4, "src/link.rs"}),
                                                  {crate_.path("tests"), outside.root(), crate_.root()}, crate_.root(),
-                                                 false);
+                                                 false, &texts_);
   EXPECT_EQ(dump(f), Lines{"unused-symbol x.rs:1:3-1:8 function f lines 1 conf 100"});
   // A span naming a scan root itself names no file.
   EXPECT_EQ(findings(line({"function `f` is never used", 1, 4, "."})), Lines{});
   // Without roots the whole path is kept and no source is read.
-  f = read_rust_diagnostics(line({"function `dead` is never used", 4, 4}), {}, crate_.root(), false);
+  f = read_rust_diagnostics(line({"function `dead` is never used", 4, 4}), {}, crate_.root(), false, &texts_);
   EXPECT_EQ(dump(f), Lines{"unused-symbol " + crate_.path("src/lib.rs").native() +
                            ":4:3-4:4 function dead lines 1 conf 100"});
 }
@@ -304,6 +305,7 @@ TEST(RustDiagnosticsCaptured, RealCompilerOutput) {
   std::ifstream in(workspace / "cargo-check.jsonl", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(text.empty());
+  FindingTexts texts;
   const Lines production{
       "unused-import crates/app/src/main.rs:1:4-1:29 import HashMap lines 1 conf 100",
       "unused-member crates/app/src/main.rs:9:4-10:0 enumMember Forget lines 2 conf 100",
@@ -311,10 +313,10 @@ TEST(RustDiagnosticsCaptured, RealCompilerOutput) {
       "unused-symbol crates/shapes/src/lib.rs:20:3-24:0 function unused_rounding lines 5 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:30:7-32:4 function sample_square lines 3 conf 100",
   };
-  EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, false)), production);
+  EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, false, &texts)), production);
   Lines with_tests = production;
   with_tests.push_back("unused-symbol crates/shapes/tests/area.rs:6:3-8:0 function unit_square lines 3 conf 85 in-test-file");
-  EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, true)), with_tests);
+  EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, true, &texts)), with_tests);
 }
 
 TEST(FindSpanFile, FirstExistingCandidateUpward) {

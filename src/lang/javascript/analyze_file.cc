@@ -75,14 +75,13 @@ void count_template_references(std::span<const NameUse> template_uses, std::vect
 // Astro types a component's props through the type named Props in its
 // front matter, which the file itself never needs to mention: Astro's use of
 // it counts as a use from the markup.
-void add_astro_props_use(const std::vector<Symbol>& symbols, uint32_t file_id, std::vector<NameUse>* uses) {
+void add_astro_props_use(const std::vector<Symbol>& symbols, std::vector<NameUse>* uses) {
   for (const Symbol& s : symbols) {
     if (s.name != "Props" || !s.has(SymbolFlags::TOP_LEVEL) ||
         (s.kind != SymbolKind::Interface && s.kind != SymbolKind::TypeAlias))
       continue;
     NameUse& use = uses->emplace_back();
     use.name = s.name;
-    use.file = file_id;
     use.position = s.start;
     use.kind = UseKind::Identifier;
     return;
@@ -113,7 +112,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   // then grow their uses once.
   uses.reserve(script_uses + markup_bytes / 12);
   std::vector<std::pair<std::string, uint32_t>> markup_imports;
-  scan_template(*split, input.text, input.file_id, lines,
+  scan_template(*split, input.text, lines,
                 {.uses = &uses, .imports = &markup_imports, .names = &result.names});
   if (input.format == "svelte") {
     const size_t markup_end = uses.size();
@@ -123,7 +122,7 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
       if (std::optional<NameUse> store = svelte_store_use(uses[i])) uses.push_back(std::move(*store));
     }
   }
-  if (input.format == "astro") add_astro_props_use(result.symbols, input.file_id, &uses);
+  if (input.format == "astro") add_astro_props_use(result.symbols, &uses);
   if (uses.size() > script_uses)
     count_template_references(std::span<const NameUse>(uses).subspan(script_uses), &result.symbols);
 

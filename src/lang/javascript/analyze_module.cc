@@ -234,7 +234,6 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   for (std::string_view name : collector.string_names) {
     NameUse& use = result.uses.emplace_back();
     use.name = name;
-    use.file = input.file_id;
     use.kind = UseKind::StringLiteral;
   }
 

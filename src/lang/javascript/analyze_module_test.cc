@@ -289,7 +289,6 @@ TEST(AnalyzeModule, UseOwners) {
       std::string item(u.name);
       if (u.enclosing) item += "<" + std::string(a.symbols[*u.enclosing].name);
       append(&got, item);
-      EXPECT_EQ(u.file, 7u);
     }
     EXPECT_EQ(got, c.uses) << c.text;
   }
@@ -390,8 +389,9 @@ TEST(AnalyzeComponent, ScriptAndTemplateUses) {
   EXPECT_EQ(imports_of(a),
             "Default:./MyButton.vue=MyButton@130 Default:./MyIcon.vue=MyIcon@166 Bare:./MyButton.vue@130 "
             "Bare:./MyIcon.vue@166");
-  // Script uses come first, then the template's, at their lines in the file.
-  EXPECT_EQ(uses_of(a), "ref@8 template@1 MyButton@2 .label@2 count@2 count@2 my-icon@3 MyIcon@3");
+  // Script uses come first, then the template's, at their lines in the file;
+  // `count`, read twice the same way, is one use, but both reads count.
+  EXPECT_EQ(uses_of(a), "ref@8 template@1 MyButton@2 .label@2 count@2 my-icon@3 MyIcon@3");
   EXPECT_EQ(find(a, "count")->refs, 2u);
   EXPECT_EQ(find(a, "MyButton")->refs, 1u);
   EXPECT_EQ(find(a, "MyIcon")->refs, 1u);

@@ -190,7 +190,7 @@ bool Collector::is_identifier_named(NodeId id, std::string_view name) const {
 
 void Collector::add_use(std::string_view name, uint32_t offset, UseKind kind) {
   out_.uses->push_back(NameUse{name, decl_stack_.empty() ? OptionalId() : OptionalId(decl_stack_.back().owner),
-                               out_.file_id, cursor_.position(std::min(offset, out_.text_length)), kind});
+                               cursor_.position(std::min(offset, out_.text_length)), kind});
 }
 
 void Collector::add_string_name(std::string_view name) {

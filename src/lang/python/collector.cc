@@ -345,7 +345,6 @@ void PythonCollector::finish_uses() {
     NameUse& u = out_.uses.emplace_back();
     u.name = raw.name;
     if (raw.owner) u.enclosing = raw.owner - 1;
-    u.file = file_id_;
     u.position = cursor_.position(raw.offset);
     u.kind = raw.kind;
   }
@@ -354,7 +353,6 @@ void PythonCollector::finish_uses() {
   for (const std::string& name : scratch_.strings) {
     NameUse& u = out_.uses.emplace_back();
     u.name = name;
-    u.file = file_id_;
     u.kind = UseKind::StringLiteral;
   }
 }

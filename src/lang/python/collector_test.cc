@@ -398,11 +398,10 @@ TEST_F(PyCollector, UnparsedAndEmptyFiles) {
   FileAnalysis empty = analyze("");
   EXPECT_FALSE(empty.unparsed);
   EXPECT_TRUE(empty.symbols.empty() && empty.imports.empty() && empty.uses.empty());
-  // Records carry the file id they were given.
+  // Declarations and imports carry the file id they were given.
   FileAnalysis one = analyze("import a\nb = a.c\n");
   for (const Symbol& s : one.symbols) EXPECT_EQ(s.file, 7u);
   for (const Import& i : one.imports) EXPECT_EQ(i.file, 7u);
-  for (const NameUse& u : one.uses) EXPECT_EQ(u.file, 7u);
 }
 
 TEST_F(PyCollector, DeepInputNeitherCrashesNorLosesReads) {

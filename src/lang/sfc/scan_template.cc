@@ -128,8 +128,8 @@ std::optional<std::string_view> shorthand_use(std::string_view name) {
 
 class Walker {
  public:
-  Walker(std::string_view text, uint32_t file_id, const LineIndex& lines, const TemplateScan& out)
-      : text_(text), file_id_(file_id), cursor_(lines), out_(out) {}
+  Walker(std::string_view text, const LineIndex& lines, const TemplateScan& out)
+      : text_(text), cursor_(lines), out_(out) {}
 
   void region(uint32_t start, uint32_t end);
   void expression(uint32_t start, uint32_t end, int depth);
@@ -146,13 +146,11 @@ class Walker {
     if (!out_.uses) return;
     NameUse& u = out_.uses->emplace_back();
     u.name = name;
-    u.file = file_id_;
     u.position = cursor_.position(offset);
     u.kind = kind;
   }
 
   std::string_view text_;
-  uint32_t file_id_;
   PositionCursor cursor_;
   const TemplateScan& out_;
 };
@@ -406,34 +404,33 @@ std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_vi
   return as(name_use(name), UseKind::Member);
 }
 
-void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id, const LineIndex& lines,
-                   const TemplateScan& out) {
-  Walker walker(text, file_id, lines, out);
+void scan_template(const SfcSplit& split, std::string_view text, const LineIndex& lines, const TemplateScan& out) {
+  Walker walker(text, lines, out);
   for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
   const uint32_t size = static_cast<uint32_t>(text.size());
   for (const ByteRange& r : split.attribute_expressions)
     if (r.first < r.second && r.second <= size) walker.expression(r.first, r.second, 0);
 }
 
-std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
-                                   const LineIndex& lines, NameText* names) {
+std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, const LineIndex& lines,
+                                   NameText* names) {
   std::vector<NameUse> uses;
-  scan_template(split, text, file_id, lines, {.uses = &uses, .names = names});
+  scan_template(split, text, lines, {.uses = &uses, .names = names});
   return uses;
 }
 
 std::vector<std::pair<std::string, uint32_t>> scan_template_imports(const SfcSplit& split, std::string_view text) {
   std::vector<std::pair<std::string, uint32_t>> imports;
   LineIndex lines("");
-  scan_template(split, text, 0, lines, {.imports = &imports});
+  scan_template(split, text, lines, {.imports = &imports});
   return imports;
 }
 
-void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, uint32_t file_id,
-                              const LineIndex& lines, const TemplateScan& out) {
+void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, const LineIndex& lines,
+                              const TemplateScan& out) {
   end = std::min<uint32_t>(end, static_cast<uint32_t>(text.size()));
   if (start >= end) return;
-  Walker(text, file_id, lines, out).expression(start, end, 0);
+  Walker(text, lines, out).expression(start, end, 0);
 }
 
 std::optional<NameUse> svelte_store_use(const NameUse& use) {

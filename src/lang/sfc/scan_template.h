@@ -53,21 +53,20 @@ struct TemplateScan {
 // The uses (Identifier or Member, enclosing none) that the template regions
 // and then the attribute expressions of the split name, positioned through
 // `lines` (over the whole component text).
-std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id,
-                                   const LineIndex& lines, NameText* names);
+std::vector<NameUse> scan_template(const SfcSplit& split, std::string_view text, const LineIndex& lines,
+                                   NameText* names);
 
 // The relative «import('...')» specifiers of the markup with the offsets of
 // their `import` words.
 std::vector<std::pair<std::string, uint32_t>> scan_template_imports(const SfcSplit& split, std::string_view text);
 
 // Both walks in one pass over the markup.
-void scan_template(const SfcSplit& split, std::string_view text, uint32_t file_id, const LineIndex& lines,
-                   const TemplateScan& out);
+void scan_template(const SfcSplit& split, std::string_view text, const LineIndex& lines, const TemplateScan& out);
 
 // Scans text[start, end) as a template expression: its words become uses,
 // its relative «import('...')» specifiers are collected.
-void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, uint32_t file_id,
-                              const LineIndex& lines, const TemplateScan& out);
+void scan_template_expression(std::string_view text, uint32_t start, uint32_t end, const LineIndex& lines,
+                              const TemplateScan& out);
 
 // The use an attribute name makes, if any («:title» gives Member `title`).
 std::optional<std::pair<std::string_view, UseKind>> attribute_use(std::string_view name);

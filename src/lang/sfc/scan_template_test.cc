@@ -24,7 +24,7 @@ std::string uses_of(std::string_view text) {
   LineIndex lines(text);
   NameText names;
   std::string out;
-  for (const NameUse& u : scan_template(markup_only(text), text, 3, lines, &names))
+  for (const NameUse& u : scan_template(markup_only(text), text, lines, &names))
     append(&out, (u.kind == UseKind::Member ? "." : "") + std::string(u.name));
   return out;
 }
@@ -105,10 +105,9 @@ TEST(ScanTemplate, UseRecords) {
   split.template_regions = {{4, 17}};  // only the second line
   LineIndex lines(text);
   NameText names;
-  std::vector<NameUse> uses = scan_template(split, text, 9, lines, &names);
+  std::vector<NameUse> uses = scan_template(split, text, lines, &names);
   ASSERT_EQ(uses.size(), 1u);
   EXPECT_EQ(uses[0].name, "count");
-  EXPECT_EQ(uses[0].file, 9u);
   EXPECT_FALSE(uses[0].enclosing);
   EXPECT_EQ(uses[0].kind, UseKind::Identifier);
   EXPECT_EQ(uses[0].position, (Position{2, 3, 7}));
@@ -117,7 +116,7 @@ TEST(ScanTemplate, UseRecords) {
   std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
   SfcSplit generics = markup_only("");
   generics.attribute_expressions = {{18, 35}};
-  std::vector<NameUse> types = scan_template(generics, tagged, 9, LineIndex(tagged), &names);
+  std::vector<NameUse> types = scan_template(generics, tagged, LineIndex(tagged), &names);
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(types[1].name, "Shape");
   EXPECT_EQ(types[1].position, (Position{2, 2, 30}));
@@ -125,10 +124,10 @@ TEST(ScanTemplate, UseRecords) {
   // Regions that are empty, out of the text or cut through a character are
   // skipped.
   split.template_regions = {{3, 3}, {50, 60}};
-  EXPECT_TRUE(scan_template(split, text, 9, lines, &names).empty());
+  EXPECT_TRUE(scan_template(split, text, lines, &names).empty());
   std::string_view accented = "\xC3\xA9{a}";
   split.template_regions = {{1, 6}, {7, 9}};
-  EXPECT_TRUE(scan_template(split, accented, 0, LineIndex(accented), &names).empty());
+  EXPECT_TRUE(scan_template(split, accented, LineIndex(accented), &names).empty());
 }
 
 TEST(ScanTemplate, AttributeAndNameRules) {
@@ -199,13 +198,11 @@ TEST(ScanTemplate, SvelteStores) {
     NameUse use;
     use.name = c.name;
     use.kind = c.kind;
-    use.file = 4;
     use.enclosing = 2;
-    use.position = {1, 5, 5};
+    use.position = Position{1, 5, 5};
     std::optional<NameUse> store = svelte_store_use(use);
     EXPECT_EQ(store ? store->name : "<none>", c.store ? c.store : "<none>") << c.name;
     if (store) {
-      EXPECT_EQ(store->file, 4u);
       EXPECT_EQ(store->enclosing, 2u);
       EXPECT_EQ(store->position, use.position);
       EXPECT_EQ(store->kind, UseKind::Identifier);
