@@ -54,6 +54,13 @@ void AdjacencyParts::add(size_t range, uint32_t owner, uint32_t item) {
   ++r.per_part[owner / width_];
 }
 
+void AdjacencyParts::reserve(Adjacency* out, size_t most) const {
+  reserve_populated(&out->start, owners_ + 1);
+  out->start.resize(owners_ + 1);
+  reserve_populated(&out->items, most);
+  out->items.resize(most);
+}
+
 void AdjacencyParts::size(Adjacency* out) {
   size_t count = 0;
   for (size_t p = 0; p < parts_; ++p) {
@@ -62,10 +69,12 @@ void AdjacencyParts::size(Adjacency* out) {
   }
   first_[parts_] = count;
   if (count > UINT32_MAX) fatal("module graph id out of range");
-  reserve_populated(&out->start, owners_ + 1);
-  out->start.resize(owners_ + 1);
+  if (out->start.size() != owners_ + 1) {
+    reserve_populated(&out->start, owners_ + 1);
+    out->start.resize(owners_ + 1);
+  }
   out->start[owners_] = static_cast<uint32_t>(count);
-  reserve_populated(&out->items, count);
+  if (out->items.capacity() < count) reserve_populated(&out->items, count);
   out->items.resize(count);
 }
 

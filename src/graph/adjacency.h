@@ -40,6 +40,9 @@ class AdjacencyParts {
   size_t parts() const { return parts_; }
   void add(size_t range, uint32_t owner, uint32_t item);
   const OwnerItemPairs& pairs(size_t range) const { return ranges_[range].pairs; }
+  // Backs `out` with memory for at most `most` items: the costly part of
+  // sizing, which may run beside the adding, so that size() only cuts.
+  void reserve(Adjacency* out, size_t most) const;
   void size(Adjacency* out);
   void place(size_t part, Adjacency* out) const;
 

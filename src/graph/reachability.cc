@@ -177,7 +177,8 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  parts.push_back([out, import_count] {
+  parts.push_back([out, import_count, file_imports] {
+    file_imports->reserve(&out->file_imports, import_count);
     reserve_populated(&out->named_imports.items, import_count);
     out->named_imports.items.resize(import_count);
     reserve_populated(&out->named_import_of, import_count);
@@ -269,9 +270,13 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     member_ranges->clear();
     (*members)->size(&out->members_of_name);
     children->size(&out->children);
+  };
+  // A symbol has one parent at most, so it is a child once at most.
+  parts.push_back([out, symbol_count, children] {
+    children->reserve(&out->children, symbol_count);
     reserve_populated(&out->parent, symbol_count);
     out->parent.resize(symbol_count);
-  };
+  });
   out_parts.between = [sums = std::move(out_parts.between), number_members] {
     sums();
     number_members();
