@@ -116,9 +116,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // imports side by side: in the first round each range adds its imports
   // to the importers' lists and counts, per imported file, its imports and
   // their name bytes; `between` turns the counts into each range's cursors,
-  // range after range within a file, and sizes the text; in the second round each range puts its imports, their
-  // importers and copies of their names in place. The text is sized before
-  // any name is copied, so the views into it stay valid.
+  // range after range within a file, and sizes the text; in the second
+  // round each range puts its imports, their importers and copies of their
+  // names in place, and ranges of importers place the importers' lists.
+  // The text is sized before any name is copied, so the views into it stay
+  // valid.
   struct ImportRange {
     std::vector<uint32_t> count;  // per imported file; then the cursor
     std::vector<size_t> bytes;    // per imported file; then the text cursor
