@@ -9,6 +9,9 @@
 namespace vrn {
 
 void console_finding_line(std::string* out, const Finding& finding, bool no_colors) {
+  // Written piece by piece into `out`: a large listing formats hundreds of
+  // thousands of these lines. Each piece is made visible on its own, as the
+  // text joined from them would be, since they are joined by plain ASCII.
   out->append(" - ");
   std::string_view kind = symbol_kind_word(finding.symbol_kind);
   if (!kind.empty()) {
@@ -16,34 +19,58 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
     out->push_back(' ');
   }
   if (finding.name.empty()) {
-    paint(out, Style::BoldGreen, visible(finding.path), no_colors);
+    paint_with(out, Style::BoldGreen, no_colors, [&](std::string* o) { append_visible(o, finding.path); });
   } else {
-    paint(out, Style::Grey, visible(location_text(finding)), no_colors);
+    paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
+      append_visible(o, finding.path);
+      o->push_back(':');
+      o->append(std::to_string(finding.start.line));
+      o->push_back(':');
+      o->append(std::to_string(static_cast<uint64_t>(finding.start.column) + 1));
+    });
     out->push_back(' ');
-    std::string label;
-    if (finding.parent) {
-      label.append(*finding.parent).append(".").append(finding.name);
-    } else if (finding.exported_as) {
-      label.append(finding.name).append(" (exported as ").append(*finding.exported_as).append(")");
-    } else {
-      label = finding.name;
-    }
-    paint(out, Style::BoldGreen, visible(label), no_colors);
+    paint_with(out, Style::BoldGreen, no_colors, [&](std::string* o) {
+      if (finding.parent) {
+        append_visible(o, *finding.parent);
+        o->push_back('.');
+        append_visible(o, finding.name);
+      } else if (finding.exported_as) {
+        append_visible(o, finding.name);
+        o->append(" (exported as ");
+        append_visible(o, *finding.exported_as);
+        o->push_back(')');
+      } else {
+        append_visible(o, finding.name);
+      }
+    });
   }
   out->append("  ");
-  std::string confidence = std::string(confidence_level(finding.confidence)) + " " +
-                           std::to_string(finding.confidence) + "%";
   Style confidence_style = finding.confidence >= 75 ? Style::Red
                            : finding.confidence >= 50 ? Style::Bold
                                                       : Style::Grey;
-  paint(out, confidence_style, confidence, no_colors);
+  paint_with(out, confidence_style, no_colors, [&](std::string* o) {
+    o->append(confidence_level(finding.confidence));
+    o->push_back(' ');
+    o->append(std::to_string(finding.confidence));
+    o->push_back('%');
+  });
   out->append("  ");
-  paint(out, Style::Grey, std::to_string(finding.lines) + " lines", no_colors);
+  paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
+    o->append(std::to_string(finding.lines));
+    o->append(" lines");
+  });
   out->push_back('\n');
-  std::string reasons = reasons_text(finding);
-  if (!reasons.empty()) {
+  if (!finding.reasons.empty()) {
     out->append("   ");
-    paint(out, Style::Grey, "\u21b3 " + reasons, no_colors);
+    paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
+      o->append("\u21b3 ");
+      bool first = true;
+      for (Reason r : finding.reasons) {
+        if (!first) o->append("; ");
+        o->append(reason_text(r));
+        first = false;
+      }
+    });
     out->push_back('\n');
   }
 }

@@ -32,15 +32,12 @@ Sequences sequences(Style style) {
 
 }  // namespace
 
+std::string_view style_start(Style style) { return sequences(style).before; }
+
+std::string_view style_end(Style style) { return sequences(style).after; }
+
 void paint(std::string* out, Style style, std::string_view text, bool no_colors) {
-  if (no_colors) {
-    out->append(text);
-    return;
-  }
-  Sequences s = sequences(style);
-  out->append(s.before);
-  out->append(text);
-  out->append(s.after);
+  paint_with(out, style, no_colors, [&](std::string* o) { o->append(text); });
 }
 
 bool write_stdout(std::string_view text, std::string* err) {

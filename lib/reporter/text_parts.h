@@ -30,9 +30,14 @@ bool write_parts(WorkerPool* pool, size_t count, const Format& format, const Tex
     const size_t items = std::min(items_per_round, count - round);
     parts.resize(part_count(pool, items, kItemsPerPart));
     for_each_part(pool, items, kItemsPerPart, [&](size_t part, size_t begin, size_t end) {
-      std::string& text = parts[part];
+      // Formatted into a string of this task's own, its buffer taken from
+      // the part's last round: the parts' string objects share cache
+      // lines, and every append would write their lengths back and forth
+      // between the threads.
+      std::string text = std::move(parts[part]);
       text.clear();
       for (size_t i = round + begin; i < round + end; ++i) format(&text, i);
+      parts[part] = std::move(text);
     });
     for (const std::string& text : parts) {
       if (!sink(text)) return false;

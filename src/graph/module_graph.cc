@@ -368,14 +368,14 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   reach_parts.between();
   timer.step("reach index sums", StepThreads::One);
 
-  // 7. Files, which read only the file imports, beside the rest of the
-  // reach index.
+  // 7. Files, which read only the file imports, once the reach index is
+  // whole, the two modes side by side.
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index, second round", std::move(part)});
-  tasks.push_back({"reachable files", [&] {
-                     g.files_reachable_all = reach_files(g, ReachMode::All, reach);
-                     g.files_reachable_prod = reach_files(g, ReachMode::Production, reach);
-                   }});
+  side_by_side(pool, tasks);
+  tasks.clear();
+  tasks.push_back({"reachable files", [&] { g.files_reachable_all = reach_files(g, ReachMode::All, reach); }});
+  tasks.push_back({"reachable files", [&] { g.files_reachable_prod = reach_files(g, ReachMode::Production, reach); }});
   side_by_side(pool, tasks);
   timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;

@@ -15,38 +15,7 @@ namespace vrn {
 
 namespace {
 
-using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;  // (owner, item)
-
-// Groups the pairs by owner, keeping their order within each owner. Owners
-// and items out of range mean a graph that breaks its own invariants.
-// The pairs may come in parts, read one after another.
-Adjacency make_adjacency(size_t owners, size_t items, std::span<const Pairs> parts) {
-  Adjacency a;
-  reserve_populated(&a.start, owners + 1);
-  a.start.assign(owners + 1, 0);
-  size_t count = 0;
-  for (const Pairs& pairs : parts) {
-    for (const auto& [owner, item] : pairs) {
-      if (owner >= owners || item >= items) fatal("module graph id out of range");
-      ++a.start[owner + 1];
-    }
-    count += pairs.size();
-  }
-  for (size_t i = 0; i < owners; ++i) a.start[i + 1] += a.start[i];
-  reserve_populated(&a.items, count);
-  a.items.resize(count);
-  // start[o] serves as owner o's cursor, ending at start[o + 1]; then every
-  // entry moves up one place to be a start again.
-  for (const Pairs& pairs : parts) {
-    for (const auto& [owner, item] : pairs) a.items[a.start[owner]++] = item;
-  }
-  for (size_t i = owners; i > 0; --i) a.start[i] = a.start[i - 1];
-  a.start[0] = 0;
-  return a;
-}
-Adjacency make_adjacency(size_t owners, size_t items, const Pairs& pairs) {
-  return make_adjacency(owners, items, std::span<const Pairs>(&pairs, 1));
-}
+using Pairs = OwnerItemPairs;
 
 const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
   return mode == ReachMode::All ? graph.files_reachable_all : graph.files_reachable_prod;
@@ -143,46 +112,39 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   ReachIndexParts out_parts;
   std::vector<std::function<void()>>& parts = out_parts.first;
 
-  parts.push_back([&graph, out, file_count] {
-    // Lists are sized for the most they can hold, so none moves as it grows.
-    Pairs pairs;
-    reserve_populated(&pairs, graph.imports.size());
-    for (size_t i = 0; i < graph.imports.size(); ++i) {
-      const std::optional<uint32_t>& to = graph.resolutions[i];
-      if (!to) continue;
-      const Import& imp = graph.imports[i];
-      pairs.emplace_back(imp.file, *to);
-      if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
-        out->whole_imports.emplace_back(imp.file, *to);
-      }
-    }
-    out->file_imports = make_adjacency(file_count, file_count, pairs);
-  });
-
   // A counting sort by imported file that keeps import order, in ranges of
-  // imports side by side: in the first round each range counts, per
-  // imported file, its imports and their name bytes; `between` turns the
-  // counts into each range's cursors, range after range within a file, and
-  // sizes the text; in the second round each range puts its imports, their
-  // importers and copies of their names in place. The text is sized before
-  // any name is copied, so the views into it stay valid.
+  // imports side by side: in the first round each range adds its imports
+  // to the importers' lists and counts, per imported file, its imports and
+  // their name bytes; `between` turns the counts into each range's cursors,
+  // range after range within a file, and sizes the text; in the second
+  // round each range puts its imports, their importers and copies of their
+  // names in place, and ranges of importers place the importers' lists.
+  // The text is sized before any name is copied, so the views into it stay
+  // valid.
   struct ImportRange {
     std::vector<uint32_t> count;  // per imported file; then the cursor
     std::vector<size_t> bytes;    // per imported file; then the text cursor
+    Pairs whole;                  // the range's whole_imports
   };
   constexpr size_t kImportRanges = 8;
   auto import_ranges = std::make_shared<std::vector<ImportRange>>(kImportRanges);
+  auto file_imports = std::make_shared<AdjacencyParts>(file_count, file_count, kImportRanges, kImportRanges);
   if (graph.imports.size() > UINT32_MAX) fatal("module graph id out of range");
   const size_t import_count = graph.imports.size();
   for (size_t r = 0; r < kImportRanges; ++r) {
-    parts.push_back([&graph, file_count, import_count, import_ranges, r] {
+    parts.push_back([&graph, file_count, import_count, import_ranges, file_imports, r] {
       ImportRange& range = (*import_ranges)[r];
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
       for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
-        const auto name = import_name(graph.imports[i]);
+        const Import& imp = graph.imports[i];
+        file_imports->add(r, imp.file, *to);
+        if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
+          range.whole.emplace_back(imp.file, *to);
+        }
+        const auto name = import_name(imp);
         if (!name) continue;
         if (*to >= file_count) fatal("module graph id out of range");
         ++range.count[*to];
@@ -190,7 +152,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     });
   }
-  out_parts.between = [out, file_count, import_ranges] {
+  out_parts.between = [out, file_count, import_ranges, file_imports] {
+    file_imports->size(&out->file_imports);
+    for (ImportRange& range : *import_ranges) {
+      out->whole_imports.insert(out->whole_imports.end(), range.whole.begin(), range.whole.end());
+    }
     Adjacency& a = out->named_imports;
     reserve_populated(&a.start, file_count + 1);
     a.start.assign(file_count + 1, 0);
@@ -212,12 +178,16 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  parts.push_back([out, import_count] {
+  parts.push_back([out, import_count, file_imports] {
+    file_imports->reserve(&out->file_imports, import_count);
     reserve_populated(&out->named_imports.items, import_count);
     out->named_imports.items.resize(import_count);
     reserve_populated(&out->named_import_of, import_count);
     out->named_import_of.resize(import_count);
   });
+  for (size_t p = 0; p < kImportRanges; ++p) {
+    out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
+  }
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
@@ -252,18 +222,70 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   auto ranges = std::make_shared<std::vector<UseRange>>(kUseRanges);
   if (symbol_count + graph.uses.size() > ReachIndex::kNoParent) fatal("too many symbols and name uses");
 
-  parts.push_back([&graph, out, symbol_count, member_node] {
-    Pairs members;
-    members.reserve(symbol_count);
-    for (uint32_t id = 0; id < symbol_count; ++id) {
-      const Symbol& s = graph.symbols[id];
-      if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
-        auto [it, added] = member_node->try_emplace(s.name, static_cast<uint32_t>(member_node->size()));
-        members.emplace_back(it->second, id);
+  // Member symbols and the children of symbols are grouped in parts: ranges
+  // of symbols gather their pairs side by side, and ranges of owners place
+  // them in the second round. A range numbers the member names it reads on
+  // its own, in the order they first come; `between` numbers them all, range
+  // after range, so that a name is numbered by its first member symbol.
+  constexpr size_t kSymbolRanges = 8;
+  struct MemberRange {
+    std::vector<std::string_view> names;
+    Pairs members;  // (a number in `names`, symbol id)
+  };
+  auto member_ranges = std::make_shared<std::vector<MemberRange>>(kSymbolRanges);
+  auto members = std::make_shared<std::optional<AdjacencyParts>>();
+  auto children = std::make_shared<AdjacencyParts>(symbol_count, symbol_count, kSymbolRanges, kSymbolRanges);
+  for (size_t r = 0; r < kSymbolRanges; ++r) {
+    const auto first = static_cast<uint32_t>(symbol_count * r / kSymbolRanges);
+    const auto last = static_cast<uint32_t>(symbol_count * (r + 1) / kSymbolRanges);
+    parts.push_back([&graph, member_ranges, children, r, first, last] {
+      MemberRange& range = (*member_ranges)[r];
+      std::unordered_map<std::string_view, uint32_t> number;
+      for (uint32_t id = first; id < last; ++id) {
+        const Symbol& s = graph.symbols[id];
+        if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
+          auto [it, added] = number.try_emplace(s.name, static_cast<uint32_t>(range.names.size()));
+          if (added) range.names.push_back(s.name);
+          range.members.emplace_back(it->second, id);
+        }
+        if (const auto& parent = s.parent) children->add(r, *parent, id);
+      }
+    });
+    out_parts.second.push_back([out, children, first, last, r] {
+      std::fill(out->parent.begin() + first, out->parent.begin() + last, ReachIndex::kNoParent);
+      for (const auto& [parent, id] : children->pairs(r)) out->parent[id] = parent;
+    });
+  }
+  auto number_members = [out, symbol_count, member_node, member_ranges, members, children] {
+    std::vector<std::vector<uint32_t>> node(member_ranges->size());
+    for (size_t r = 0; r < member_ranges->size(); ++r) {
+      for (std::string_view name : (*member_ranges)[r].names) {
+        auto [it, added] = member_node->try_emplace(name, static_cast<uint32_t>(member_node->size()));
+        node[r].push_back(it->second);
       }
     }
-    out->members_of_name = make_adjacency(member_node->size(), symbol_count, members);
+    members->emplace(member_node->size(), symbol_count, member_ranges->size(), size_t{kSymbolRanges});
+    for (size_t r = 0; r < member_ranges->size(); ++r) {
+      for (const auto& [k, id] : (*member_ranges)[r].members) (*members)->add(r, node[r][k], id);
+    }
+    member_ranges->clear();
+    (*members)->size(&out->members_of_name);
+    children->size(&out->children);
+  };
+  // A symbol has one parent at most, so it is a child once at most.
+  parts.push_back([out, symbol_count, children] {
+    children->reserve(&out->children, symbol_count);
+    reserve_populated(&out->parent, symbol_count);
+    out->parent.resize(symbol_count);
   });
+  out_parts.between = [sums = std::move(out_parts.between), number_members] {
+    sums();
+    number_members();
+  };
+  for (size_t p = 0; p < kSymbolRanges; ++p) {
+    out_parts.second.push_back([out, members, p] { (*members)->place(p, &out->members_of_name); });
+    out_parts.second.push_back([out, children, p] { children->place(p, &out->children); });
+  }
 
   for (size_t r = 0; r < kUseRanges; ++r) {
     parts.push_back([&graph, file_count, symbol_count, ranges, r] {
@@ -328,20 +350,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   out_parts.second.insert(out_parts.second.begin(), {
       [link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); },
       [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
-  });
-
-  parts.push_back([&graph, out, symbol_count] {
-    Pairs parent_of;
-    parent_of.reserve(symbol_count);
-    reserve_populated(&out->parent, symbol_count);
-    out->parent.assign(symbol_count, ReachIndex::kNoParent);
-    for (uint32_t id = 0; id < symbol_count; ++id) {
-      if (const auto& parent = graph.symbols[id].parent) {
-        parent_of.emplace_back(*parent, id);
-        out->parent[id] = *parent;
-      }
-    }
-    out->children = make_adjacency(symbol_count, symbol_count, parent_of);
   });
 
   parts.push_back([&graph, out, file_count] {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/adjacency.h"
 #include "graph/module_graph.h"
 
 namespace vrn {
@@ -33,17 +34,6 @@ bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view na
 // Reachable in All and not in Production.
 bool tests_only_file(const ModuleGraph& graph, uint32_t file);
 bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol);
-
-// Lists of ids per owner, stored flat: the items of owner i are
-// items[start[i]] up to items[start[i + 1]].
-struct Adjacency {
-  std::vector<uint32_t> start;
-  std::vector<uint32_t> items;
-
-  std::span<const uint32_t> of(uint32_t owner) const {
-    return {items.data() + start[owner], items.data() + start[owner + 1]};
-  }
-};
 
 // The working indexes of reachability that do not depend on the mode, so
 // that ModuleGraph::build makes them once for both modes.
