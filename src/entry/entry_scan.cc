@@ -45,13 +45,21 @@ bool is_token_char(std::string_view text, size_t* pos) {
 // tail of their path.
 class NamedFiles {
  public:
-  explicit NamedFiles(const std::vector<GraphFile>& files) {
+  // Only files whose name is in `names` can match a token of those names:
+  // the others are left out, all of them or none of a name.
+  NamedFiles(const std::vector<GraphFile>& files, const std::unordered_set<std::string_view>& names) {
+    std::vector<uint32_t> kept;
     std::unordered_map<std::string_view, uint32_t> name_count;
-    for (const GraphFile& f : files) ++name_count[file_name_of(f.rel_path)];
+    for (uint32_t i = 0; i < files.size(); ++i) {
+      std::string_view name = file_name_of(files[i].rel_path);
+      if (!names.contains(name)) continue;
+      kept.push_back(i);
+      ++name_count[name];
+    }
     // A name shared by several files is keyed with its directory too; the
     // later file holds a key that two files give.
     std::unordered_map<std::string, uint32_t> by_key;
-    for (uint32_t i = 0; i < files.size(); ++i) {
+    for (uint32_t i : kept) {
       std::string_view rel = files[i].rel_path;
       std::string_view name = file_name_of(rel);
       std::string key = "/";
@@ -121,7 +129,14 @@ std::unordered_set<uint32_t> named_by_build_files(const std::vector<GraphFile>& 
   });
   std::unordered_set<uint32_t> named;
   if (std::all_of(tokens.begin(), tokens.end(), [](const auto& t) { return t.empty(); })) return named;
-  NamedFiles index(files);
+  // A token names a file by its last piece, so only files of those names
+  // are indexed: a large project has far more files than its build files
+  // name.
+  std::unordered_set<std::string_view> names;
+  for (const std::vector<std::string>& list : tokens) {
+    for (const std::string& token : list) names.insert(file_name_of(token));
+  }
+  NamedFiles index(files, names);
   for (const std::vector<std::string>& list : tokens) {
     for (const std::string& token : list) index.name_in(token, &named);
   }
