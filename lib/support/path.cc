@@ -9,6 +9,9 @@ namespace vrn {
 
 PathComponents::PathComponents(std::string_view path) : path_(path) {}
 
+PathComponents::PathComponents(std::string_view path, size_t after_separator)
+    : path_(path), pos_(after_separator), first_(false) {}
+
 bool PathComponents::next(PathComponent* out) {
   const size_t n = path_.size();
   if (first_) {
@@ -62,7 +65,16 @@ bool path_equals(std::string_view a, std::string_view b) {
 }
 
 int path_compare(std::string_view a, std::string_view b) {
-  PathComponents ia(a), ib(b);
+  // The components that end before the last "/" the two texts share are
+  // the same in both, so the walks start after it: sorting the paths of a
+  // tree compares long equal heads.
+  const size_t n = std::min(a.size(), b.size());
+  size_t same = std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
+  if (same == a.size() && same == b.size()) return 0;
+  const size_t slash = a.substr(0, same).rfind('/');
+  const bool skip = slash != std::string_view::npos && slash > 0;
+  PathComponents ia = skip ? PathComponents(a, slash + 1) : PathComponents(a);
+  PathComponents ib = skip ? PathComponents(b, slash + 1) : PathComponents(b);
   PathComponent ca, cb;
   while (true) {
     bool ha = ia.next(&ca);

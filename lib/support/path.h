@@ -33,6 +33,9 @@ struct PathComponent {
 class PathComponents {
  public:
   explicit PathComponents(std::string_view path);
+  // Goes on from just after a "/" of `path` that is not its first byte, as
+  // a walk from the start would after the components before it.
+  PathComponents(std::string_view path, size_t after_separator);
   // Moves to the next component; false at the end.
   bool next(PathComponent* out);
 

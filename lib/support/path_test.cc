@@ -65,6 +65,32 @@ TEST(PathCompare, LeadingPartSortsFirst) {
   EXPECT_GT(path_compare(std::string_view("b"), std::string_view("a/z")), 0);
 }
 
+// The comparison starts after the heads two paths share; every pair of
+// these must order as a walk of their components from the start does.
+TEST(PathCompare, AgreesWithAWalkFromTheStart) {
+  auto by_walk = [](std::string_view a, std::string_view b) {
+    PathComponents ia(a), ib(b);
+    PathComponent ca, cb;
+    while (true) {
+      const bool ha = ia.next(&ca), hb = ib.next(&cb);
+      if (!ha || !hb) return ha == hb ? 0 : (ha ? 1 : -1);
+      if (ca.kind != cb.kind) return ca.kind < cb.kind ? -1 : 1;
+      if (ca.kind != ComponentKind::Name) continue;
+      if (const int c = ca.text.compare(cb.text); c != 0) return c < 0 ? -1 : 1;
+    }
+  };
+  const char* paths[] = {"",        "/",       "//",        ".",      "./",       "..",        "a",       "a/",
+                         "a/b",     "a//b",    "a/./b",     "a/../b", "a-b",      "a/b-c",     "a/b/c",   "./a",
+                         ".//a",    "/a",      "//a",       "/a/b",   "/a//b",    "/a/b/",     "/a/ab",   "/a/a/b",
+                         "/a/./b",  "/a/.",    "/a/..",     "/a/.b",  "/./a",     "/../a",     "/x/y/z",  "/x/y/z.ts",
+                         "/x/y/z/", "/x/y/za", "/x/y-z/a",  "x/..",   "../x",     "a/.../b",   "ab",      "a.b/c"};
+  for (const char* a : paths) {
+    for (const char* b : paths) {
+      EXPECT_EQ(path_compare(std::string_view(a), std::string_view(b)), by_walk(a, b)) << '"' << a << "\" \"" << b << '"';
+    }
+  }
+}
+
 TEST(NormalizePath, Lexical) {
   struct Case {
     const char* in;
