@@ -35,8 +35,8 @@ void grow_heaps_in_large_steps();
 // third of their time on page faults and missed address translations
 // without it. Returns only where nothing was done: already on, set either
 // way by the user (GLIBC_TUNABLES naming glibc.malloc.hugetlb), not
-// supported, or the restart failed. Call it first thing in main, before any
-// thread starts.
+// supported, or the restart failed. Call it before any thread starts and
+// before anything is read or written that a second start would repeat.
 void restart_with_huge_page_heap(char** argv);
 
 // Reserves room for `count` elements and, unless that is small, backs it
@@ -47,6 +47,14 @@ void reserve_populated(std::vector<T>* v, size_t count) {
   // Below this a few faults cost about what the call does.
   constexpr size_t kWorthIt = size_t{64} << 10;
   if (count * sizeof(T) >= kWorthIt) populate_pages(v->data(), count * sizeof(T));
+}
+
+// reserve_populated, then `count` elements: for arrays about to be written
+// in place.
+template <typename T>
+void resize_populated(std::vector<T>* v, size_t count) {
+  reserve_populated(v, count);
+  v->resize(count);
 }
 
 }  // namespace vrn

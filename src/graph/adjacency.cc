@@ -21,8 +21,7 @@ Adjacency make_adjacency(size_t owners, size_t items, std::span<const OwnerItemP
     count += pairs.size();
   }
   for (size_t i = 0; i < owners; ++i) a.start[i + 1] += a.start[i];
-  reserve_populated(&a.items, count);
-  a.items.resize(count);
+  resize_populated(&a.items, count);
   // start[o] serves as owner o's cursor, ending at start[o + 1]; then every
   // entry moves up one place to be a start again.
   for (const OwnerItemPairs& pairs : ranges) {
@@ -55,10 +54,8 @@ void AdjacencyParts::add(size_t range, uint32_t owner, uint32_t item) {
 }
 
 void AdjacencyParts::reserve(Adjacency* out, size_t most) const {
-  reserve_populated(&out->start, owners_ + 1);
-  out->start.resize(owners_ + 1);
-  reserve_populated(&out->items, most);
-  out->items.resize(most);
+  resize_populated(&out->start, owners_ + 1);
+  resize_populated(&out->items, most);
 }
 
 void AdjacencyParts::size(Adjacency* out) {
@@ -69,10 +66,7 @@ void AdjacencyParts::size(Adjacency* out) {
   }
   first_[parts_] = count;
   if (count > UINT32_MAX) fatal("module graph id out of range");
-  if (out->start.size() != owners_ + 1) {
-    reserve_populated(&out->start, owners_ + 1);
-    out->start.resize(owners_ + 1);
-  }
+  if (out->start.size() != owners_ + 1) resize_populated(&out->start, owners_ + 1);
   out->start[owners_] = static_cast<uint32_t>(count);
   if (out->items.capacity() < count) reserve_populated(&out->items, count);
   out->items.resize(count);

@@ -347,8 +347,8 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
       ends.push_back(static_cast<uint32_t>(text.size()));
     }
     blocks[part] = std::make_unique_for_overwrite<char[]>(text.size());
-    const char* block = blocks[part].get();
-    std::memcpy(blocks[part].get(), text.data(), text.size());
+    char* block = blocks[part].get();
+    std::memcpy(block, text.data(), text.size());
     uint32_t start = 0;
     for (size_t k = begin; k < end; ++k) {
       findings[k].message = std::string_view(block + start, ends[k - begin] - start);

@@ -170,8 +170,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     }
     a.start[file_count] = count;
-    reserve_populated(&out->named_import_text, bytes);
-    out->named_import_text.resize(bytes);
+    resize_populated(&out->named_import_text, bytes);
     a.items.resize(count);
     out->named_import_of.resize(count);
   };
@@ -180,10 +179,8 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // of a name cannot outnumber, and cut to their size in `between`.
   parts.push_back([out, import_count, file_imports] {
     file_imports->reserve(&out->file_imports, import_count);
-    reserve_populated(&out->named_imports.items, import_count);
-    out->named_imports.items.resize(import_count);
-    reserve_populated(&out->named_import_of, import_count);
-    out->named_import_of.resize(import_count);
+    resize_populated(&out->named_imports.items, import_count);
+    resize_populated(&out->named_import_of, import_count);
   });
   for (size_t p = 0; p < kImportRanges; ++p) {
     out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
@@ -275,8 +272,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // A symbol has one parent at most, so it is a child once at most.
   parts.push_back([out, symbol_count, children] {
     children->reserve(&out->children, symbol_count);
-    reserve_populated(&out->parent, symbol_count);
-    out->parent.resize(symbol_count);
+    resize_populated(&out->parent, symbol_count);
   });
   out_parts.between = [sums = std::move(out_parts.between), number_members] {
     sums();

@@ -1,11 +1,35 @@
 #include "lang/records.h"
 
-
 #include "support/text_hash.h"
 
 namespace vrn {
 
 namespace {
+
+constexpr uint32_t kEmpty = UINT32_MAX;
+
+// An open-addressed table of positions for `count` keys (at least twice as
+// many slots, a power of two), in an array of this thread's reused from
+// file to file: one table at a time.
+struct SlotTable {
+  std::vector<uint32_t>& slots;
+  size_t mask;
+
+  explicit SlotTable(size_t count) : slots(per_thread()) {
+    size_t slot_count = 16;
+    while (slot_count < 2 * count) slot_count <<= 1;
+    mask = slot_count - 1;
+    slots.assign(slot_count, kEmpty);
+  }
+  size_t first(uint64_t hash) const { return (hash ^ (hash >> 31)) & mask; }
+  size_t next(size_t s) const { return (s + 1) & mask; }
+
+ private:
+  static std::vector<uint32_t>& per_thread() {
+    thread_local std::vector<uint32_t> slots;
+    return slots;
+  }
+};
 
 template <typename T>
 void fit(std::vector<T>* v) {
@@ -33,22 +57,18 @@ void for_each_name(FileAnalysis* a, const Fn& fn) {
 void drop_repeated_uses(std::vector<NameUse>* uses) {
   const size_t n = uses->size();
   if (n < 2) return;
-  constexpr uint32_t kEmpty = UINT32_MAX;
-  size_t slot_count = 16;
-  while (slot_count < 2 * n) slot_count <<= 1;
-  const size_t mask = slot_count - 1;
-  // Per thread, reused from file to file: positions in `uses` of the kept.
-  thread_local std::vector<uint32_t> slots;
-  slots.assign(slot_count, kEmpty);
+  // Positions in `uses` of the kept.
+  SlotTable table(n);
+  std::vector<uint32_t>& slots = table.slots;
   NameUse* all = uses->data();
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
     const NameUse& u = all[i];
     uint64_t h = short_text_hash(u.name) ^ (uint64_t{u.enclosing.value_or(kEmpty)} * 0x9E3779B97F4A7C15ull) ^
                  static_cast<uint64_t>(u.kind);
-    size_t s = (h ^ (h >> 31)) & mask;
+    size_t s = table.first(h);
     bool repeat = false;
-    for (; slots[s] != kEmpty; s = (s + 1) & mask) {
+    for (; slots[s] != kEmpty; s = table.next(s)) {
       const NameUse& k = all[slots[s]];
       if (k.kind == u.kind && k.enclosing == u.enclosing && k.name == u.name) {
         repeat = true;
@@ -68,21 +88,16 @@ void finish_analysis(FileAnalysis* a) {
   drop_repeated_uses(&a->uses);
   size_t count = 0;
   for_each_name(a, [&](std::string_view&) { ++count; });
-  constexpr uint32_t kEmpty = UINT32_MAX;
-  size_t slot_count = 16;
-  while (slot_count < 2 * count) slot_count <<= 1;
-  const size_t mask = slot_count - 1;
-  // Per thread, reused from file to file: the distinct names, and a table
-  // of their positions there.
-  thread_local std::vector<uint32_t> slots;
+  // The distinct names, reused from file to file, and a table of their
+  // positions there.
   thread_local std::vector<std::string_view> distinct;
-  slots.assign(slot_count, kEmpty);
   distinct.clear();
+  SlotTable table(count);
+  std::vector<uint32_t>& slots = table.slots;
   // The slot of `name`: its own, or the empty one where it goes.
   auto slot_of = [&](std::string_view name) {
-    const uint64_t h = short_text_hash(name);
-    size_t s = (h ^ (h >> 31)) & mask;
-    while (slots[s] != kEmpty && distinct[slots[s]] != name) s = (s + 1) & mask;
+    size_t s = table.first(short_text_hash(name));
+    while (slots[s] != kEmpty && distinct[slots[s]] != name) s = table.next(s);
     return s;
   };
   size_t bytes = 0;
