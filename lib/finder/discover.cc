@@ -253,7 +253,8 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
   const size_t parts = std::max<size_t>(k, 1);
   std::vector<std::string_view> samples;
   for (const ThreadFinds& list : found) {
-    for (size_t j = 1; j < parts && !list.files.empty(); ++j) samples.push_back(list.below(list.files[list.files.size() * j / parts]));
+    if (list.files.empty()) continue;
+    for (size_t j = 1; j < parts; ++j) samples.push_back(list.below(list.files[list.files.size() * j / parts]));
   }
   std::sort(samples.begin(), samples.end(), path_less);
   std::vector<std::vector<size_t>> bounds(parts + 1, std::vector<size_t>(k, 0));  // [part][list]

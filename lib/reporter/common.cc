@@ -14,18 +14,32 @@ std::string_view confidence_level(uint8_t confidence) {
   return "low";
 }
 
+void append_reasons(std::string* out, const Finding& finding) {
+  bool first = true;
+  for (Reason r : finding.reasons) {
+    if (!first) out->append("; ");
+    out->append(reason_text(r));
+    first = false;
+  }
+}
+
 std::string reasons_text(const Finding& finding) {
   std::string out;
-  for (Reason r : finding.reasons) {
-    if (!out.empty()) out += "; ";
-    out += reason_text(r);
-  }
+  append_reasons(&out, finding);
   return out;
 }
 
+void append_line_column(std::string* out, const Finding& finding) {
+  out->push_back(':');
+  out->append(std::to_string(finding.start.line));
+  out->push_back(':');
+  out->append(std::to_string(static_cast<uint64_t>(finding.start.column) + 1));
+}
+
 std::string location_text(const Finding& finding) {
-  return std::string(finding.path) + ':' + std::to_string(finding.start.line) + ':' +
-         std::to_string(static_cast<uint64_t>(finding.start.column) + 1);
+  std::string out(finding.path);
+  append_line_column(&out, finding);
+  return out;
 }
 
 uint32_t first_line(const Finding& finding) { return finding.start.line == 0 ? 1 : finding.start.line; }

@@ -19,9 +19,12 @@ std::string_view confidence_level(uint8_t confidence);
 
 // The finding's reason texts in stored order, joined with "; ".
 std::string reasons_text(const Finding& finding);
+void append_reasons(std::string* out, const Finding& finding);
 
 // "{path}:{line}:{column}" with the column shown from 1.
 std::string location_text(const Finding& finding);
+// The ":{line}:{column}" of location_text.
+void append_line_column(std::string* out, const Finding& finding);
 
 // The first and last line of a finding as line-based formats need them:
 // never 0, and never a last line before the first.

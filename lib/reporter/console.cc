@@ -23,10 +23,7 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
   } else {
     paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
       append_visible(o, finding.path);
-      o->push_back(':');
-      o->append(std::to_string(finding.start.line));
-      o->push_back(':');
-      o->append(std::to_string(static_cast<uint64_t>(finding.start.column) + 1));
+      append_line_column(o, finding);
     });
     out->push_back(' ');
     paint_with(out, Style::BoldGreen, no_colors, [&](std::string* o) {
@@ -64,12 +61,7 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
     out->append("   ");
     paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
       o->append("\u21b3 ");
-      bool first = true;
-      for (Reason r : finding.reasons) {
-        if (!first) o->append("; ");
-        o->append(reason_text(r));
-        first = false;
-      }
+      append_reasons(o, finding);
     });
     out->push_back('\n');
   }

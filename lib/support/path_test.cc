@@ -86,7 +86,8 @@ TEST(PathCompare, AgreesWithAWalkFromTheStart) {
                          "/x/y/z/", "/x/y/za", "/x/y-z/a",  "x/..",   "../x",     "a/.../b",   "ab",      "a.b/c"};
   for (const char* a : paths) {
     for (const char* b : paths) {
-      EXPECT_EQ(path_compare(std::string_view(a), std::string_view(b)), by_walk(a, b)) << '"' << a << "\" \"" << b << '"';
+      EXPECT_EQ(path_compare(std::string_view(a), std::string_view(b)), by_walk(a, b))
+          << '"' << a << "\" \"" << b << '"';
     }
   }
 }
