@@ -5,7 +5,8 @@
 //
 //   velko-discovery-bench [--workers N] [--load | --read] ROOT...
 //
-// --load: discovery, then every file loaded on the pool (load_file).
+// --load: discovery, then every file loaded on the pool (list_file and
+//         load_text), kept.
 // --read: discovery, then every file's bytes read on the pool and kept,
 //         without the checks of loading: the floor for --load.
 #include <fcntl.h>
@@ -75,14 +76,18 @@ int main(int argc, char** argv) {
   size_t bytes = 0;
   auto step = Clock::now();
   if (mode == Mode::Load) {
-    std::vector<std::optional<vrn::LoadedFile>> loaded =
-        pool->map(std::move(files), [&](vrn::SourceFile&& f) { return vrn::load_file(std::move(f), canonical); });
+    std::vector<std::optional<vrn::LoadedText>> loaded = pool->map(std::move(files), [&](vrn::SourceFile&& f) {
+      std::optional<vrn::LoadedText> out;
+      std::optional<vrn::ListedFile> listed = vrn::list_file(std::move(f), canonical);
+      if (listed && !vrn::load_text(listed->real_path, *listed->language, &out.emplace())) out.reset();
+      return out;
+    });
     double ms = ms_since(step);
     count = 0;
     for (const auto& f : loaded) {
       if (!f) continue;
       ++count;
-      if (f->text) bytes += f->text->size();
+      if (f->is_text) bytes += f->bytes.size();
     }
     std::printf("loading\t%zu files\t%.1f ms\t%.1f MB\t%zu pool threads\n", count, ms, static_cast<double>(bytes) / 1e6,
                 pool->threads());

@@ -64,56 +64,55 @@ void* WorkerPool::thread_main(void* self) {
   return nullptr;
 }
 
+WorkerPool::Job* WorkerPool::open_job() {
+  for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) {
+    if ((*it)->next.load(std::memory_order_relaxed) < (*it)->count) return *it;
+  }
+  return nullptr;
+}
+
 void WorkerPool::work() {
-  uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mu_);
   while (true) {
-    const std::function<void(size_t)>* job;
-    size_t count;
-    {
-      std::unique_lock<std::mutex> lock(mu_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-      job = job_;
-      // Woken after the job already finished: nothing left to take.
-      if (job == nullptr) continue;
-      count = job_count_;
-      ++active_;
-    }
+    Job* job = nullptr;
+    wake_.wait(lock, [&] { return stop_ || (job = open_job()) != nullptr; });
+    if (stop_) return;
+    ++job->active;
+    const uint64_t seen = posted_.load(std::memory_order_relaxed);
+    lock.unlock();
     // Items are taken one at a time from a shared counter, so a slow file
-    // never holds up a whole chunk.
-    while (true) {
-      size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= count) break;
+    // never holds up a whole chunk. A job handed in meanwhile is newer:
+    // the worker goes to it before taking another item of this one.
+    while (posted_.load(std::memory_order_relaxed) == seen) {
+      size_t i = job->next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= job->count) break;
       // An exception cannot cross back to the caller's thread; ending here
       // keeps the exit code of an internal failure.
       try {
-        (*job)(i);
+        (*job->fn)(i);
       } catch (const std::exception& e) {
         fatal(std::string("a worker task failed: ") + e.what());
       } catch (...) {
         fatal("a worker task failed");
       }
     }
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      --active_;
-    }
-    done_.notify_all();
+    lock.lock();
+    if (--job->active == 0) done_.notify_all();
   }
 }
 
 void WorkerPool::for_each_index(size_t count, const std::function<void(size_t)>& fn) {
   if (count == 0) return;
+  Job job;
+  job.fn = &fn;
+  job.count = count;
   std::unique_lock<std::mutex> lock(mu_);
-  job_ = &fn;
-  job_count_ = count;
-  next_.store(0, std::memory_order_relaxed);
-  ++generation_;
+  jobs_.push_back(&job);
+  posted_.fetch_add(1, std::memory_order_relaxed);
   wake_.notify_all();
   // Done when every index was taken and no worker is still inside the job.
-  done_.wait(lock, [&] { return next_.load(std::memory_order_relaxed) >= count && active_ == 0; });
-  job_ = nullptr;
+  done_.wait(lock, [&] { return job.next.load(std::memory_order_relaxed) >= count && job.active == 0; });
+  jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
 }
 
 void WorkerPool::back_pages(const void* data, size_t bytes) {

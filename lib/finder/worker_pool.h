@@ -1,6 +1,8 @@
 // A fixed pool of threads with large stacks and an order-keeping parallel
 // map. Tasks never run on the calling thread, whose stack may be small: the
-// per-file parsers that run here recurse deeply.
+// per-file parsers that run here recurse deeply. Several threads may hand
+// the pool jobs at once (a run's steps on paths alone go beside the
+// analysis of the files): the newest job takes the workers first.
 #pragma once
 
 #include <atomic>
@@ -34,7 +36,10 @@ class WorkerPool {
 
   size_t threads() const { return threads_.size(); }
 
-  // Runs fn(i) for every i in [0, count) on the pool and waits.
+  // Runs fn(i) for every i in [0, count) on the pool and waits. Callers on
+  // other threads may do the same meanwhile: workers leave an older job
+  // between two of its tasks for a newer one, and come back to it when the
+  // newer has no task left. Not from inside a task.
   void for_each_index(size_t count, const std::function<void(size_t)>& fn);
 
   // Backs [data, data + bytes) with memory now, hinted for huge pages, in
@@ -87,19 +92,28 @@ class WorkerPool {
     }
   }
 
+  // One caller's job, on its stack while it waits.
+  struct Job {
+    const std::function<void(size_t)>* fn = nullptr;
+    size_t count = 0;
+    std::atomic<size_t> next{0};  // the next index to hand out
+    size_t active = 0;            // workers inside it; under mu_
+  };
+
   WorkerPool() = default;
   static void* thread_main(void* self);
   void work();
+  // The newest job with an index left, or null. Under mu_.
+  Job* open_job();
 
   std::vector<unsigned long> threads_;  // pthread_t
   std::mutex mu_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  const std::function<void(size_t)>* job_ = nullptr;
-  size_t job_count_ = 0;
-  uint64_t generation_ = 0;
-  std::atomic<size_t> next_{0};
-  size_t active_ = 0;
+  std::vector<Job*> jobs_;  // waiting callers' jobs, oldest first; under mu_
+  // Jobs handed in so far, written under mu_: a worker reads it between two
+  // tasks to learn, without the lock, that a newer job wants it.
+  std::atomic<uint64_t> posted_{0};
   bool stop_ = false;
 };
 

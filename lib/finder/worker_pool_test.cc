@@ -62,6 +62,32 @@ TEST(WorkerPool, RepeatedJobsRunEachIndexOnce) {
   }
 }
 
+// Two callers at once, as the steps beside the analysis and the analysis:
+// the workers leave the long job for the short ones and come back, and
+// every index of every job runs exactly once, with one worker too.
+TEST(WorkerPool, JobsFromTwoThreadsAtOnce) {
+  for (size_t threads : {1u, 3u, 8u}) {
+    auto pool = build_pool(threads);
+    std::vector<std::atomic<int>> long_hits(20000);
+    std::thread beside([&] {
+      for (int round = 0; round < 200; ++round) {
+        size_t count = static_cast<size_t>(round % 23);
+        std::vector<std::atomic<int>> hits(count);
+        pool->for_each_index(count, [&](size_t i) { hits[i].fetch_add(1); });
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << threads << " " << round << " " << i;
+      }
+    });
+    pool->for_each_index(long_hits.size(), [&](size_t i) {
+      long_hits[i].fetch_add(1);
+      // Some work, so the short jobs come while this one runs.
+      volatile unsigned x = 0;
+      for (int k = 0; k < 200; ++k) x = x + static_cast<unsigned>(k);
+    });
+    beside.join();
+    for (size_t i = 0; i < long_hits.size(); ++i) ASSERT_EQ(long_hits[i].load(), 1) << threads << " " << i;
+  }
+}
+
 TEST(WorkerPool, ThreadCount) {
   const char* saved = ::getenv(kThreadsEnv);
   std::string saved_value = saved ? saved : "";

@@ -44,4 +44,9 @@ struct AnalysisResult {
 // given, else on a pool of its own with the settings' worker count.
 AnalysisResult analyze_project(const Settings& settings, WorkerPool* pool = nullptr);
 
+// The same, reading each file's bytes through `read_bytes` (false: the file
+// cannot be read). Tests make reads fail through it.
+AnalysisResult analyze_project(const Settings& settings, WorkerPool* pool,
+                               bool (*read_bytes)(const std::string& path, std::string* bytes));
+
 }  // namespace vrn

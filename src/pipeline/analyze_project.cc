@@ -1,7 +1,9 @@
-// One analysis run: discover, load, number, scan entries, index, analyse,
-// mark framework globals, build the graph, collect findings, summarise, and
+// One analysis run: discover, number the files by path, read and analyse
+// them while the entry scan and the project index are made beside, mark
+// framework globals, build the graph, collect findings, summarise, and
 // merge Rust diagnostics.
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -66,18 +68,18 @@ FindOptions discovery_options(const Settings& settings) {
 // Files are numbered and paired in parts of this many on the pool.
 constexpr size_t kFilesPerPart = 1024;
 
-// The positions of the loaded files (those present) in the order of their
-// relative paths, compared by bytes; equal paths keep their discovery
-// order. Only small keys move while sorting, not the records.
-std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFile>>& loaded, WorkerPool* pool) {
+// The positions of the listed files (those of an analysed language) in the
+// order of their relative paths, compared by bytes; equal paths keep their
+// discovery order. Only small keys move while sorting, not the records.
+std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<ListedFile>>& listed, WorkerPool* pool) {
   struct Key {
     std::string_view rel_path;
     uint32_t position;
   };
   std::vector<Key> keys;
-  keys.reserve(loaded.size());
-  for (size_t i = 0; i < loaded.size(); ++i) {
-    if (loaded[i]) keys.push_back({loaded[i]->rel_path, static_cast<uint32_t>(i)});
+  keys.reserve(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (listed[i]) keys.push_back({listed[i]->rel_path, static_cast<uint32_t>(i)});
   }
   stable_sort_parts(pool, &keys, [](const Key& a, const Key& b) { return a.rel_path < b.rel_path; });
   std::vector<uint32_t> order;
@@ -86,18 +88,97 @@ std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<LoadedFi
   return order;
 }
 
-// The graph's record of a loaded file, which gives up its real path.
-GraphFile make_graph_file(LoadedFile* f, uint32_t id) {
+// The graph's record of a listed file, which gives up its strings. Its
+// lines and script mark come once it is read.
+GraphFile make_graph_file(ListedFile* f, uint32_t id) {
   GraphFile g;
-  g.rel_path = f->rel_path;
+  g.rel_path = std::move(f->rel_path);
   g.real_path = std::move(f->real_path);
-  g.format = f->format;
+  g.format = std::move(f->format);
   g.language = std::string(f->language->name());
   g.file_flags = f->file_flags;
   g.id = id;
-  g.lines = f->lines;
-  g.is_entry = f->is_script;
   return g;
+}
+
+// What reading a file told, beside its analysis.
+struct ReadFacts {
+  uint32_t lines = 0;
+  bool is_script = false;
+  bool read = false;  // false: it could not be read, and leaves the run
+};
+
+// Files that could not be read leave the run as if never listed: the
+// later files' ids close up, in their records too.
+void drop_unread_files(std::vector<GraphFile>* files, std::vector<FileAnalysis>* analyses,
+                       std::vector<ReadFacts>* facts) {
+  size_t kept = 0;
+  for (size_t i = 0; i < files->size(); ++i) {
+    if (!(*facts)[i].read) continue;
+    const auto id = static_cast<uint32_t>(kept);
+    if (kept != i) {
+      (*files)[kept] = std::move((*files)[i]);
+      (*analyses)[kept] = std::move((*analyses)[i]);
+      (*facts)[kept] = (*facts)[i];
+      (*files)[kept].id = id;
+      for (Symbol& symbol : (*analyses)[kept].symbols) symbol.file = id;
+      for (Import& import : (*analyses)[kept].imports) import.file = id;
+    }
+    ++kept;
+  }
+  files->resize(kept);
+  analyses->resize(kept);
+  facts->resize(kept);
+}
+
+// What the run learns from the files' paths alone: the entry scan and the
+// project index. The files' script marks are not among them.
+struct PathFacts {
+  EntryScan scan;
+  ProjectIndex index;
+};
+
+// The steps on paths alone: the project's directories, named by the walk's
+// listings, so the manifests and configuration files they hold are found
+// without opening a directory again; the entry scan; the configuration
+// files and the project index. `detail` ends each step's line.
+PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
+                           const Settings& settings, const WalkRecord& walked, const FoundBuildFiles* build_files,
+                           WorkerPool* pool, std::string_view detail) {
+  StepTimer timer("velko::pipeline");
+  auto with_detail = [&](std::string text) {
+    if (!detail.empty()) text.append(text.empty() ? "" : ", ").append(detail);
+    return text;
+  };
+  PathFacts out;
+  ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
+  timer.step("project dirs", StepThreads::Pool, with_detail(std::to_string(project.dirs.size()) + " directories"));
+  out.scan = scan_entries(files, roots, settings.entry, settings.frameworks, project, build_files, pool);
+  timer.step("entry scan", StepThreads::Pool, with_detail({}));
+  ConfigFilesByDir config_files;
+  std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files);
+  project = ProjectDirs();
+  timer.step("project configs", StepThreads::Pool, with_detail({}));
+
+  ProjectIndex& index = out.index;
+  index.roots = roots;
+  for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
+  index.aliases = std::move(aliases);
+  index.config_files = std::move(config_files);
+  sort_aliases(&index.aliases);
+  std::vector<std::string_view> real_paths;
+  real_paths.reserve(files.size());
+  for (const GraphFile& f : files) real_paths.push_back(f.real_path);
+  std::vector<fs::path> source_roots;
+  for (const Language* language : LANGUAGES) {
+    for (fs::path& p : language->source_roots(real_paths)) source_roots.push_back(std::move(p));
+  }
+  std::sort(source_roots.begin(), source_roots.end(), PathLess());
+  source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
+  index.source_roots = std::move(source_roots);
+  index.finish();
+  timer.step("project index", StepThreads::One, with_detail({}));
+  return out;
 }
 
 // Sets FRAMEWORK_GLOBAL on the declarations a framework in force supplies.
@@ -138,6 +219,10 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
 }  // namespace
 
 AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool) {
+  return analyze_project(settings, given_pool, read_file_bytes);
+}
+
+AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool, ReadBytes read_bytes) {
   StepTimer timer("velko::pipeline");
   // 1-2. Scan roots and discovery.
   const std::vector<fs::path> roots = canonical_scan_roots(settings.paths);
@@ -150,7 +235,9 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   std::vector<SourceFile> sources = discover(find, &walked);
   timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
-  // 3-5. Load on the pool, then order by relative path.
+  // 3-5. On the pool, what each file's path tells (its language, relative
+  // path and flags); then the order of relative paths, which numbers the
+  // files before any is read.
   std::unique_ptr<WorkerPool> own_pool;
   WorkerPool* pool = given_pool;
   if (pool == nullptr) {
@@ -158,128 +245,122 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
     pool = own_pool.get();
     timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   }
-  std::vector<std::optional<LoadedFile>> loaded_or_not =
-      pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
-  if constexpr (StepTimer::kOn) {
-    size_t count = 0, bytes = 0;
-    for (const auto& f : loaded_or_not) {
-      count += f.has_value();
-      bytes += f && f->text ? f->text->size() : 0;
-    }
-    timer.step("load", StepThreads::Pool, std::to_string(count) + " files, " + std::to_string(bytes) + " bytes");
-  }
-  const std::vector<uint32_t> order = order_by_rel_path(loaded_or_not, pool);
-  auto loaded = [&](size_t id) -> LoadedFile& { return *loaded_or_not[order[id]]; };
-  const size_t file_count = order.size();
+  std::vector<std::optional<ListedFile>> listed =
+      pool->map(std::move(sources), [&](SourceFile&& source) { return list_file(std::move(source), roots); });
+  timer.step("relative paths", StepThreads::Pool);
+  const std::vector<uint32_t> order = order_by_rel_path(listed, pool);
+  size_t file_count = order.size();
   timer.step("sort", StepThreads::Pool);
 
-  // 6. Number. The texts move into an array of their own, which keeps each
-  // until its file is analysed; a file without text keeps the mark.
-  // Large arrays of records have their memory backed on the pool first:
-  // fresh pages touched for the first time on one thread leave the others
-  // idle.
+  // 6. Number. Large arrays of records have their memory backed on the
+  // pool first: fresh pages touched for the first time on one thread leave
+  // the others idle.
   std::vector<GraphFile> files;
   resize_backed(&files, file_count, pool);
-  std::vector<std::string> texts;
-  resize_backed(&texts, file_count, pool);
+  std::vector<const Language*> languages(file_count);
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
-      files[i] = make_graph_file(&loaded(i), static_cast<uint32_t>(i));
-      if (loaded(i).text) texts[i] = std::move(*loaded(i).text);
+      ListedFile& f = *listed[order[i]];
+      languages[i] = f.language;
+      files[i] = make_graph_file(&f, static_cast<uint32_t>(i));
     }
   });
+  Releaser releaser;
+  releaser.release(std::move(listed));
   timer.step("number", StepThreads::Pool);
 
-  // 7. Entry scan. The project's directories are named by the walk's
-  // listings, so the manifests and configuration files they hold are found
-  // without opening a directory again.
-  ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
-  timer.step("project dirs", StepThreads::Pool, std::to_string(project.dirs.size()) + " directories");
+  // 7-8. Entry scan and project index. They need the files' paths alone,
+  // so they run on a thread of their own beside the analysis; their steps
+  // on the pool take its workers from the analysis for a while.
   FoundBuildFiles build_files{std::move(walked.walked_roots), std::move(walked.also_found)};
-  EntryScan scan = scan_entries(files, roots, settings.entry, settings.frameworks, project,
-                                walk_finds_build_files ? &build_files : nullptr, pool);
-  timer.step("entry scan", StepThreads::Pool);
-
-  // 8. Project index. Only the graph reads it, and the analysis does not
-  // read `files`: it is built on a thread of its own while the pool
-  // analyses the files.
-  ConfigFilesByDir config_files;
-  std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files);
-  // The directories and the walk's listings are read no more: they go
-  // before the records of the analysis take their place.
-  project = ProjectDirs();
-  walked = WalkRecord();
-  timer.step("project configs", StepThreads::Pool);
-  ProjectIndex index;
-  auto build_index = [&] {
-    StepTimer index_timer("velko::pipeline");
-    index.roots = roots;
-    for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
-    index.aliases = std::move(aliases);
-    index.config_files = std::move(config_files);
-    sort_aliases(&index.aliases);
-    std::vector<std::string_view> real_paths;
-    real_paths.reserve(files.size());
-    for (const GraphFile& f : files) real_paths.push_back(f.real_path);
-    std::vector<fs::path> source_roots;
-    for (const Language* language : LANGUAGES) {
-      for (fs::path& p : language->source_roots(real_paths)) source_roots.push_back(std::move(p));
-    }
-    std::sort(source_roots.begin(), source_roots.end(), PathLess());
-    source_roots.erase(std::unique(source_roots.begin(), source_roots.end(), PathEq()), source_roots.end());
-    index.source_roots = std::move(source_roots);
-    index.finish();
-    index_timer.step("project index", StepThreads::One, "beside the analysis");
+  const FoundBuildFiles* found_build_files = walk_finds_build_files ? &build_files : nullptr;
+  PathFacts paths;
+  auto learn_beside = [&] {
+    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, "beside the analysis");
   };
-  std::thread indexer;
+  std::thread beside;
   struct JoinAtExit {
     std::thread& thread;
     ~JoinAtExit() {
       if (thread.joinable()) thread.join();
     }
-  } join_indexer{indexer};
+  } join_beside{beside};
   try {
-    indexer = std::thread([&] {
+    beside = std::thread([&] {
       // An exception cannot reach the caller from here.
       try {
-        build_index();
+        learn_beside();
       } catch (const std::exception& e) {
-        fatal(std::string("building the project index failed: ") + e.what());
+        fatal(std::string("the steps beside the analysis failed: ") + e.what());
       }
     });
   } catch (const std::system_error&) {
-    build_index();  // no thread to spare: before the analysis
+    learn_beside();  // no thread to spare: before the analysis
   }
-  timer.step("start index", StepThreads::One);
+  timer.step("start path steps", StepThreads::One);
 
-  // 9. Analyse on the pool, in file order.
+  // 9. Read and analyse on the pool, in file order, each file in one task:
+  // its text is analysed while it is fresh in the cache and goes at once,
+  // so the project's source is never held whole. A file that cannot be
+  // read leaves the run below.
+  std::vector<ReadFacts> facts;
+  resize_backed(&facts, file_count, pool);
+  std::atomic<size_t> files_read{0}, text_bytes{0};
   std::vector<size_t> ids(file_count);
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
   std::vector<FileAnalysis> analyses = pool->map(ids, [&](size_t i) {
-    const LoadedFile& f = loaded(i);
-    if (!f.text) {
-      FileAnalysis unparsed;
-      unparsed.unparsed = true;
-      return unparsed;
+    // A buffer per thread: no allocation or fresh pages per file.
+    thread_local LoadedText loaded;
+    // Larger buffers go after their file rather than stay for the run.
+    constexpr size_t kKeptBuffer = size_t{1} << 20;
+    FileAnalysis analysis;
+    const GraphFile& file = files[i];
+    if (!load_text(file.real_path, *languages[i], &loaded, read_bytes)) return analysis;
+    facts[i] = ReadFacts{loaded.lines, loaded.is_script, true};
+    if constexpr (StepTimer::kOn) {
+      files_read.fetch_add(1, std::memory_order_relaxed);
+      if (loaded.is_text) text_bytes.fetch_add(loaded.bytes.size(), std::memory_order_relaxed);
     }
-    FileAnalysis analysis =
-        f.language->analyze(AnalyzeInput{f.format, f.rel_path, texts[i], static_cast<uint32_t>(i)});
-    // The records hold copies of their names: the text is read no more.
-    std::string().swap(texts[i]);
+    if (loaded.is_text) {
+      // The records hold copies of their names: the text is read no more.
+      analysis = languages[i]->analyze(AnalyzeInput{file.format, file.rel_path, loaded.bytes, static_cast<uint32_t>(i)});
+    } else {
+      analysis.unparsed = true;
+    }
+    if (loaded.bytes.capacity() > kKeptBuffer) std::string().swap(loaded.bytes);
     return analysis;
   });
-  std::vector<std::string>().swap(texts);
-  timer.step("analyse", StepThreads::Pool);
-  if (indexer.joinable()) indexer.join();  // the index is read from here on
-  timer.step("wait for index", StepThreads::One);
+  // The bench reads the files and bytes read from this line.
+  timer.step("load and analyse", StepThreads::Pool,
+             std::to_string(files_read.load()) + " files, " + std::to_string(text_bytes.load()) + " bytes");
+  if (beside.joinable()) beside.join();  // the scan and the index are read from here on
+  timer.step("wait for path steps", StepThreads::One);
+  if (std::any_of(facts.begin(), facts.end(), [](const ReadFacts& f) { return !f.read; })) {
+    // Rare: files vanished or could not be read. What was learnt from
+    // the paths took them in and numbered the files with them: learnt
+    // again without them.
+    drop_unread_files(&files, &analyses, &facts);
+    file_count = files.size();
+    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, "again without unread files");
+    timer.step("drop unread files", StepThreads::Pool);
+  }
+  // The walk's listings are read no more.
+  releaser.release(std::move(walked));
+  releaser.release(std::move(build_files));
+  EntryScan& scan = paths.scan;
+  const ProjectIndex& index = paths.index;
+  // Script marks make entries too; the scan went without them.
+  uint32_t total_lines = 0;
+  for (size_t i = 0; i < file_count; ++i) {
+    if (facts[i].is_script) scan.entries.insert(static_cast<uint32_t>(i));
+    total_lines += facts[i].lines;
+  }
 
   // 10. Framework globals.
   mark_framework_globals(scan, files, &analyses);
   timer.step("framework globals", StepThreads::One);
 
-  // 11. Total lines.
-  uint32_t total_lines = 0;
-  for (const GraphFile& f : files) total_lines += f.lines;
+  // 11. Total lines, counted above.
 
   // 12-13. The graph. The records left after the pairing are freed while
   // the graph is built.
@@ -288,16 +369,16 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       AnalyzedFile& a = analyzed[i];
+      files[i].lines = facts[i].lines;
+      files[i].is_entry = facts[i].is_script;
       a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
       a.is_test = scan.tests.count(static_cast<uint32_t>(i)) != 0;
       a.file = std::move(files[i]);
       a.analysis = std::move(analyses[i]);
     }
   });
-  Releaser releaser;
   releaser.release(std::move(files));
   releaser.release(std::move(analyses));
-  releaser.release(std::move(loaded_or_not));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
   result.graph = ModuleGraph::build(std::move(analyzed), index, pool);

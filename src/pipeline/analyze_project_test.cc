@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "cli/settings.h"
 #include "finder/test_tree.h"
 #include "pipeline/analysis.h"
+#include "pipeline/load_file.h"
+#include "support/path.h"
 
 namespace vrn {
 namespace {
@@ -20,7 +23,10 @@ std::string dump(const AnalysisResult& r) {
     out << static_cast<int>(f.category) << ' ' << f.path << ' ' << f.name << ' ' << f.start.line << ' '
         << static_cast<int>(f.confidence) << '\n';
   }
-  out << r.summary.files << ' ' << r.summary.unparsed << '\n';
+  const Summary& s = r.summary;
+  out << s.files << ' ' << s.unparsed << ' ' << s.reachable_files << ' ' << s.symbols << ' ' << s.entry_points << ' '
+      << s.dead_lines << ' ' << s.total_lines << '\n';
+  for (const FrameworkInForce& f : r.frameworks) out << f.name << ' ' << f.dir << '\n';
   return out.str();
 }
 
@@ -56,6 +62,51 @@ TEST(AnalyzeProject, SameResultWithOneOrEightWorkers) {
     EXPECT_EQ(one, eight);
     EXPECT_NE(one.find("src/m3/f2.ts"), std::string::npos);
     EXPECT_EQ(one.find("gen/skip.js"), std::string::npos);
+  }
+}
+
+// Reads fail for files whose name starts with "gone", as for files that
+// vanish between discovery and reading.
+bool read_all_but_gone(const std::string& path, std::string* bytes) {
+  if (path_file_name(path).starts_with("gone")) return false;
+  return read_file_bytes(path, bytes);
+}
+
+// A file that cannot be read leaves the run as if it had never been there:
+// the later files' ids close up, and the entries, tests, frameworks and
+// aliases found from the paths are those of the files that stay.
+TEST(AnalyzeProject, UnreadFilesLeaveTheRun) {
+  TestTree home;
+  ScopedGitHome env(home.root());
+  TestTree tree;
+  tree.write("package.json", R"({"name": "p", "main": "src/index.ts"})");
+  tree.write("src/index.ts", "import { a } from './a';\nimport { g } from './gone';\nimport { x } from 'pkg/x';\na(g, x);\n");
+  tree.write("src/a.ts", "export const a = 1;\nexport const unused = 2;\n");
+  tree.write("src/tool", "#!/usr/bin/env node\nrequire('./b');\n");
+  tree.write("src/b.js", "module.exports = 1;\n");
+  tree.write("src/__tests__/a.test.ts", "import { a } from '../a';\n");
+  // The only source of its directory: with it go the directory's
+  // framework and its alias, which served no other file.
+  tree.write("pkg/package.json", R"({"dependencies": {"next": "1"}})");
+  tree.write("pkg/tsconfig.json", R"({"compilerOptions": {"paths": {"pkg/*": ["./*"]}}})");
+  const std::vector<std::string> gone = {"a0/gone.js", "pkg/gone.ts", "src/gone.ts", "zz/gone_last.py"};
+  for (const std::string& g : gone) tree.write(g, "export const g = 1;\n");
+  tree.write("zz/tool2", "#!/usr/bin/env python3\nprint(1)\n");
+
+  Settings settings;
+  settings.paths = {tree.root()};
+  settings.frameworks = default_framework_settings();
+  for (size_t workers : {1u, 8u}) {
+    settings.workers = workers;
+    // Read, pkg/gone.ts brings its directory's framework in.
+    EXPECT_NE(dump(analyze_project(settings)).find("next pkg"), std::string::npos);
+    std::string unread = dump(analyze_project(settings, nullptr, read_all_but_gone));
+    for (const std::string& g : gone) fs::rename(tree.path(g), tree.path(g + ".away"));
+    std::string absent = dump(analyze_project(settings));
+    for (const std::string& g : gone) fs::rename(tree.path(g + ".away"), tree.path(g));
+    EXPECT_EQ(unread, absent) << workers;
+    EXPECT_EQ(unread.find("gone"), std::string::npos);
+    EXPECT_EQ(absent.find("next pkg"), std::string::npos);
   }
 }
 

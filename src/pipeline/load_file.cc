@@ -32,23 +32,33 @@ std::string relative_text(std::string_view path, const std::vector<fs::path>& ro
 
 }  // namespace
 
-std::optional<LoadedFile> load_file(SourceFile file, const std::vector<fs::path>& roots) {
+std::optional<ListedFile> list_file(SourceFile file, const std::vector<fs::path>& roots) {
   const Language* language = language_for_format(file.format);
   if (!language) return std::nullopt;
-  std::string bytes;
-  if (!read_regular_at(AT_FDCWD, file.real_path.c_str(), &bytes, kNoSizeLimit)) return std::nullopt;
-  LoadedFile out;
+  ListedFile out;
   out.rel_path = relative_text(file.path, roots);
   out.format = std::move(file.format);
   out.real_path = std::move(file.real_path);
   out.language = language;
-  if (is_valid_utf8(bytes)) {
-    out.lines = count_lines(bytes);
-    out.is_script = language->is_script(bytes);
-    out.text = std::move(bytes);
-  }
   out.file_flags = language->file_flags(out.rel_path);
   return out;
+}
+
+bool read_file_bytes(const std::string& path, std::string* bytes) {
+  return read_regular_at(AT_FDCWD, path.c_str(), bytes, kNoSizeLimit);
+}
+
+bool load_text(const std::string& real_path, const Language& language, LoadedText* out, ReadBytes read) {
+  out->is_text = false;
+  out->lines = 0;
+  out->is_script = false;
+  if (!read(real_path, &out->bytes)) return false;
+  if (is_valid_utf8(out->bytes)) {
+    out->is_text = true;
+    out->lines = count_lines(out->bytes);
+    out->is_script = language.is_script(out->bytes);
+  }
+  return true;
 }
 
 }  // namespace vrn

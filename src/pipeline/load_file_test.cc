@@ -20,14 +20,23 @@ TEST(LoadFile, Loads) {
   fs::path root = tree.path("root");
   tree.write("root/src/index.js", "#!/usr/bin/env node\nrun()\n");
   std::string p = tree.path("root/src/index.js");
-  LoadedFile f = *load_file({p, "javascript", p}, {root});
+  ListedFile f = *list_file({p, "javascript", p}, {root});
   EXPECT_EQ(f.rel_path, "src/index.js");
   EXPECT_EQ(f.format, "javascript");
-  EXPECT_EQ(f.text, "#!/usr/bin/env node\nrun()\n");
-  EXPECT_EQ(f.lines, 2u);
-  EXPECT_TRUE(f.is_script);
   EXPECT_TRUE(f.file_flags.package_index);
   EXPECT_EQ(f.language, language_for_format("javascript"));
+  LoadedText t;
+  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  EXPECT_EQ(t.bytes, "#!/usr/bin/env node\nrun()\n");
+  EXPECT_TRUE(t.is_text);
+  EXPECT_EQ(t.lines, 2u);
+  EXPECT_TRUE(t.is_script);
+  // The same buffer for the next file: nothing of the first stays.
+  std::string q = tree.write("root/b.js", "x\n");
+  ASSERT_TRUE(load_text(q, *f.language, &t));
+  EXPECT_EQ(t.bytes, "x\n");
+  EXPECT_EQ(t.lines, 1u);
+  EXPECT_FALSE(t.is_script);
 }
 
 // Bytes that are not UTF-8 keep the file in the run, without text, lines
@@ -35,21 +44,28 @@ TEST(LoadFile, Loads) {
 TEST(LoadFile, NotUtf8) {
   TestTree tree;
   std::string p = tree.write("index.js", "#!/usr/bin/env node\n// caf\xE9\n");
-  LoadedFile f = *load_file({p, "javascript", p}, {tree.root()});
-  EXPECT_FALSE(f.text.has_value());
-  EXPECT_EQ(f.lines, 0u);
-  EXPECT_FALSE(f.is_script);
+  ListedFile f = *list_file({p, "javascript", p}, {tree.root()});
   EXPECT_TRUE(f.file_flags.package_index);
+  LoadedText t;
+  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  EXPECT_FALSE(t.is_text);
+  EXPECT_EQ(t.lines, 0u);
+  EXPECT_FALSE(t.is_script);
 }
 
 TEST(LoadFile, Dropped) {
   TestTree tree;
-  std::string gone = tree.path("gone.js");  // deleted after discovery
-  EXPECT_FALSE(load_file({gone, "javascript", gone}, {tree.root()}).has_value());
   std::string cob = tree.write("a.cob", "x");  // a format only --formats-exts defines
-  EXPECT_FALSE(load_file({cob, "cobol", cob}, {tree.root()}).has_value());
+  EXPECT_FALSE(list_file({cob, "cobol", cob}, {tree.root()}).has_value());
+  const Language& js = *language_for_format("javascript");
+  LoadedText t;
+  std::string ok = tree.write("ok.js", "#!/usr/bin/env node\n");
+  ASSERT_TRUE(load_text(ok, js, &t));
+  std::string gone = tree.path("gone.js");  // deleted after discovery
+  EXPECT_FALSE(load_text(gone, js, &t));
+  EXPECT_FALSE(t.is_script);  // nothing of the file read before
   std::string fifo = tree.fifo("pipe.js");  // never blocks
-  EXPECT_FALSE(load_file({fifo, "javascript", fifo}, {tree.root()}).has_value());
+  EXPECT_FALSE(load_text(fifo, js, &t));
 }
 
 TEST(LoadFile, RelativePaths) {
@@ -63,13 +79,15 @@ TEST(LoadFile, RelativePaths) {
       {{tree.path("other"), tree.path("a")}, "b/x.py"},  // the first root that holds it
       {{tree.path("a/b/x")}, p},             // under no root: the whole path
   };
-  for (const Case& c : cases) EXPECT_EQ(load_file({p, "python", p}, c.roots)->rel_path, c.expected);
+  for (const Case& c : cases) EXPECT_EQ(list_file({p, "python", p}, c.roots)->rel_path, c.expected);
   // The display path names the file; the text comes from the real path.
   std::string real = tree.write("real.py", "a\n");
-  LoadedFile f = *load_file({tree.path("a/link.py"), "python", real}, {tree.path("a")});
+  ListedFile f = *list_file({tree.path("a/link.py"), "python", real}, {tree.path("a")});
   EXPECT_EQ(f.rel_path, "link.py");
   EXPECT_EQ(f.real_path, real);
-  EXPECT_EQ(f.lines, 1u);
+  LoadedText t;
+  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  EXPECT_EQ(t.lines, 1u);
 }
 
 }  // namespace
