@@ -231,13 +231,6 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // walks by the same rules as the entry scan's own walk would.
   const bool walk_finds_build_files = !settings.follow_symlinks && !settings.no_gitignore;
   if (walk_finds_build_files) find.also_find = is_scanned_build_file;
-  WalkRecord walked;
-  std::vector<SourceFile> sources = discover(find, &walked);
-  timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
-
-  // 3-5. On the pool, what each file's path tells (its language, relative
-  // path and flags); then the order of relative paths, which numbers the
-  // files before any is read.
   std::unique_ptr<WorkerPool> own_pool;
   WorkerPool* pool = given_pool;
   if (pool == nullptr) {
@@ -245,6 +238,14 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     pool = own_pool.get();
     timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   }
+  // The walk runs on the pool's threads when it has enough of them.
+  WalkRecord walked;
+  std::vector<SourceFile> sources = discover(find, &walked, pool);
+  timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
+
+  // 3-5. On the pool, what each file's path tells (its language, relative
+  // path and flags); then the order of relative paths, which numbers the
+  // files before any is read.
   std::vector<std::optional<ListedFile>> listed =
       pool->map(std::move(sources), [&](SourceFile&& source) { return list_file(std::move(source), roots); });
   timer.step("relative paths", StepThreads::Pool);
