@@ -65,10 +65,14 @@ void* WorkerPool::thread_main(void* self) {
 }
 
 WorkerPool::Job* WorkerPool::open_job() {
+  // The fewest workers first, so that no caller waits for another's job to
+  // run out; among equals the newest.
+  Job* best = nullptr;
   for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) {
-    if ((*it)->next.load(std::memory_order_relaxed) < (*it)->count) return *it;
+    if ((*it)->next.load(std::memory_order_relaxed) >= (*it)->count) continue;
+    if (best == nullptr || (*it)->active < best->active) best = *it;
   }
-  return nullptr;
+  return best;
 }
 
 void WorkerPool::work() {
@@ -81,8 +85,8 @@ void WorkerPool::work() {
     const uint64_t seen = posted_.load(std::memory_order_relaxed);
     lock.unlock();
     // Items are taken one at a time from a shared counter, so a slow file
-    // never holds up a whole chunk. A job handed in meanwhile is newer:
-    // the worker goes to it before taking another item of this one.
+    // never holds up a whole chunk. When a job is handed in meanwhile, the
+    // worker chooses again before taking another item of this one.
     while (posted_.load(std::memory_order_relaxed) == seen) {
       size_t i = job->next.fetch_add(1, std::memory_order_relaxed);
       if (i >= job->count) break;

@@ -2,7 +2,7 @@
 // map. Tasks never run on the calling thread, whose stack may be small: the
 // per-file parsers that run here recurse deeply. Several threads may hand
 // the pool jobs at once (a run's steps on paths alone go beside the
-// analysis of the files): the newest job takes the workers first.
+// analysis of the files): the workers share themselves out among them.
 #pragma once
 
 #include <atomic>
@@ -37,9 +37,10 @@ class WorkerPool {
   size_t threads() const { return threads_.size(); }
 
   // Runs fn(i) for every i in [0, count) on the pool and waits. Callers on
-  // other threads may do the same meanwhile: workers leave an older job
-  // between two of its tasks for a newer one, and come back to it when the
-  // newer has no task left. Not from inside a task.
+  // other threads may do the same meanwhile: when a job is handed in, every
+  // worker chooses again between two tasks, taking the open job with the
+  // fewest workers (the newest among equals), so that a short job is not
+  // kept waiting until a long one runs out. Not from inside a task.
   void for_each_index(size_t count, const std::function<void(size_t)>& fn);
 
   // Backs [data, data + bytes) with memory now, hinted for huge pages, in
@@ -103,7 +104,8 @@ class WorkerPool {
   WorkerPool() = default;
   static void* thread_main(void* self);
   void work();
-  // The newest job with an index left, or null. Under mu_.
+  // The job with an index left that has the fewest workers (the newest
+  // among equals), or null. Under mu_.
   Job* open_job();
 
   std::vector<unsigned long> threads_;  // pthread_t

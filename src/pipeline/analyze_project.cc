@@ -313,7 +313,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     // A buffer per thread: no allocation or fresh pages per file.
     thread_local LoadedText loaded;
     // Larger buffers go after their file rather than stay for the run.
-    constexpr size_t kKeptBuffer = size_t{1} << 20;
+    constexpr size_t kKeptBuffer = size_t{256} << 10;
     FileAnalysis analysis;
     const GraphFile& file = files[i];
     if (!load_text(file.real_path, *languages[i], &loaded, read_bytes)) return analysis;
@@ -350,18 +350,19 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   releaser.release(std::move(build_files));
   EntryScan& scan = paths.scan;
   const ProjectIndex& index = paths.index;
-  // Script marks make entries too; the scan went without them.
-  uint32_t total_lines = 0;
+  // A script mark makes an entry too: the scan went without the marks,
+  // which come from the text.
   for (size_t i = 0; i < file_count; ++i) {
     if (facts[i].is_script) scan.entries.insert(static_cast<uint32_t>(i));
-    total_lines += facts[i].lines;
   }
 
   // 10. Framework globals.
   mark_framework_globals(scan, files, &analyses);
   timer.step("framework globals", StepThreads::One);
 
-  // 11. Total lines, counted above.
+  // 11. Total lines.
+  uint32_t total_lines = 0;
+  for (const ReadFacts& f : facts) total_lines += f.lines;
 
   // 12-13. The graph. The records left after the pairing are freed while
   // the graph is built.
@@ -370,6 +371,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       AnalyzedFile& a = analyzed[i];
+      // What reading the file told joins its record.
       files[i].lines = facts[i].lines;
       files[i].is_entry = facts[i].is_script;
       a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
