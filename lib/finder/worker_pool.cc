@@ -64,30 +64,35 @@ void* WorkerPool::thread_main(void* self) {
   return nullptr;
 }
 
-WorkerPool::Job* WorkerPool::open_job() {
+WorkerPool::Job* WorkerPool::open_job(uint64_t last) {
   // The fewest workers first, so that no caller waits for another's job to
-  // run out; among equals the newest.
+  // run out; among equals not the job the worker just left (one worker
+  // takes turns), then the newest.
   Job* best = nullptr;
   for (auto it = jobs_.rbegin(); it != jobs_.rend(); ++it) {
-    if ((*it)->next.load(std::memory_order_relaxed) >= (*it)->count) continue;
-    if (best == nullptr || (*it)->active < best->active) best = *it;
+    Job* job = *it;
+    if (job->next.load(std::memory_order_relaxed) >= job->count) continue;
+    if (best == nullptr || job->active < best->active ||
+        (job->active == best->active && best->serial == last && job->serial != last)) {
+      best = job;
+    }
   }
   return best;
 }
 
 void WorkerPool::work() {
   std::unique_lock<std::mutex> lock(mu_);
+  uint64_t last = 0;
   while (true) {
     Job* job = nullptr;
-    wake_.wait(lock, [&] { return stop_ || (job = open_job()) != nullptr; });
+    wake_.wait(lock, [&] { return stop_ || (job = open_job(last)) != nullptr; });
     if (stop_) return;
     ++job->active;
-    const uint64_t seen = posted_.load(std::memory_order_relaxed);
     lock.unlock();
     // Items are taken one at a time from a shared counter, so a slow file
-    // never holds up a whole chunk. When a job is handed in meanwhile, the
-    // worker chooses again before taking another item of this one.
-    while (posted_.load(std::memory_order_relaxed) == seen) {
+    // never holds up a whole chunk. While another caller's job is open too,
+    // the worker chooses again after each item.
+    do {
       size_t i = job->next.fetch_add(1, std::memory_order_relaxed);
       if (i >= job->count) break;
       // An exception cannot cross back to the caller's thread; ending here
@@ -99,8 +104,9 @@ void WorkerPool::work() {
       } catch (...) {
         fatal("a worker task failed");
       }
-    }
+    } while (callers_.load(std::memory_order_relaxed) == 1);
     lock.lock();
+    last = job->serial;
     if (--job->active == 0) done_.notify_all();
   }
 }
@@ -111,12 +117,14 @@ void WorkerPool::for_each_index(size_t count, const std::function<void(size_t)>&
   job.fn = &fn;
   job.count = count;
   std::unique_lock<std::mutex> lock(mu_);
+  job.serial = ++serials_;
   jobs_.push_back(&job);
-  posted_.fetch_add(1, std::memory_order_relaxed);
+  callers_.store(jobs_.size(), std::memory_order_relaxed);
   wake_.notify_all();
   // Done when every index was taken and no worker is still inside the job.
   done_.wait(lock, [&] { return job.next.load(std::memory_order_relaxed) >= count && job.active == 0; });
   jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+  callers_.store(jobs_.size(), std::memory_order_relaxed);
 }
 
 void WorkerPool::back_pages(const void* data, size_t bytes) {

@@ -37,10 +37,11 @@ class WorkerPool {
   size_t threads() const { return threads_.size(); }
 
   // Runs fn(i) for every i in [0, count) on the pool and waits. Callers on
-  // other threads may do the same meanwhile: when a job is handed in, every
-  // worker chooses again between two tasks, taking the open job with the
-  // fewest workers (the newest among equals), so that a short job is not
-  // kept waiting until a long one runs out. Not from inside a task.
+  // other threads may do the same meanwhile: while several jobs are open,
+  // every worker chooses again after each task, taking the open job with
+  // the fewest workers, so that a short job is not kept waiting until a
+  // long one runs out (a single worker takes turns). Not from inside a
+  // task.
   void for_each_index(size_t count, const std::function<void(size_t)>& fn);
 
   // Backs [data, data + bytes) with memory now, hinted for huge pages, in
@@ -99,23 +100,25 @@ class WorkerPool {
     size_t count = 0;
     std::atomic<size_t> next{0};  // the next index to hand out
     size_t active = 0;            // workers inside it; under mu_
+    uint64_t serial = 0;          // from 1, in the order jobs are handed in
   };
 
   WorkerPool() = default;
   static void* thread_main(void* self);
   void work();
-  // The job with an index left that has the fewest workers (the newest
-  // among equals), or null. Under mu_.
-  Job* open_job();
+  // The job with an index left that has the fewest workers, or null;
+  // `last` is the serial of the job the worker left. Under mu_.
+  Job* open_job(uint64_t last);
 
   std::vector<unsigned long> threads_;  // pthread_t
   std::mutex mu_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<Job*> jobs_;  // waiting callers' jobs, oldest first; under mu_
-  // Jobs handed in so far, written under mu_: a worker reads it between two
-  // tasks to learn, without the lock, that a newer job wants it.
-  std::atomic<uint64_t> posted_{0};
+  uint64_t serials_ = 0;    // under mu_
+  // The size of jobs_, written under mu_: a worker reads it after each task
+  // to learn, without the lock, that another caller's job wants workers.
+  std::atomic<size_t> callers_{0};
   bool stop_ = false;
 };
 

@@ -90,27 +90,30 @@ TEST(WorkerPool, JobsFromTwoThreadsAtOnce) {
 }
 
 // A long job handed in after a short one does not keep the short one
-// waiting until it runs out: the workers share themselves out.
+// waiting until it runs out: the workers share themselves out, and a
+// single worker takes turns.
 TEST(WorkerPool, ALaterLongJobDoesNotStarveAnEarlierShortOne) {
-  auto pool = build_pool(2);
-  constexpr size_t kLong = 200;
-  std::atomic<size_t> long_done{0};
-  std::atomic<bool> short_started{false};
-  size_t long_done_when_short_ended = kLong;
-  std::thread beside([&] {
-    pool->for_each_index(8, [&](size_t) {
-      short_started = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  for (size_t threads : {1u, 2u}) {
+    auto pool = build_pool(threads);
+    constexpr size_t kLong = 200;
+    std::atomic<size_t> long_done{0};
+    std::atomic<bool> short_started{false};
+    size_t long_done_when_short_ended = kLong;
+    std::thread beside([&] {
+      pool->for_each_index(8, [&](size_t) {
+        short_started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      });
+      long_done_when_short_ended = long_done.load();
     });
-    long_done_when_short_ended = long_done.load();
-  });
-  while (!short_started) std::this_thread::yield();
-  pool->for_each_index(kLong, [&](size_t) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    long_done.fetch_add(1);
-  });
-  beside.join();
-  EXPECT_LT(long_done_when_short_ended, kLong / 2);
+    while (!short_started) std::this_thread::yield();
+    pool->for_each_index(kLong, [&](size_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      long_done.fetch_add(1);
+    });
+    beside.join();
+    EXPECT_LT(long_done_when_short_ended, kLong / 2) << threads;
+  }
 }
 
 TEST(WorkerPool, ThreadCount) {
