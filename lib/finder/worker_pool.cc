@@ -107,7 +107,9 @@ void WorkerPool::work() {
     } while (callers_.load(std::memory_order_relaxed) == 1);
     lock.lock();
     last = job->serial;
-    if (--job->active == 0) done_.notify_all();
+    // The caller is woken once, when its job is done, not each time a
+    // worker leaves it for another.
+    if (--job->active == 0 && job->next.load(std::memory_order_relaxed) >= job->count) done_.notify_all();
   }
 }
 

@@ -279,12 +279,14 @@ std::string relative_path_below(std::string_view path, std::string_view root) {
   PathComponents ip(path), ir(root);
   PathComponent cp, cr;
   while (ir.next(&cr)) ip.next(&cp);
+  // Once per file of a run: one allocation, and no copy for valid text.
   std::string out;
+  out.reserve(path.size());
   while (ip.next(&cp)) {
     if (!out.empty()) out += '/';
     out += cp.text;
   }
-  out = utf8_lossy(out);
+  if (!is_valid_utf8(out)) out = utf8_lossy(out);
   for (char& ch : out) {
     if (ch == '\\') ch = '/';
   }
