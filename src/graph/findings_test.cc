@@ -21,7 +21,7 @@ struct TestGraph {
   FindingTexts texts;  // what the findings' messages view
 
   std::vector<Finding> findings(const Settings& settings, WorkerPool* pool = nullptr) {
-    return collect_findings(g, settings, &texts, pool);
+    return make_all(collect_findings(g, settings, pool), &texts);
   }
 
   uint32_t file(std::string rel_path, uint32_t lines = 10) {
@@ -339,7 +339,7 @@ TEST(Findings, FiltersAndOrder) {
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
-TEST(Findings, SortKeepsReportOrderAndTies) {
+TEST(Findings, MergeKeepsReportOrderAndTies) {
   // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
   std::vector<Finding> findings;
@@ -367,11 +367,14 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
     if (a.start.line != b.start.line) return a.start.line < b.start.line;
     return a.name < b.name;
   });
-  sort_findings(&findings);
-  ASSERT_EQ(findings.size(), expected.size());
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
-  sort_findings(&findings);  // already in order
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+  // Merged in two halves: the second half's findings come after the
+  // first's among equals, as in one stable sort.
+  RunFindings run;
+  run.merge(std::vector<Finding>(findings.begin(), findings.begin() + 1000));
+  run.merge(std::vector<Finding>(findings.begin() + 1000, findings.end()));
+  std::vector<Finding> got = make_all(run, &texts);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].message, expected[i].message) << i;
 }
 
 // Everything a reporter may print of a finding, in one string.
