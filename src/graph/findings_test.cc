@@ -433,6 +433,44 @@ TEST(Findings, SameWithAndWithoutAPool) {
   ASSERT_GT(serial.size(), 5000u);
   ASSERT_EQ(serial.size(), pooled.size());
   for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+
+  // Made a part at a time, by range or by index, into a part made before.
+  RunFindings run = collect_findings(t.g, s, pool.get());
+  FindingPart part;
+  run.make(100, 2100, &part);
+  ASSERT_EQ(part.findings.size(), 2000u);
+  for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
+  std::vector<uint32_t> picked;
+  for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
+  run.make(picked, &part);
+  ASSERT_EQ(part.findings.size(), picked.size());
+  for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
+
+  // Findings made elsewhere, many with the keys of the graph's, come after
+  // those among equals, as one stable sort of all would put them.
+  std::vector<Finding> made;
+  for (size_t i = 0; i < serial.size(); i += 7) {
+    Finding f = serial[serial.size() - 1 - i];
+    f.message = "made";
+    f.language = "rust";
+    made.push_back(f);
+  }
+  std::vector<Finding> expected = serial;
+  expected.insert(expected.end(), made.begin(), made.end());
+  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
+    bool af = a.category == Category::UnusedFile;
+    bool bf = b.category == Category::UnusedFile;
+    if (af != bf) return af;
+    if (a.path != b.path) return a.path < b.path;
+    if (a.start.line != b.start.line) return a.start.line < b.start.line;
+    return a.name < b.name;
+  });
+  run.merge(made);
+  std::vector<Finding> merged = make_all(run, &t.texts);
+  ASSERT_EQ(merged.size(), expected.size());
+  for (size_t i = 0; i < merged.size(); ++i) ASSERT_EQ(describe(merged[i]), describe(expected[i])) << i;
+  EXPECT_EQ(run.brief(0).path, expected[0].path);
+  EXPECT_EQ(run.brief(merged.size() - 1).lines, expected.back().lines);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ int run_and_report(const Settings& settings) {
     return 1;
   }
   if (run.tripped) return 1;
-  if (settings.exit_code && !result.findings.size() == 0) return *settings.exit_code;
+  if (settings.exit_code && result.findings.size() > 0) return *settings.exit_code;
   return 0;
 }
 
