@@ -171,7 +171,7 @@ struct Collector {
     flags.path_in_string = path_in_string(file.rel_path, graph.string_names);
     ConfidenceResult conf = confidence(Category::UnusedFile, flags);
     if (!kept(conf, file.lines)) return;
-    out->push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
+    out->push_back({file.id, kNoSymbol, file.lines, Category::UnusedFile, tests_only, std::move(conf)});
   }
 
   // The category a declaration is reported under, or nothing when it is
@@ -246,7 +246,7 @@ struct Collector {
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
       if (!kept(conf, s.lines)) continue;
-      out->push_back({file.id, id, *c, tests_only, std::move(conf)});
+      out->push_back({file.id, id, s.lines, *c, tests_only, std::move(conf)});
     }
   }
 
@@ -334,8 +334,7 @@ FindingBrief RunFindings::brief(size_t index) const {
   const Finding* made = nullptr;
   const Pending* p = pending(index, &made);
   if (!p) return {made->path, made->lines, made->category};
-  const GraphFile& file = graph_->files[p->file];
-  return {file.rel_path, p->symbol == kNoSymbol ? file.lines : graph_->symbols[p->symbol].lines, p->category};
+  return {graph_->files[p->file].rel_path, p->lines, p->category};
 }
 
 // Each finding of the graph is made with its message at the end of the

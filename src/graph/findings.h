@@ -21,6 +21,7 @@ struct PendingFinding {
   static constexpr uint32_t kNoSymbol = UINT32_MAX;
   uint32_t file = 0;
   uint32_t symbol = kNoSymbol;  // kNoSymbol for a file finding
+  uint32_t lines = 0;           // what the summary counts, read without the symbol
   Category category = Category::UnusedFile;
   bool tests_only = false;
   ConfidenceResult conf;
