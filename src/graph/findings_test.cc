@@ -339,6 +339,16 @@ TEST(Findings, FiltersAndOrder) {
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
+// The report order: file findings first, then path, start line, name.
+bool report_order_less(const Finding& a, const Finding& b) {
+  bool af = a.category == Category::UnusedFile;
+  bool bf = b.category == Category::UnusedFile;
+  if (af != bf) return af;
+  if (a.path != b.path) return a.path < b.path;
+  if (a.start.line != b.start.line) return a.start.line < b.start.line;
+  return a.name < b.name;
+}
+
 TEST(Findings, MergeKeepsReportOrderAndTies) {
   // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
@@ -359,14 +369,7 @@ TEST(Findings, MergeKeepsReportOrderAndTies) {
     findings.push_back(std::move(f));
   }
   std::vector<Finding> expected = findings;
-  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
-    bool af = a.category == Category::UnusedFile;
-    bool bf = b.category == Category::UnusedFile;
-    if (af != bf) return af;
-    if (a.path != b.path) return a.path < b.path;
-    if (a.start.line != b.start.line) return a.start.line < b.start.line;
-    return a.name < b.name;
-  });
+  std::stable_sort(expected.begin(), expected.end(), report_order_less);
   // Merged in two halves: the second half's findings come after the
   // first's among equals, as in one stable sort.
   RunFindings run;
@@ -457,14 +460,7 @@ TEST(Findings, SameWithAndWithoutAPool) {
   }
   std::vector<Finding> expected = serial;
   expected.insert(expected.end(), made.begin(), made.end());
-  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
-    bool af = a.category == Category::UnusedFile;
-    bool bf = b.category == Category::UnusedFile;
-    if (af != bf) return af;
-    if (a.path != b.path) return a.path < b.path;
-    if (a.start.line != b.start.line) return a.start.line < b.start.line;
-    return a.name < b.name;
-  });
+  std::stable_sort(expected.begin(), expected.end(), report_order_less);
   run.merge(made);
   std::vector<Finding> merged = make_all(run, &t.texts);
   ASSERT_EQ(merged.size(), expected.size());
