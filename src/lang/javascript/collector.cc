@@ -182,7 +182,7 @@ void Collector::push_decl(uint32_t symbol, bool is_owner) {
   decl_stack_.push_back({symbol, owner});
 }
 
-std::string_view Collector::keep(std::string text) { return owned_.emplace_back(std::move(text)); }
+std::string_view Collector::keep(std::string_view text) { return owned_.copy(text); }
 
 bool Collector::is_identifier_named(NodeId id, std::string_view name) const {
   return id && ast_[id].kind == NodeKind::kIdentifierReference && ast_.name(id) == name;
@@ -194,9 +194,7 @@ void Collector::add_use(std::string_view name, uint32_t offset, UseKind kind) {
 }
 
 void Collector::add_string_name(std::string_view name) {
-  if (string_name_set_.contains(name)) return;
-  string_name_set_.insert(name);
-  string_names.push_back(name);
+  if (string_name_set_.insert(name)) string_names.push_back(name);
 }
 
 bool Collector::enter_node(NodeId id, const Node& n, NodeId parent) {

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -25,6 +24,8 @@
 #include "lang/javascript/ast.h"
 #include "lang/javascript/offset_map.h"
 #include "finder/position_cursor.h"
+#include "lang/name_map.h"
+#include "lang/name_text.h"
 #include "lang/records.h"
 
 namespace vrn {
@@ -141,7 +142,7 @@ class Collector {
   std::string_view member_key_name(const js::Node& member);
   std::optional<std::string_view> static_name(js::NodeId key);
   bool is_identifier_named(js::NodeId id, std::string_view name) const;
-  std::string_view keep(std::string text);
+  std::string_view keep(std::string_view text);
 
   const js::Ast& ast_;
   CollectorOutput out_;
@@ -154,8 +155,8 @@ class Collector {
   // what they read (only when the class itself is an owner).
   std::vector<bool> class_owner_stack_;
   std::unordered_set<uint32_t> consumed_requires_;
-  std::unordered_set<std::string_view> string_name_set_;
-  std::deque<std::string> owned_;  // built names that the results point into
+  NameMap string_name_set_;
+  NameText owned_;  // built names that the results point into
 };
 
 // The name a number literal gives as a property key: its value printed as
