@@ -42,6 +42,13 @@ class NameMap {
   // Adds `name` (value 0); whether it was not there.
   bool insert(std::string_view name) { return try_emplace(name, 0).second; }
 
+  // Room for `n` names without growing.
+  void reserve(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
+
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
 
@@ -53,9 +60,10 @@ class NameMap {
     bool used = false;
   };
   size_t mask() const { return slots_.size() - 1; }
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+  void rehash(size_t size) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    slots_.assign(size, Slot{});
     for (const Slot& s : old) {
       if (!s.used) continue;
       size_t i = short_text_hash(s.key) & mask();

@@ -81,9 +81,13 @@ struct ExportMark {
 };
 
 void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) {
+  if (record.local_export_entries.empty()) return;
   std::vector<ExportMark> marks;
+  marks.reserve(record.local_export_entries.size());
   OffsetMap by_offset;
+  by_offset.reserve(record.local_export_entries.size());
   NameMap by_name;
+  by_name.reserve(record.local_export_entries.size());
   for (const js::ExportEntry& e : record.local_export_entries) {
     if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
     std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;

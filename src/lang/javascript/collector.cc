@@ -171,6 +171,9 @@ Collector::Collector(const js::Ast& ast, CollectorOutput output, const OffsetMap
       symbol_by_offset_(symbol_by_offset),
       export_specifier_offsets_(export_specifier_offsets) {
   decl_stack_.reserve(32);
+  // Most files name a few modules and strings: room for those at once.
+  string_names.reserve(16);
+  imports.reserve(8);
   // Files have about one use for every four or five nodes.
   out_.uses->reserve(out_.uses->size() + ast.size() / 3);
 }

@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "finder/line_index.h"
@@ -83,7 +82,7 @@ class Collector {
   std::vector<PendingImport> imports;
   std::vector<CommonJsExport> commonjs_exports;
   std::vector<std::string_view> string_names;  // without repeats, in walk order
-  std::unordered_set<uint32_t> skipped_references;
+  OffsetSet skipped_references;
   bool dynamic = false;
 
  private:
@@ -154,7 +153,7 @@ class Collector {
   // One entry per class being walked, named or not: whether its members own
   // what they read (only when the class itself is an owner).
   std::vector<bool> class_owner_stack_;
-  std::unordered_set<uint32_t> consumed_requires_;
+  OffsetSet consumed_requires_;
   NameMap string_name_set_;
   NameText owned_;  // built names that the results point into
 };

@@ -9,6 +9,9 @@ void append_module_imports(const js::ModuleRecord& record, std::string_view text
                            const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
                            NameText* names) {
   NameMap seen;
+  out->reserve(out->size() + record.import_entries.size() + record.indirect_export_entries.size() +
+               record.star_export_entries.size() + record.requested_modules.size() +
+               record.dynamic_imports.size());
   auto add = [&](std::string_view specifier, ImportKind kind, std::string_view name, uint32_t at, bool type_only) {
     Import& im = out->emplace_back();
     im.specifier = specifier;

@@ -187,6 +187,36 @@ ModuleRecord build_module_record(const Ast& ast, const std::vector<NodeId>& dyna
   ModuleRecord rec;
   Builder b(ast, &rec);
   if (NodeId root = ast.root()) {
+    // The lists sized once from a count of the statements (each grows a few
+    // times over otherwise, in files that are mostly imports).
+    size_t requests = 0, imports = 0, exports = 0;
+    for (NodeId s = ast[root].a; s; s = ast[s].next) {
+      const Node& n = ast[s];
+      switch (n.kind) {
+        case NodeKind::kImportDeclaration:
+          ++requests;
+          for (NodeId spec = n.a; spec; spec = ast[spec].next) ++imports;
+          break;
+        case NodeKind::kExportAllDeclaration:
+        case NodeKind::kTSImportEqualsDeclaration:
+          ++requests;
+          ++exports;
+          break;
+        case NodeKind::kExportNamedDeclaration:
+          if (n.c) ++requests;
+          ++exports;
+          break;
+        case NodeKind::kExportDefaultDeclaration:
+          ++exports;
+          break;
+        default:
+          break;
+      }
+    }
+    rec.requested_modules.reserve(requests);
+    rec.module_requests.reserve(requests);
+    rec.import_entries.reserve(imports);
+    rec.local_export_entries.reserve(exports);
     for (NodeId s = ast[root].a; s; s = ast[s].next) {
       const Node& n = ast[s];
       switch (n.kind) {

@@ -467,12 +467,13 @@ Semantic analyze_scopes(const Ast& ast, SourceType type) {
   // also declares names that are no binding identifiers (enum members...).
   out.references.reserve(ast.reference_count());
   out.symbols.reserve(ast.binding_count());
+  // About one scope for every two or three bindings (functions with their
+  // parameters, blocks, classes); the tables live only while one file is
+  // analysed, so they are not trimmed afterwards.
+  out.scopes.reserve(16 + ast.binding_count() / 2);
   Binder binder(ast, type, &out);
   walk(ast, ast.root(), binder);
   binder.resolve();
-  // Tables that outgrew their first size leave up to half of it unused.
-  if (out.symbols.capacity() - out.symbols.size() > out.symbols.size() / 8) out.symbols.shrink_to_fit();
-  if (out.scopes.capacity() - out.scopes.size() > out.scopes.size() / 8) out.scopes.shrink_to_fit();
   return out;
 }
 
