@@ -87,6 +87,14 @@ struct WordTable {
 
 constexpr WordTable kWordTable;
 
+// For each first byte, a bit per length of the words that start with it:
+// most identifiers are turned away by that alone.
+constexpr std::array<uint16_t, 256> kWordLengths = [] {
+  std::array<uint16_t, 256> t{};
+  for (const Word& w : kWords) t[static_cast<unsigned char>(w.text[0])] |= static_cast<uint16_t>(1u << w.text.size());
+  return t;
+}();
+
 // Character classes of ASCII bytes.
 enum : uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kTrivia = 16 };
 
@@ -131,9 +139,12 @@ bool id_part_cp(char32_t cp) {
 
 Tok keyword_kind(std::string_view w) {
   if (w.size() < 2 || w.size() > 11) return Tok::kIdentifier;
+  if (!(kWordLengths[static_cast<unsigned char>(w[0])] & (1u << w.size()))) return Tok::kIdentifier;
   uint32_t h = word_hash(w.data(), w.size());
   while (!kWordTable.slots[h].text.empty()) {
-    if (kWordTable.slots[h].text == w) return kWordTable.slots[h].kind;
+    const std::string_view text = kWordTable.slots[h].text;
+    if (text.size() == w.size() && text[0] == w[0] && std::memcmp(text.data(), w.data(), w.size()) == 0)
+      return kWordTable.slots[h].kind;
     h = (h + 1) & (kTableSize - 1);
   }
   return Tok::kIdentifier;
