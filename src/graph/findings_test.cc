@@ -21,7 +21,7 @@ struct TestGraph {
   FindingTexts texts;  // what the findings' messages view
 
   std::vector<Finding> findings(const Settings& settings, WorkerPool* pool = nullptr) {
-    return collect_findings(g, settings, &texts, pool);
+    return make_all(collect_findings(g, settings, pool), &texts);
   }
 
   uint32_t file(std::string rel_path, uint32_t lines = 10) {
@@ -339,7 +339,17 @@ TEST(Findings, FiltersAndOrder) {
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
-TEST(Findings, SortKeepsReportOrderAndTies) {
+// The report order: file findings first, then path, start line, name.
+bool report_order_less(const Finding& a, const Finding& b) {
+  bool af = a.category == Category::UnusedFile;
+  bool bf = b.category == Category::UnusedFile;
+  if (af != bf) return af;
+  if (a.path != b.path) return a.path < b.path;
+  if (a.start.line != b.start.line) return a.start.line < b.start.line;
+  return a.name < b.name;
+}
+
+TEST(Findings, MergeKeepsReportOrderAndTies) {
   // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
   std::vector<Finding> findings;
@@ -359,19 +369,15 @@ TEST(Findings, SortKeepsReportOrderAndTies) {
     findings.push_back(std::move(f));
   }
   std::vector<Finding> expected = findings;
-  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
-    bool af = a.category == Category::UnusedFile;
-    bool bf = b.category == Category::UnusedFile;
-    if (af != bf) return af;
-    if (a.path != b.path) return a.path < b.path;
-    if (a.start.line != b.start.line) return a.start.line < b.start.line;
-    return a.name < b.name;
-  });
-  sort_findings(&findings);
-  ASSERT_EQ(findings.size(), expected.size());
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
-  sort_findings(&findings);  // already in order
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+  std::stable_sort(expected.begin(), expected.end(), report_order_less);
+  // Merged in two halves: the second half's findings come after the
+  // first's among equals, as in one stable sort.
+  RunFindings run;
+  run.merge(std::vector<Finding>(findings.begin(), findings.begin() + 1000));
+  run.merge(std::vector<Finding>(findings.begin() + 1000, findings.end()));
+  std::vector<Finding> got = make_all(run, &texts);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].message, expected[i].message) << i;
 }
 
 // Everything a reporter may print of a finding, in one string.
@@ -430,6 +436,37 @@ TEST(Findings, SameWithAndWithoutAPool) {
   ASSERT_GT(serial.size(), 5000u);
   ASSERT_EQ(serial.size(), pooled.size());
   for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+
+  // Made a part at a time, by range or by index, into a part made before.
+  RunFindings run = collect_findings(t.g, s, pool.get());
+  FindingPart part;
+  run.make(100, 2100, &part);
+  ASSERT_EQ(part.findings.size(), 2000u);
+  for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
+  std::vector<uint32_t> picked;
+  for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
+  run.make(picked, &part);
+  ASSERT_EQ(part.findings.size(), picked.size());
+  for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
+
+  // Findings made elsewhere, many with the keys of the graph's, come after
+  // those among equals, as one stable sort of all would put them.
+  std::vector<Finding> made;
+  for (size_t i = 0; i < serial.size(); i += 7) {
+    Finding f = serial[serial.size() - 1 - i];
+    f.message = "made";
+    f.language = "rust";
+    made.push_back(f);
+  }
+  std::vector<Finding> expected = serial;
+  expected.insert(expected.end(), made.begin(), made.end());
+  std::stable_sort(expected.begin(), expected.end(), report_order_less);
+  run.merge(made);
+  std::vector<Finding> merged = make_all(run, &t.texts);
+  ASSERT_EQ(merged.size(), expected.size());
+  for (size_t i = 0; i < merged.size(); ++i) ASSERT_EQ(describe(merged[i]), describe(expected[i])) << i;
+  EXPECT_EQ(run.brief(0).path, expected[0].path);
+  EXPECT_EQ(run.brief(merged.size() - 1).lines, expected.back().lines);
 }
 
 }  // namespace
