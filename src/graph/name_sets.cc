@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "graph/module_graph.h"
+#include "graph/name_numbers.h"
 
 namespace vrn {
 
@@ -50,25 +51,44 @@ NameSetParts name_set_parts(ModuleGraph* g) {
     parts.first.push_back([g, use_names, r] {
       UseNames& out = (*use_names)[r];
       const auto [begin, end] = range(g->uses.part_count(), r);
+      // The same few names are read over and over: each is looked up in a
+      // flat table, and only the distinct ones go to the shards.
+      NameNumbers member, string;
       for (size_t p = begin; p < end; ++p) {
         for (const NameUse& use : g->uses.part(p)) {
           if (use.kind == UseKind::Member) {
-            out.member[ShardedNames::shard_of(use.name)].insert(use.name);
+            member.add(use.name);
           } else if (use.kind == UseKind::StringLiteral) {
-            out.string[ShardedNames::shard_of(use.name)].insert(use.name);
+            string.add(use.name);
           }
         }
       }
+      for (std::string_view name : member.names()) out.member[ShardedNames::shard_of(name)].insert(name);
+      for (std::string_view name : string.names()) out.string[ShardedNames::shard_of(name)].insert(name);
     });
     parts.first.push_back([g, declared, r] {
       Declared& out = (*declared)[r];
       const auto [begin, end] = range(g->symbols.size(), r);
+      // Per distinct name: the first file declaring it, and whether another does.
+      NameNumbers names;
+      std::vector<uint32_t> first_file;
+      std::vector<uint8_t> in_another;
       for (size_t i = begin; i < end; ++i) {
         const Symbol& s = g->symbols[i];
         if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
-        const size_t shard = ShardedNames::shard_of(s.name);
-        auto [it, added] = out.first_file[shard].try_emplace(s.name, s.file);
-        if (!added && it->second != s.file) out.ambiguous[shard].insert(s.name);
+        const auto [n, added] = names.add(s.name);
+        if (added) {
+          first_file.push_back(s.file);
+          in_another.push_back(0);
+        } else if (first_file[n] != s.file) {
+          in_another[n] = 1;
+        }
+      }
+      for (uint32_t n = 0; n < names.size(); ++n) {
+        const std::string_view name = names.names()[n];
+        const size_t shard = ShardedNames::shard_of(name);
+        out.first_file[shard].emplace(name, first_file[n]);
+        if (in_another[n]) out.ambiguous[shard].insert(name);
       }
     });
   }
