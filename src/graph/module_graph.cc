@@ -131,32 +131,45 @@ void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
     if (error) fatal(*error);
   }
 
-  // The lists of one kind are joined side by side with the others.
+  // The lists of one kind are joined side by side with the others, the
+  // tables that index them written in parts of the files after.
+  std::vector<std::vector<Symbol>*> symbol_parts(file_count);
+  std::vector<std::vector<Import>*> import_parts(file_count);
+  std::vector<std::vector<NameUse>*> use_parts(file_count);
+  for (size_t fi = 0; fi < file_count; ++fi) {
+    symbol_parts[fi] = &input[fi].analysis.symbols;
+    import_parts[fi] = &input[fi].analysis.imports;
+    use_parts[fi] = &input[fi].analysis.uses;
+  }
   side_by_side(pool, {
       {"join files", [&] {
-         g->files.reserve(file_count);
-         g->file_symbols.reserve(file_count);
-         g->names.reserve(file_count);
-         for (size_t fi = 0; fi < file_count; ++fi) {
-           g->files.push_back(std::move(input[fi].file));
-           const uint32_t end = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
-           g->file_symbols.emplace_back(bases[fi], end);
-           g->names.push_back(std::move(input[fi].analysis.names));
-         }
+         resize_populated(&g->files, file_count);
+         g->file_symbols.resize(file_count);
+         g->names.resize(file_count);
        }},
       {"join symbols", [&] {
          g->symbols.reserve(file_count, symbols);
-         for (AnalyzedFile& a : input) g->symbols.add_part(std::move(a.analysis.symbols));
+         g->symbols.add_parts_unindexed(symbol_parts);
        }},
       {"join imports", [&] {
          // One part more for the files that Glob imports match.
          g->imports.reserve(file_count + 1, imports);
-         for (AnalyzedFile& a : input) g->imports.add_part(std::move(a.analysis.imports));
+         g->imports.add_parts_unindexed(import_parts);
        }},
       {"join uses", [&] {
          g->uses.reserve(file_count, 0);
-         for (AnalyzedFile& a : input) g->uses.add_part(std::move(a.analysis.uses));
+         g->uses.add_parts_unindexed(use_parts);
        }},
+  });
+  for_each_part(pool, file_count, kFiles, [&](size_t, size_t begin, size_t end) {
+    for (size_t fi = begin; fi < end; ++fi) {
+      g->files[fi] = std::move(input[fi].file);
+      const uint32_t last = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
+      g->file_symbols[fi] = {bases[fi], last};
+      g->names[fi] = std::move(input[fi].analysis.names);
+    }
+    g->symbols.index_parts(begin, end);
+    g->imports.index_parts(begin, end);
   });
 }
 
