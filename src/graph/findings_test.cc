@@ -340,38 +340,42 @@ TEST(Findings, FiltersAndOrder) {
 }
 
 TEST(Findings, SortKeepsReportOrderAndTies) {
-  // Random findings with many equal keys: the order must be the stable
+  // Random findings with many equal keys, paths shuffled, or grouped file
+  // after file in path order as collected: the order must be the stable
   // order of (file finding first, path, start line, name).
-  std::vector<Finding> findings;
-  FindingTexts texts;
-  uint32_t seed = 7;
-  auto next = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (uint32_t i = 0; i < 2000; ++i) {
-    Finding f;
-    f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
-    f.path = texts.keep(std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts"));
-    f.start.line = next(6);
-    f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
-    f.message = texts.keep(std::to_string(i));  // tells equal findings apart
-    findings.push_back(std::move(f));
+  for (bool grouped : {false, true}) {
+    std::vector<Finding> findings;
+    FindingTexts texts;
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (uint32_t i = 0; i < 2000; ++i) {
+      Finding f;
+      f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
+      const uint32_t file = grouped ? i / 40 : next(10);  // grouped: runs of 40, past the short-run sort
+      f.path = texts.keep(std::string(1, static_cast<char>('a' + file / 2)) + (file % 2 ? "/x.ts" : ".ts"));
+      f.start.line = next(6);
+      f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
+      f.message = texts.keep(std::to_string(i));  // tells equal findings apart
+      findings.push_back(std::move(f));
+    }
+    std::vector<Finding> expected = findings;
+    std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
+      bool af = a.category == Category::UnusedFile;
+      bool bf = b.category == Category::UnusedFile;
+      if (af != bf) return af;
+      if (a.path != b.path) return a.path < b.path;
+      if (a.start.line != b.start.line) return a.start.line < b.start.line;
+      return a.name < b.name;
+    });
+    sort_findings(&findings);
+    ASSERT_EQ(findings.size(), expected.size());
+    for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+    sort_findings(&findings);  // already in order
+    for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
   }
-  std::vector<Finding> expected = findings;
-  std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
-    bool af = a.category == Category::UnusedFile;
-    bool bf = b.category == Category::UnusedFile;
-    if (af != bf) return af;
-    if (a.path != b.path) return a.path < b.path;
-    if (a.start.line != b.start.line) return a.start.line < b.start.line;
-    return a.name < b.name;
-  });
-  sort_findings(&findings);
-  ASSERT_EQ(findings.size(), expected.size());
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
-  sort_findings(&findings);  // already in order
-  for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
 }
 
 // Everything a reporter may print of a finding, in one string.
@@ -389,47 +393,52 @@ std::string describe(const Finding& f) {
 
 TEST(Findings, SameWithAndWithoutAPool) {
   // Enough files and findings for many parts, paths out of order and
-  // repeated, and equal (path, line, name) keys whose order must hold.
-  TestGraph t;
-  uint32_t seed = 11;
-  auto next = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (uint32_t i = 0; i < 1500; ++i) {
-    uint32_t f = t.file("src/d" + std::to_string(next(40)) + "/m" + std::to_string(next(30)) + ".ts", 1 + next(50));
-    const uint32_t shape = next(8);
-    if (shape == 0) continue;  // unreached: a file finding
-    t.reach_file(f, shape != 1);  // 1: only tests reach it
-    if (shape == 2) t.f(f).is_test = true;
-    if (shape == 3) t.f(f).dynamic = true;
-    uint32_t cls = t.symbol(std::string(1, static_cast<char>('A' + next(5))), SymbolKind::Class, kTop, "C", {}, 2);
-    t.reach_symbol(cls, next(2) == 0);
-    for (uint32_t k = 0, n = next(12); k < n; ++k) {
-      const uint32_t line = 1 + next(4);
-      const std::string name(1, static_cast<char>('p' + next(3)));
-      switch (next(5)) {
-        case 0: t.symbol(name, SymbolKind::Import, kTop, {}, {}, line); break;
-        case 1: t.symbol(name, SymbolKind::Function, kTop, name, {}, line); break;
-        case 2: t.symbol(name, SymbolKind::Variable, kTop, "other", {}, line); break;
-        case 3: t.symbol(name, SymbolKind::Method, 0, {}, cls, line); break;
-        default: t.reach_symbol(t.symbol(name, SymbolKind::Function, kTop, {}, {}, line), next(2) == 0); break;
+  // repeated, or in order as the pipeline gives them, and equal (path,
+  // line, name) keys whose order must hold.
+  for (uint32_t files : {1500u, 6000u}) {
+    TestGraph t;
+    uint32_t seed = 11;
+    auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (uint32_t i = 0; i < files; ++i) {
+      const std::string path = files == 1500 ? "src/d" + std::to_string(next(40)) + "/m" + std::to_string(next(30))
+                                             : "src/f" + std::to_string(100000 + i);
+      uint32_t f = t.file(path + ".ts", 1 + next(50));
+      const uint32_t shape = next(8);
+      if (shape == 0) continue;  // unreached: a file finding
+      t.reach_file(f, shape != 1);  // 1: only tests reach it
+      if (shape == 2) t.f(f).is_test = true;
+      if (shape == 3) t.f(f).dynamic = true;
+      uint32_t cls = t.symbol(std::string(1, static_cast<char>('A' + next(5))), SymbolKind::Class, kTop, "C", {}, 2);
+      t.reach_symbol(cls, next(2) == 0);
+      for (uint32_t k = 0, n = next(12); k < n; ++k) {
+        const uint32_t line = 1 + next(4);
+        const std::string name(1, static_cast<char>('p' + next(3)));
+        switch (next(5)) {
+          case 0: t.symbol(name, SymbolKind::Import, kTop, {}, {}, line); break;
+          case 1: t.symbol(name, SymbolKind::Function, kTop, name, {}, line); break;
+          case 2: t.symbol(name, SymbolKind::Variable, kTop, "other", {}, line); break;
+          case 3: t.symbol(name, SymbolKind::Method, 0, {}, cls, line); break;
+          default: t.reach_symbol(t.symbol(name, SymbolKind::Function, kTop, {}, {}, line), next(2) == 0); break;
+        }
       }
     }
-  }
-  t.g.string_names = {"q"};
-  t.g.ambiguous_names = {"r"};
+    t.g.string_names = {"q"};
+    t.g.ambiguous_names = {"r"};
 
-  std::string err;
-  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
-  ASSERT_TRUE(pool) << err;
-  Settings s = all_categories();
-  s.include_tests = true;
-  std::vector<Finding> serial = t.findings(s);
-  std::vector<Finding> pooled = t.findings(s, pool.get());
-  ASSERT_GT(serial.size(), 5000u);
-  ASSERT_EQ(serial.size(), pooled.size());
-  for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+    std::string err;
+    std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+    ASSERT_TRUE(pool) << err;
+    Settings s = all_categories();
+    s.include_tests = true;
+    std::vector<Finding> serial = t.findings(s);
+    std::vector<Finding> pooled = t.findings(s, pool.get());
+    ASSERT_GT(serial.size(), 5000u);
+    ASSERT_EQ(serial.size(), pooled.size());
+    for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+  }
 }
 
 }  // namespace

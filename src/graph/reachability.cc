@@ -135,7 +135,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       ImportRange& range = (*import_ranges)[r];
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
-      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+      const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
+      file_imports->reserve_range(r, end - begin);
+      for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
@@ -244,6 +246,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     const auto last = static_cast<uint32_t>(symbol_count * (r + 1) / kSymbolRanges);
     parts.push_back([&graph, member_ranges, children, r, first, last] {
       MemberRange& range = (*member_ranges)[r];
+      children->reserve_range(r, last - first);
       NameNumbers number;
       for (uint32_t id = first; id < last; ++id) {
         const Symbol& s = graph.symbols[id];
