@@ -17,6 +17,7 @@
 #include "finder/glob.h"
 #include "finder/open_at.h"
 #include "finder/walker.h"
+#include "finder/worker_pool.h"
 #include "support/path.h"
 #include "support/utf8.h"
 
@@ -216,37 +217,19 @@ std::string joined(const std::string& canonical_root, std::string_view below) {
   return path;
 }
 
-// Runs fn(0) .. fn(n - 1) on n threads, the calling thread being one; the
-// parts of threads that cannot start run on the calling thread.
-template <typename Fn>
-void on_threads(size_t n, const Fn& fn) {
-  std::vector<std::thread> others;
-  others.reserve(n);
-  size_t started = 1;
-  for (; started < n; ++started) {
-    try {
-      others.emplace_back([&fn, started] { fn(started); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  for (size_t i = started; i < n; ++i) fn(i);
-  if (n > 0) fn(0);
-  for (std::thread& t : others) t.join();
-}
-
 // Appends the files of one root in display-path order: each thread's list
 // is sorted on its own thread, then the lists are merged in parts side by
 // side, each part building its SourceFiles. A path is found once, so the
 // parts can split the lists at paths drawn from all of them: a part merges
 // the range of each list between two such paths, and its files follow those
 // of the parts before it.
-void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_root, std::vector<SourceFile>* out) {
+void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_root, std::vector<SourceFile>* out,
+                   WorkerPool* pool) {
   const size_t k = found.size();
   auto less = [](const ThreadFinds& list) {
     return [&list](const Found& a, const Found& b) { return path_less(list.below(a), list.below(b)); };
   };
-  on_threads(k, [&](size_t t) { std::sort(found[t].files.begin(), found[t].files.end(), less(found[t])); });
+  run_side_by_side(pool, k, [&](size_t t) { std::sort(found[t].files.begin(), found[t].files.end(), less(found[t])); });
 
   // The parts' bounds: paths at even steps through each list, sorted; then
   // every list's first position at or after each bound.
@@ -281,7 +264,7 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
 
   const size_t base = out->size();
   out->resize(base + first[parts]);
-  on_threads(parts, [&](size_t p) {
+  run_side_by_side(pool, parts, [&](size_t p) {
     // Merge: a heap of the lists' heads within the part.
     std::vector<size_t> pos = bounds[p];
     const std::vector<size_t>& stop = bounds[p + 1];
@@ -338,7 +321,7 @@ std::optional<std::string> detect_format(const fs::path& path, const std::vector
   return std::string(*f);
 }
 
-std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record) {
+std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record, WorkerPool* pool) {
   IgnoreGlobs ignore = ignore_globs(options.ignore);
   WalkOptions walk_options;
   walk_options.hidden = true;
@@ -410,8 +393,8 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record)
         visit(sink, item);
         return WalkAction::Continue;
       });
-    });
-    append_sorted(found, canonical.native(), &out);
+    }, pool);
+    append_sorted(found, canonical.native(), &out, pool);
     if (record) {
       for (ThreadFinds& list : found) {
         for (auto& [below, names] : list.listings) {

@@ -17,6 +17,8 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
+class WorkerPool;
+
 // Format name -> extensions (or whole file names), searched in key order.
 using FormatMap = std::map<std::string, std::vector<std::string>>;
 
@@ -54,8 +56,9 @@ struct WalkRecord {
 // Every source file under the roots, sorted: files reached without a link
 // first, each group by display path (component by component); a file whose
 // real path was already reported is left out. With `record`, what the walk
-// saw besides is kept there too.
-std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record = nullptr);
+// saw besides is kept there too. With a pool of enough threads, the walk
+// and the sorting run on it instead of threads of their own.
+std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record = nullptr, WorkerPool* pool = nullptr);
 
 // The format of a file: file-name map, extension map, built-in table, then
 // the "#!" first line for extensions the table does not know.

@@ -34,6 +34,7 @@
 
 #include "finder/gitignore.h"
 #include "finder/open_at.h"
+#include "finder/worker_pool.h"
 #include "support/file.h"
 #include "support/path.h"
 
@@ -449,21 +450,11 @@ void run_sequential(Worker* worker, DirWork root) {
   walk_loop(&scheduler, worker);
 }
 
-void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root) {
+void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root, WorkerPool* pool) {
   Scheduler scheduler(std::move(root));
-  auto loop = [&scheduler](Worker* worker) { walk_loop(&scheduler, worker); };
-  std::vector<std::thread> threads;
-  threads.reserve(workers.size() - 1);
-  for (size_t i = 1; i < workers.size(); ++i) {
-    // Out of threads or memory: the walk goes on with the threads it has.
-    try {
-      threads.emplace_back(loop, workers[i].get());
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  loop(workers[0].get());
-  for (std::thread& t : threads) t.join();
+  // A loop that finds the walk over returns at once, so the loops may run
+  // one after the other on a thread.
+  run_side_by_side(pool, workers.size(), [&](size_t i) { walk_loop(&scheduler, workers[i].get()); });
 }
 
 }  // namespace
@@ -478,7 +469,7 @@ size_t default_walk_threads() {
 }
 
 void walk_parallel(const fs::path& root, const WalkOptions& options, size_t threads,
-                   const std::function<WalkVisitor()>& make_visitor) {
+                   const std::function<WalkVisitor()>& make_visitor, WorkerPool* pool) {
   std::string text = root.native();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   if (text.empty()) return;
@@ -512,7 +503,7 @@ void walk_parallel(const fs::path& root, const WalkOptions& options, size_t thre
   if (workers.size() == 1) {
     run_sequential(workers[0].get(), std::move(top));
   } else {
-    run_parallel(workers, std::move(top));
+    run_parallel(workers, std::move(top), pool);
   }
 }
 

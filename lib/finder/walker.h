@@ -27,6 +27,8 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
+class WorkerPool;
+
 struct WalkEntry {
   fs::path path;        // the root as given, joined with the path below it
   size_t depth = 0;     // 0 for the root itself
@@ -89,8 +91,8 @@ size_t default_walk_threads();
 // once per walking thread before the walk starts; each visitor is then used
 // by its thread only. The order of visits is not defined; the call returns
 // when the walk is over. `options.filter`, when set, is asked before the
-// visitor.
+// visitor. With a pool of at least `threads` threads, the walk runs on it.
 void walk_parallel(const fs::path& root, const WalkOptions& options, size_t threads,
-                   const std::function<WalkVisitor()>& make_visitor);
+                   const std::function<WalkVisitor()>& make_visitor, WorkerPool* pool = nullptr);
 
 }  // namespace vrn

@@ -138,4 +138,25 @@ std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers) {
   fatal("could not build the worker pool: " + second);
 }
 
+void run_side_by_side(WorkerPool* pool, size_t n, const std::function<void(size_t)>& fn) {
+  if (n == 0) return;
+  if (pool != nullptr && pool->threads() >= n) {
+    pool->for_each_index(n, fn);
+    return;
+  }
+  std::vector<std::thread> others;
+  others.reserve(n);
+  size_t started = 1;
+  for (; started < n; ++started) {
+    try {
+      others.emplace_back([&fn, started] { fn(started); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (size_t i = started; i < n; ++i) fn(i);
+  fn(0);
+  for (std::thread& t : others) t.join();
+}
+
 }  // namespace vrn

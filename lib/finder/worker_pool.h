@@ -112,4 +112,12 @@ size_t default_thread_count();
 // count; a second failure is a fatal internal error.
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
 
+// Runs fn(0) .. fn(n - 1) side by side and waits: on `pool` when it has at
+// least n threads (a thread started and stopped costs about half a
+// millisecond on some machines), else on threads of their own, the calling
+// thread being one; the parts whose thread cannot start run on the calling
+// thread. fn must not wait for another part, as the pool may run two parts
+// one after the other on one thread.
+void run_side_by_side(WorkerPool* pool, size_t n, const std::function<void(size_t)>& fn);
+
 }  // namespace vrn

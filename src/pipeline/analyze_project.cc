@@ -146,11 +146,6 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   // walks by the same rules as the entry scan's own walk would.
   const bool walk_finds_build_files = !settings.follow_symlinks && !settings.no_gitignore;
   if (walk_finds_build_files) find.also_find = is_scanned_build_file;
-  WalkRecord walked;
-  std::vector<SourceFile> sources = discover(find, &walked);
-  timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
-
-  // 3-5. Load on the pool, then order by relative path.
   std::unique_ptr<WorkerPool> own_pool;
   WorkerPool* pool = given_pool;
   if (pool == nullptr) {
@@ -158,6 +153,12 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
     pool = own_pool.get();
     timer.step("start pool", StepThreads::One, std::to_string(pool->threads()) + " threads");
   }
+  // The walk runs on the pool's threads when it has enough of them.
+  WalkRecord walked;
+  std::vector<SourceFile> sources = discover(find, &walked, pool);
+  timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
+
+  // 3-5. Load on the pool, then order by relative path.
   std::vector<std::optional<LoadedFile>> loaded_or_not =
       pool->map(std::move(sources), [&](SourceFile&& source) { return load_file(std::move(source), roots); });
   if constexpr (StepTimer::kOn) {
