@@ -61,12 +61,31 @@ bool sort_each_file(WorkerPool* pool, std::vector<Item>* items, const Less& less
   auto group = [](const Item& item) { return item.key >> 32; };  // file-first bit and path rank
   auto file_finding = [](const Item& item) { return (item.key >> 63) == 0; };
   uint64_t last_file = 0, last_declaration = 0;
+  size_t file_findings = 0;
+  bool file_after_declaration = false;
   for (const Item& item : v) {
-    uint64_t& last = file_finding(item) ? last_file : last_declaration;
+    const bool file = file_finding(item);
+    uint64_t& last = file ? last_file : last_declaration;
     if (group(item) < last) return false;
     last = group(item);
+    file_after_declaration = file_after_declaration || (file && last_declaration != 0);
+    file_findings += file;
   }
-  std::stable_partition(v.begin(), v.end(), file_finding);
+  // File findings first, each kind in its order: the few file findings are
+  // set aside while the declarations move back over their places.
+  if (file_after_declaration) {
+    std::vector<Item> files;
+    files.reserve(file_findings);
+    size_t to = v.size();
+    for (size_t i = v.size(); i-- > 0;) {
+      if (file_finding(v[i])) {
+        files.push_back(v[i]);
+      } else {
+        v[--to] = v[i];
+      }
+    }
+    std::reverse_copy(files.begin(), files.end(), v.begin());
+  }
   // Each part sorts the files whose findings start in it.
   constexpr size_t kItemsPerPart = size_t{1} << 14;
   for_each_part(pool, v.size(), kItemsPerPart, [&](size_t, size_t begin, size_t end) {
