@@ -67,6 +67,7 @@ void ImportersByName::sort_files(uint32_t begin, uint32_t end) {
   for (uint32_t f = begin; f < end; ++f) {
     Entry* first = entries.data() + start[f];
     Entry* last = entries.data() + start[f + 1];
+    if (last - first < 2) continue;
     // Most files are imported a few times: those are sorted in place.
     if (last - first <= 16) {
       for (Entry* i = first + 1; i < last; ++i) {
