@@ -9,7 +9,7 @@
 
 namespace vrn {
 
-std::string ai_text(std::span<const Finding> findings, const Summary& summary, size_t limit) {
+std::string ai_text(const FindingList& findings, const Summary& summary, size_t limit) {
   std::string out;
   if (findings.empty()) {
     out = "velko: no dead code found in " + std::to_string(summary.files) + " files.\n";
@@ -19,9 +19,9 @@ std::string ai_text(std::span<const Finding> findings, const Summary& summary, s
   out +=
       "Confidence is 0-100; anything below 90 has a listed reason it may be wrong. Verify a finding before "
       "deleting the code.\n";
-  size_t shown = std::min(findings.size(), limit);
-  for (size_t i = 0; i < shown; ++i) {
-    const Finding& f = findings[i];
+  FindingPart part;
+  findings.make(0, std::min(findings.size(), limit), &part);
+  for (const Finding& f : part.findings) {
     out += category_key(f.category);
     out += ' ';
     append_visible(&out, location_text(f));
@@ -40,7 +40,7 @@ namespace {
 
 class AiReporter final : public Reporter {
  public:
-  ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
+  ReportResult report(const FindingList& findings, const ReportContext& context, const fs::path&) override {
     return print_console_text(ai_text(findings, context.summary, limit_));
   }
   std::string_view name() const override { return "ai"; }

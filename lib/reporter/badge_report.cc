@@ -47,7 +47,7 @@ std::string badge_svg(size_t finding_count) {
 
 constinit const ReportFile kBadgeFile = {
     "badge", "velko-badge.svg", "Dead code badge",
-    [](std::span<const Finding> findings, const ReportContext&, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext&, std::string_view, const TextSink& sink) {
       return sink(badge_svg(findings.size()));
     }};
 

@@ -44,19 +44,19 @@ void codeclimate_issue(std::string* text, const Finding& f) {
 
 }  // namespace
 
-bool write_codeclimate_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+bool write_codeclimate_report(const FindingList& findings, WorkerPool* pool, const TextSink& sink) {
   if (findings.empty()) return sink("[]");
-  auto element = [&](std::string* text, size_t i) { codeclimate_issue(text, findings[i]); };
-  return sink("[") && write_json_elements(pool, findings.size(), 1, element, sink) && sink("\n]");
+  auto element = [&](std::string* text, const Finding& f) { codeclimate_issue(text, f); };
+  return sink("[") && write_json_elements(pool, findings, 1, element, sink) && sink("\n]");
 }
 
-std::string codeclimate_report_text(std::span<const Finding> findings) {
+std::string codeclimate_report_text(const FindingList& findings) {
   return collect_text([&](const TextSink& sink) { return write_codeclimate_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kCodeClimateFile = {
     "codeclimate", "velko-codeclimate.json", "Dead code Code Climate",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return write_codeclimate_report(findings, context.pool, sink);
     }};
 

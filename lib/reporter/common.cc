@@ -66,9 +66,11 @@ std::string summary_headline(const Summary& s) {
          format_fixed(s.percentage, 1) + "% of " + std::to_string(s.total_lines) + " lines)";
 }
 
-std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const Finding> findings) {
+std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings) {
   FindingGroup groups[kCategoryCount];
-  for (const Finding& f : findings) groups[static_cast<size_t>(f.category)].push_back(&f);
+  for (size_t i = 0; i < findings.size(); ++i) {
+    groups[static_cast<size_t>(findings.brief(i).category)].push_back(static_cast<uint32_t>(i));
+  }
   std::vector<std::pair<Category, FindingGroup>> out;
   for (Category c : kAllCategories) {
     FindingGroup& group = groups[static_cast<size_t>(c)];
@@ -77,15 +79,16 @@ std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const
   return out;
 }
 
-std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(std::span<const Finding> findings) {
-  FindingGroup order;
-  order.reserve(findings.size());
-  for (const Finding& f : findings) order.push_back(&f);
-  std::stable_sort(order.begin(), order.end(), [](const Finding* a, const Finding* b) { return a->path < b->path; });
+std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const FindingList& findings) {
+  std::vector<std::string_view> paths(findings.size());
+  for (size_t i = 0; i < paths.size(); ++i) paths[i] = findings.brief(i).path;
+  FindingGroup order(findings.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return paths[a] < paths[b]; });
   std::vector<std::pair<std::string_view, FindingGroup>> out;
-  for (const Finding* f : order) {
-    if (out.empty() || out.back().first != f->path) out.emplace_back(f->path, FindingGroup{});
-    out.back().second.push_back(f);
+  for (uint32_t i : order) {
+    if (out.empty() || out.back().first != paths[i]) out.emplace_back(paths[i], FindingGroup{});
+    out.back().second.push_back(i);
   }
   return out;
 }

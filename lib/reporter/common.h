@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reporter/finding.h"
+#include "reporter/finding_list.h"
 
 namespace vrn {
 
@@ -46,13 +47,14 @@ std::string summary_headline(const Summary& summary);
 // footer.
 inline constexpr std::string_view kHomePage = "https://github.com/velko/velko";
 
-using FindingGroup = std::vector<const Finding*>;
+// Indices into a run's findings.
+using FindingGroup = std::vector<uint32_t>;
 
 // Categories with at least one finding, ascending; input order inside.
-std::vector<std::pair<Category, FindingGroup>> group_by_category(std::span<const Finding> findings);
+std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings);
 
 // Paths in byte order (a prefix sorts first); input order inside.
-std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(std::span<const Finding> findings);
+std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const FindingList& findings);
 
 // "{category}:{path}:{parent}:{name}", "-" standing for an empty name.
 std::string finding_fingerprint(const Finding& finding);

@@ -75,14 +75,14 @@ TEST(Common, Grouping) {
   ASSERT_EQ(by_path.size(), 3u);
   EXPECT_EQ(by_path[0].first, "src");
   EXPECT_EQ(by_path[1].first, "src/a.ts");
-  EXPECT_EQ(by_path[1].second, (FindingGroup{&findings[1], &findings[4]}));
-  EXPECT_EQ(by_path[2].second, (FindingGroup{&findings[0], &findings[3]}));
+  EXPECT_EQ(by_path[1].second, (FindingGroup{1, 4}));
+  EXPECT_EQ(by_path[2].second, (FindingGroup{0, 3}));
 
   auto by_category = group_by_category(findings);
   ASSERT_EQ(by_category.size(), 3u);
   EXPECT_EQ(by_category[0].first, Category::UnusedFile);
-  EXPECT_EQ(by_category[1].second, (FindingGroup{&findings[1], &findings[3]}));
-  EXPECT_EQ(by_category[2].second, (FindingGroup{&findings[0], &findings[4]}));
+  EXPECT_EQ(by_category[1].second, (FindingGroup{1, 3}));
+  EXPECT_EQ(by_category[2].second, (FindingGroup{0, 4}));
 }
 
 TEST(Common, Counts) {

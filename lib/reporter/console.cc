@@ -110,7 +110,7 @@ void console_summary(std::string* out, size_t finding_count, const ReportContext
   out->push_back('\n');
 }
 
-void console_listing(std::string* out, std::span<const Finding> findings, const ReportContext& context,
+void console_listing(std::string* out, const FindingList& findings, const ReportContext& context,
                      bool no_colors, ExcerptWriter* excerpts) {
   write_console_listing(findings, context, no_colors, excerpts, [&](std::string_view piece) {
     out->append(piece);
@@ -118,7 +118,7 @@ void console_listing(std::string* out, std::span<const Finding> findings, const 
   });
 }
 
-bool write_console_listing(std::span<const Finding> findings, const ReportContext& context, bool no_colors,
+bool write_console_listing(const FindingList& findings, const ReportContext& context, bool no_colors,
                            ExcerptWriter* excerpts, const std::function<bool(std::string_view)>& write) {
   // Excerpts read source files through one cache, so they stay on this thread.
   WorkerPool* pool = excerpts ? nullptr : context.pool;
@@ -141,12 +141,11 @@ bool write_console_listing(std::span<const Finding> findings, const ReportContex
     text.push_back('\n');
     if (!write(text)) return false;
     text.clear();
-    auto line = [&](std::string* out, size_t i) {
-      const Finding& f = *group[i];
+    auto line = [&](std::string* out, const Finding& f, size_t) {
       console_finding_line(out, f, no_colors);
       if (excerpts && !f.name.empty()) excerpts->write(out, f);
     };
-    if (!write_parts(pool, group.size(), line, write)) return false;
+    if (!write_finding_parts(pool, findings, group, group.size(), line, write)) return false;
   }
   console_summary(&text, findings.size(), context, no_colors);
   return write(text);
@@ -158,7 +157,7 @@ ReportResult print_console_text(std::string_view text) {
   return {};
 }
 
-std::string console_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors) {
+std::string console_text(const FindingList& findings, const ReportContext& context, bool no_colors) {
   std::string out;
   console_listing(&out, findings, context, no_colors, nullptr);
   return out;
@@ -169,7 +168,7 @@ namespace {
 class ConsoleReporter final : public Reporter {
  public:
   explicit ConsoleReporter(bool no_colors) : no_colors_(no_colors) {}
-  ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
+  ReportResult report(const FindingList& findings, const ReportContext& context, const fs::path&) override {
     std::string err;
     auto write = [&](std::string_view piece) { return piece.empty() || write_stdout(piece, &err); };
     if (!write_console_listing(findings, context, no_colors_, nullptr, write)) return ReporterError::io(err);

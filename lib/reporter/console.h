@@ -28,10 +28,10 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
 void console_summary(std::string* out, size_t finding_count, const ReportContext& context, bool no_colors);
 
 // The grouped listing of "console".
-std::string console_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors);
+std::string console_text(const FindingList& findings, const ReportContext& context, bool no_colors);
 
 // "console" with an excerpt of the source under every declaration finding.
-std::string console_full_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors);
+std::string console_full_text(const FindingList& findings, const ReportContext& context, bool no_colors);
 
 // Excerpt lines longer than this many bytes are cut (at a character
 // boundary) and end in "...".
@@ -44,9 +44,9 @@ std::optional<fs::path> resolve_source_path(std::string_view path, std::span<con
 inline constexpr size_t kAiLimit = 200;
 
 // The compact listing of "ai", at most `limit` finding lines.
-std::string ai_text(std::span<const Finding> findings, const Summary& summary, size_t limit = kAiLimit);
+std::string ai_text(const FindingList& findings, const Summary& summary, size_t limit = kAiLimit);
 
 // One compiler-style diagnostic line per finding.
-std::string xcode_text(std::span<const Finding> findings);
+std::string xcode_text(const FindingList& findings);
 
 }  // namespace vrn

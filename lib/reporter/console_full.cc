@@ -120,7 +120,7 @@ class SourceExcerpts final : public ExcerptWriter {
 class ConsoleFullReporter final : public Reporter {
  public:
   explicit ConsoleFullReporter(bool no_colors) : no_colors_(no_colors) {}
-  ReportResult report(std::span<const Finding> findings, const ReportContext& context, const fs::path&) override {
+  ReportResult report(const FindingList& findings, const ReportContext& context, const fs::path&) override {
     return print_console_text(console_full_text(findings, context, no_colors_));
   }
   std::string_view name() const override { return "console-full"; }
@@ -141,7 +141,7 @@ std::optional<fs::path> resolve_source_path(std::string_view path, std::span<con
   return std::nullopt;
 }
 
-std::string console_full_text(std::span<const Finding> findings, const ReportContext& context, bool no_colors) {
+std::string console_full_text(const FindingList& findings, const ReportContext& context, bool no_colors) {
   std::string out;
   SourceExcerpts excerpts(context.roots, no_colors);
   console_listing(&out, findings, context, no_colors, &excerpts);

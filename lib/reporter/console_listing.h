@@ -18,7 +18,7 @@ class ExcerptWriter {
   virtual void write(std::string* out, const Finding& finding) = 0;
 };
 
-void console_listing(std::string* out, std::span<const Finding> findings, const ReportContext& context,
+void console_listing(std::string* out, const FindingList& findings, const ReportContext& context,
                      bool no_colors, ExcerptWriter* excerpts);
 
 // The same listing handed to `write` a piece at a time, so that a long one
@@ -26,7 +26,7 @@ void console_listing(std::string* out, std::span<const Finding> findings, const 
 // side on the context's pool when there are no excerpts (their writer
 // keeps a cache of the files read). Stops at the first piece that `write`
 // refuses, and returns false.
-bool write_console_listing(std::span<const Finding> findings, const ReportContext& context, bool no_colors,
+bool write_console_listing(const FindingList& findings, const ReportContext& context, bool no_colors,
                            ExcerptWriter* excerpts, const std::function<bool(std::string_view)>& write);
 
 }  // namespace vrn

@@ -103,7 +103,7 @@ class ExcerptTest : public ::testing::Test {
                                       {end, 0, 0}, end - start + 1, 90, {}, "m");
     Summary s;
     ReportContext context{roots_, s, {}};
-    std::string out = console_full_text({&f, 1}, context, true);
+    std::string out = console_full_text(std::span<const Finding>(&f, 1), context, true);
     // Keep only what follows the finding's own line.
     size_t from = out.find("lines\n") + 6;
     return out.substr(from, out.find("\nFound") - from);

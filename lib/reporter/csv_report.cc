@@ -37,19 +37,19 @@ void append_csv_row(std::string* out, const Finding& f) {
 
 }  // namespace
 
-bool write_csv_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+bool write_csv_report(const FindingList& findings, WorkerPool* pool, const TextSink& sink) {
   if (!sink("category,path,line,column,name,kind,parent,lines,confidence,level,reasons,message\n")) return false;
-  return write_parts(pool, findings.size(), [&](std::string* text, size_t i) { append_csv_row(text, findings[i]); },
-                     sink);
+  auto row = [&](std::string* text, const Finding& f, size_t) { append_csv_row(text, f); };
+  return write_finding_parts(pool, findings, {}, findings.size(), row, sink);
 }
 
-std::string csv_report_text(std::span<const Finding> findings) {
+std::string csv_report_text(const FindingList& findings) {
   return collect_text([&](const TextSink& sink) { return write_csv_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kCsvFile = {
     "csv", "velko-report.csv", "Dead code CSV",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return write_csv_report(findings, context.pool, sink);
     }};
 

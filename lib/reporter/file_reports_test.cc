@@ -39,7 +39,7 @@ TEST(JsonReport, NumbersAndOptionalKeys) {
 
   Finding f = testing::make_finding(Category::UnusedImport, "a.ts", "x", SymbolKind::Import, {2, 0, 9}, {2, 1, 10}, 1,
                                     100, {}, "tab\tquote\" back\\ nl\n bell\x07 \xc3\xa9");
-  std::string object = json_report_text({&f, 1}, Summary{});
+  std::string object = json_report_text(std::span<const Finding>(&f, 1), Summary{});
   EXPECT_NE(object.find("\"message\": \"tab\\tquote\\\" back\\\\ nl\\n bell\\u0007 \xc3\xa9\""), std::string::npos);
   EXPECT_NE(object.find("\"column\": 0,"), std::string::npos);
   EXPECT_EQ(object.find("exportedAs"), std::string::npos);

@@ -109,9 +109,10 @@ class ReasonList {
   uint8_t size_ = 0;
 };
 
-// A run may hold millions of findings: their path, names and language are
+// A run may find millions of findings: their path, names and language are
 // views of text the run keeps (the files' paths, the records' names), or of
-// a FindingTexts when nothing else holds them; so is the message.
+// a FindingTexts when nothing else holds them; so is the message, or it
+// views the text of the FindingPart the finding was made into.
 struct Finding {
   std::string_view path;               // the file's relative path
   std::string_view name;               // empty for a file finding

@@ -88,7 +88,7 @@ void append_row(std::string* out, const Finding& f) {
 
 }  // namespace
 
-bool write_html_report(std::span<const Finding> findings, const Summary& s, std::string_view version, WorkerPool* pool,
+bool write_html_report(const FindingList& findings, const Summary& s, std::string_view version, WorkerPool* pool,
                        const TextSink& sink) {
   std::string out = "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
@@ -119,8 +119,8 @@ bool write_html_report(std::span<const Finding> findings, const Summary& s, std:
     out += "</span></h2><table><thead><tr><th>Location</th><th>Name</th><th>Lines</th><th>Confidence</th>"
            "<th>Why not certain</th></tr></thead><tbody>";
     if (!sink(out)) return false;
-    auto row = [&](std::string* text, size_t i) { append_row(text, *group[i]); };
-    if (!write_parts(pool, group.size(), row, sink)) return false;
+    auto row = [&](std::string* text, const Finding& f, size_t) { append_row(text, f); };
+    if (!write_finding_parts(pool, findings, group, group.size(), row, sink)) return false;
     out = "</tbody></table></section>";
   }
 
@@ -130,13 +130,13 @@ bool write_html_report(std::span<const Finding> findings, const Summary& s, std:
   return sink(out);
 }
 
-std::string html_report_text(std::span<const Finding> findings, const Summary& s, std::string_view version) {
+std::string html_report_text(const FindingList& findings, const Summary& s, std::string_view version) {
   return collect_text([&](const TextSink& sink) { return write_html_report(findings, s, version, nullptr, sink); });
 }
 
 constinit const ReportFile kHtmlFile = {
     "html", "velko-report.html", "Dead code HTML",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view version,
+    [](const FindingList& findings, const ReportContext& context, std::string_view version,
        const TextSink& sink) { return write_html_report(findings, context.summary, version, context.pool, sink); }};
 
 }  // namespace vrn

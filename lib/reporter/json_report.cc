@@ -72,11 +72,11 @@ OrderedJson summary_json(const Summary& s) {
   return out;
 }
 
-bool write_json_report(std::span<const Finding> findings, const Summary& summary, WorkerPool* pool,
+bool write_json_report(const FindingList& findings, const Summary& summary, WorkerPool* pool,
                        const TextSink& sink) {
   if (!sink(findings.empty() ? "{\n  \"findings\": []" : "{\n  \"findings\": [")) return false;
-  auto element = [&](std::string* text, size_t i) { finding_json(text, findings[i]); };
-  if (!write_json_elements(pool, findings.size(), 2, element, sink)) return false;
+  auto element = [&](std::string* text, const Finding& f) { finding_json(text, f); };
+  if (!write_json_elements(pool, findings, 2, element, sink)) return false;
   std::string tail = findings.empty() ? "" : "\n  ]";
   tail += ",\n  \"statistics\": ";
   append_json(&tail, summary_json(summary), 1);
@@ -84,13 +84,13 @@ bool write_json_report(std::span<const Finding> findings, const Summary& summary
   return sink(tail);
 }
 
-std::string json_report_text(std::span<const Finding> findings, const Summary& summary) {
+std::string json_report_text(const FindingList& findings, const Summary& summary) {
   return collect_text([&](const TextSink& sink) { return write_json_report(findings, summary, nullptr, sink); });
 }
 
 constinit const ReportFile kJsonFile = {
     "json", "velko-report.json", "Dead code JSON",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return write_json_report(findings, context.summary, context.pool, sink);
     }};
 

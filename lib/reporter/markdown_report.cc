@@ -44,7 +44,7 @@ void append_finding_row(std::string* out, const Finding& f) {
 
 }  // namespace
 
-bool write_markdown_report(std::span<const Finding> findings, const Summary& summary, WorkerPool* pool,
+bool write_markdown_report(const FindingList& findings, const Summary& summary, WorkerPool* pool,
                            const TextSink& sink) {
   std::string out = "# Dead code report\n\n";
   if (findings.empty()) out += "No dead code found.\n\n";
@@ -56,7 +56,7 @@ bool write_markdown_report(std::span<const Finding> findings, const Summary& sum
       const Category category = category_group.first;
       const FindingGroup& group = category_group.second;
       uint32_t lines = 0;
-      for (const Finding* f : group) lines += f->lines;  // wraps as 32-bit, like the summary's sums
+      for (uint32_t i : group) lines += findings.brief(i).lines;  // wraps as 32-bit, like the summary's sums
       out += "| " + std::string(category_title(category)) + " | " + std::to_string(group.size()) + " | " +
              std::to_string(lines) + " |\n";
     }
@@ -68,8 +68,8 @@ bool write_markdown_report(std::span<const Finding> findings, const Summary& sum
       out += "## " + std::string(category_title(category)) + " (" + std::to_string(group.size()) + ")\n\n";
       out += "| Location | Name | Confidence | Why not certain |\n|---|---|---|---|\n";
       if (!sink(out)) return false;
-      auto row = [&](std::string* text, size_t i) { append_finding_row(text, *group[i]); };
-      if (!write_parts(pool, group.size(), row, sink)) return false;
+      auto row = [&](std::string* text, const Finding& f, size_t) { append_finding_row(text, f); };
+      if (!write_finding_parts(pool, findings, group, group.size(), row, sink)) return false;
       out = "\n";
     }
   }
@@ -77,13 +77,13 @@ bool write_markdown_report(std::span<const Finding> findings, const Summary& sum
   return sink(out);
 }
 
-std::string markdown_report_text(std::span<const Finding> findings, const Summary& summary) {
+std::string markdown_report_text(const FindingList& findings, const Summary& summary) {
   return collect_text([&](const TextSink& sink) { return write_markdown_report(findings, summary, nullptr, sink); });
 }
 
 constinit const ReportFile kMarkdownFile = {
     "markdown", "velko-report.md", "Dead code Markdown",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return write_markdown_report(findings, context.summary, context.pool, sink);
     }};
 

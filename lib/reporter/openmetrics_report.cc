@@ -65,7 +65,7 @@ std::string openmetrics_report_text(size_t finding_count, const Summary& s) {
 
 constinit const ReportFile kOpenMetricsFile = {
     "openmetrics", "velko-report.txt", "Dead code OpenMetrics",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return sink(openmetrics_report_text(findings.size(), context.summary));
     }};
 

@@ -8,14 +8,14 @@ namespace {
 
 class SilentReporter final : public Reporter {
  public:
-  ReportResult report(std::span<const Finding>, const ReportContext&, const fs::path&) override { return {}; }
+  ReportResult report(const FindingList&, const ReportContext&, const fs::path&) override { return {}; }
   std::string_view name() const override { return "silent"; }
 };
 
 class ThresholdReporter final : public Reporter {
  public:
   explicit ThresholdReporter(std::optional<double> limit) : limit_(limit) {}
-  ReportResult report(std::span<const Finding>, const ReportContext& context, const fs::path&) override {
+  ReportResult report(const FindingList&, const ReportContext& context, const fs::path&) override {
     // NaN on either side compares false, so it never fails the check.
     if (limit_ && context.summary.percentage > *limit_) {
       return ReporterError::threshold(context.summary.percentage, *limit_);

@@ -183,7 +183,7 @@ class FileReporter final : public Reporter {
   FileReporter(const ReportFile& file, const ReporterOptions& options)
       : file_(file), version_(options.version), no_colors_(options.no_colors) {}
 
-  ReportResult report(std::span<const Finding> findings, const ReportContext& context,
+  ReportResult report(const FindingList& findings, const ReportContext& context,
                       const fs::path& output_dir) override {
     auto write = [&](const TextSink& sink) { return file_.write(findings, context, version_, sink); };
     std::string err;

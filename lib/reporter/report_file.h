@@ -48,7 +48,7 @@ struct ReportFile {
   std::string_view label;      // "Dead code JSON"
   // `version` is the program's version, for the formats that name it.
   // Returns false when the sink refuses a piece.
-  bool (*write)(std::span<const Finding> findings, const ReportContext& context, std::string_view version,
+  bool (*write)(const FindingList& findings, const ReportContext& context, std::string_view version,
                 const TextSink& sink);
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reporter/finding.h"
+#include "reporter/finding_list.h"
 
 namespace vrn {
 
@@ -69,7 +70,7 @@ using ReportResult = std::optional<ReporterError>;  // nothing on success
 class Reporter {
  public:
   virtual ~Reporter() = default;
-  virtual ReportResult report(std::span<const Finding> findings, const ReportContext& context,
+  virtual ReportResult report(const FindingList& findings, const ReportContext& context,
                               const fs::path& output_dir) = 0;
   // The registry name, never an alias.
   virtual std::string_view name() const = 0;

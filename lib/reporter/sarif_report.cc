@@ -79,15 +79,15 @@ Json sarif_rules() {
   return rules;
 }
 
-bool write_sarif_report(std::span<const Finding> findings, std::string_view version, WorkerPool* pool,
+bool write_sarif_report(const FindingList& findings, std::string_view version, WorkerPool* pool,
                         const TextSink& sink) {
   std::string head = "{\n  \"$schema\": ";
   append_json_string(&head, kSarifSchema);
   head += ",\n  \"runs\": [\n    {\n      \"results\": [";
   if (findings.empty()) head += ']';
   if (!sink(head)) return false;
-  auto element = [&](std::string* text, size_t i) { sarif_result(text, findings[i]); };
-  if (!write_json_elements(pool, findings.size(), 4, element, sink)) return false;
+  auto element = [&](std::string* text, const Finding& f) { sarif_result(text, f); };
+  if (!write_json_elements(pool, findings, 4, element, sink)) return false;
   Json driver = Json::object();
   driver["informationUri"] = kHomePage;
   driver["name"] = "velko";
@@ -102,13 +102,13 @@ bool write_sarif_report(std::span<const Finding> findings, std::string_view vers
   return sink(tail);
 }
 
-std::string sarif_report_text(std::span<const Finding> findings, std::string_view version) {
+std::string sarif_report_text(const FindingList& findings, std::string_view version) {
   return collect_text([&](const TextSink& sink) { return write_sarif_report(findings, version, nullptr, sink); });
 }
 
 constinit const ReportFile kSarifFile = {
     "sarif", "velko-report.sarif", "Dead code SARIF",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view version,
+    [](const FindingList& findings, const ReportContext& context, std::string_view version,
        const TextSink& sink) { return write_sarif_report(findings, version, context.pool, sink); }};
 
 }  // namespace vrn

@@ -5,24 +5,26 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "finder/pool_parts.h"
+#include "reporter/finding_list.h"
 
 namespace vrn {
 
 // Takes a report's text piece by piece, in order; false stops the writer.
 using TextSink = std::function<bool(std::string_view)>;
 
-// Formats items [0, count) with format(&text, index), appending each
-// item's text, in parts on `pool` (or on this thread without one), and
-// hands the parts to `sink` in item order. A round formats a few parts per
-// thread before they are handed on, so the text in hand stays small.
-// Returns false as soon as `sink` refuses a part.
-template <typename Format>
-bool write_parts(WorkerPool* pool, size_t count, const Format& format, const TextSink& sink) {
+// Formats items [0, count) in parts on `pool` (or on this thread without
+// one), format_range(&text, begin, end) appending the text of the items
+// [begin, end), and hands the parts to `sink` in item order. A round
+// formats a few parts per thread before they are handed on, so the text in
+// hand stays small. Returns false as soon as `sink` refuses a part.
+template <typename FormatRange>
+bool write_part_ranges(WorkerPool* pool, size_t count, const FormatRange& format_range, const TextSink& sink) {
   constexpr size_t kItemsPerPart = 2048;
   const size_t items_per_round = kItemsPerPart * (pool ? 2 * pool->threads() : 1);
   std::vector<std::string> parts;
@@ -36,7 +38,7 @@ bool write_parts(WorkerPool* pool, size_t count, const Format& format, const Tex
       // between the threads.
       std::string text = std::move(parts[part]);
       text.clear();
-      for (size_t i = round + begin; i < round + end; ++i) format(&text, i);
+      format_range(&text, round + begin, round + end);
       parts[part] = std::move(text);
     });
     for (const std::string& text : parts) {
@@ -46,19 +48,48 @@ bool write_parts(WorkerPool* pool, size_t count, const Format& format, const Tex
   return true;
 }
 
-// write_parts for the elements of a JSON array whose elements sit `depth`
-// levels deep: each element's text comes after its comma and line break,
-// the array's brackets are the caller's.
+// write_part_ranges with format(&text, index) appending each item's text.
 template <typename Format>
-bool write_json_elements(WorkerPool* pool, size_t count, size_t depth, const Format& format, const TextSink& sink) {
+bool write_parts(WorkerPool* pool, size_t count, const Format& format, const TextSink& sink) {
+  auto format_range = [&](std::string* text, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) format(text, i);
+  };
+  return write_part_ranges(pool, count, format_range, sink);
+}
+
+// write_parts over findings: format(&text, finding, i) for the i-th of
+// `count` findings, the one at indices[i] of the list (at i when `indices`
+// is empty). Each part's findings are made as the part is formatted.
+template <typename Format>
+bool write_finding_parts(WorkerPool* pool, const FindingList& findings, std::span<const uint32_t> indices,
+                         size_t count, const Format& format, const TextSink& sink) {
+  auto format_range = [&](std::string* text, size_t begin, size_t end) {
+    FindingPart& part = thread_finding_part();
+    if (indices.empty()) {
+      findings.make(begin, end, &part);
+    } else {
+      findings.make(indices.subspan(begin, end - begin), &part);
+    }
+    for (size_t i = begin; i < end; ++i) format(text, part.findings[i - begin], i);
+  };
+  return write_part_ranges(pool, count, format_range, sink);
+}
+
+// write_finding_parts for the elements of a JSON array of all the findings,
+// format(&text, finding) writing one, that sit `depth` levels deep: each
+// element's text comes after its comma and line break, the array's
+// brackets are the caller's.
+template <typename Format>
+bool write_json_elements(WorkerPool* pool, const FindingList& findings, size_t depth, const Format& format,
+                         const TextSink& sink) {
   const std::string indent(2 * depth, ' ');
-  auto element = [&](std::string* text, size_t i) {
+  auto element = [&](std::string* text, const Finding& f, size_t i) {
     if (i > 0) text->push_back(',');
     text->push_back('\n');
     text->append(indent);
-    format(text, i);
+    format(text, f);
   };
-  return write_parts(pool, count, element, sink);
+  return write_finding_parts(pool, findings, {}, findings.size(), element, sink);
 }
 
 // The text a writer hands to its sink, whole; for tests and short reports.

@@ -7,9 +7,9 @@
 
 namespace vrn {
 
-std::string xcode_text(std::span<const Finding> findings) {
+std::string xcode_text(const FindingList& findings) {
   std::string out;
-  for (const Finding& f : findings) {
+  for_each_finding(findings, [&](const Finding& f, size_t) {
     append_visible(&out, f.path);
     out += ':';
     out += std::to_string(first_line(f));
@@ -20,7 +20,7 @@ std::string xcode_text(std::span<const Finding> findings) {
     out += " [velko.";
     out += category_key(f.category);
     out += "]\n";
-  }
+  });
   return out;
 }
 
@@ -28,7 +28,7 @@ namespace {
 
 class XcodeReporter final : public Reporter {
  public:
-  ReportResult report(std::span<const Finding> findings, const ReportContext&, const fs::path&) override {
+  ReportResult report(const FindingList& findings, const ReportContext&, const fs::path&) override {
     return print_console_text(xcode_text(findings));
   }
   std::string_view name() const override { return "xcode"; }

@@ -10,12 +10,16 @@ namespace vrn {
 
 namespace {
 
-// One file's element with an error per finding.
-void append_file_element(std::string* out, std::string_view path, const FindingGroup& group) {
+// One file's element with an error per finding of `group`.
+void append_file_element(std::string* out, std::string_view path, const FindingList& findings,
+                         const FindingGroup& group) {
   *out += "  <file name=\"";
   *out += escape_xml(path);
   *out += "\">\n";
-  for (const Finding* f : group) {
+  FindingPart& part = thread_finding_part();
+  findings.make(group, &part);
+  for (const Finding& finding : part.findings) {
+    const Finding* f = &finding;
     *out += "    <error line=\"";
     *out += std::to_string(f->start.line);
     *out += "\" column=\"";
@@ -33,20 +37,22 @@ void append_file_element(std::string* out, std::string_view path, const FindingG
 
 }  // namespace
 
-bool write_checkstyle_report(std::span<const Finding> findings, WorkerPool* pool, const TextSink& sink) {
+bool write_checkstyle_report(const FindingList& findings, WorkerPool* pool, const TextSink& sink) {
   if (!sink("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checkstyle version=\"4.3\">\n")) return false;
   const auto files = group_by_path(findings);
-  auto element = [&](std::string* text, size_t i) { append_file_element(text, files[i].first, files[i].second); };
+  auto element = [&](std::string* text, size_t i) {
+    append_file_element(text, files[i].first, findings, files[i].second);
+  };
   return write_parts(pool, files.size(), element, sink) && sink("</checkstyle>\n");
 }
 
-std::string checkstyle_report_text(std::span<const Finding> findings) {
+std::string checkstyle_report_text(const FindingList& findings) {
   return collect_text([&](const TextSink& sink) { return write_checkstyle_report(findings, nullptr, sink); });
 }
 
 constinit const ReportFile kXmlFile = {
     "xml", "velko-report.xml", "Dead code XML",
-    [](std::span<const Finding> findings, const ReportContext& context, std::string_view, const TextSink& sink) {
+    [](const FindingList& findings, const ReportContext& context, std::string_view, const TextSink& sink) {
       return write_checkstyle_report(findings, context.pool, sink);
     }};
 

@@ -36,18 +36,8 @@ void format_message(std::string* out_text, std::string_view pattern, std::initia
   out.append(pattern.substr(from));
 }
 
-constexpr uint32_t kNoSymbol = UINT32_MAX;
-
-// A finding that passed the filters, not built yet: report order reads only
-// its file, line and name, so findings are sorted as these small records
-// and each Finding is built once, in place.
-struct Pending {
-  uint32_t file = 0;
-  uint32_t symbol = kNoSymbol;  // kNoSymbol for a file finding
-  Category category = Category::UnusedFile;
-  bool tests_only = false;
-  ConfidenceResult conf;
-};
+constexpr uint32_t kNoSymbol = PendingFinding::kNoSymbol;
+using Pending = PendingFinding;
 
 // Findings come file after file, and files mostly in path order: then the
 // stable order of `items` (keys as report_order makes them) puts the file
@@ -162,6 +152,68 @@ std::vector<uint32_t> path_ranks(const std::vector<std::string_view>& paths) {
   return rank;
 }
 
+// Appends the message of a declaration finding to `out`.
+void message(Category c, const GraphFile& file, const Symbol& s, std::string_view parent, bool tests_only,
+             std::string* out) {
+  std::string_view kind = symbol_kind_word(s.kind);
+  switch (c) {
+    case Category::UnusedExport:
+      if (tests_only) return format_message(out, "exported {} `{}` is only imported by tests", {kind, s.name});
+      if (!s.export_name || *s.export_name == s.name) {
+        return format_message(out, "exported {} `{}` is never imported", {kind, s.name});
+      }
+      return format_message(out, "{} `{}` is exported as `{}` but nothing imports it",
+                            {kind, s.name, *s.export_name});
+    case Category::UnusedSymbol:
+      if (tests_only) return format_message(out, "{} `{}` is only used by tests", {kind, s.name});
+      return format_message(out, "{} `{}` is never used in {}", {kind, s.name, file.rel_path});
+    case Category::UnusedImport:
+      return format_message(out, "`{}` is imported but never used", {s.name});
+    case Category::UnusedMember:
+      if (!parent.empty()) return format_message(out, "{} `{}.{}` is never accessed", {kind, parent, s.name});
+      return format_message(out, "{} `{}` is never accessed", {kind, s.name});
+    case Category::UnusedFile:
+      break;
+  }
+}
+
+// Builds `f` but its message, which goes at the end of `text`.
+void build_file_finding(const GraphFile& file, bool tests_only, const ConfidenceResult& conf, Finding& f,
+                        std::string* text) {
+  f.path = file.rel_path;
+  f.language = file.language;
+  f.reasons = conf.reasons;
+  format_message(text,
+                 tests_only ? "{} is only imported by tests" : "{} is never imported and is not an entry point",
+                 {file.rel_path});
+  f.start = Position{1, 0, 0};
+  f.end = Position{std::max<uint32_t>(file.lines, 1), 0, 0};
+  f.lines = file.lines;
+  f.category = Category::UnusedFile;
+  f.symbol_kind = SymbolKind::None;
+  f.confidence = conf.confidence;
+}
+
+// Builds `f` but its message, which goes at the end of `text`.
+void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file, const Symbol& s, Category c,
+                       bool tests_only, const ConfidenceResult& conf, Finding& f, std::string* text) {
+  std::string_view parent;
+  if (s.parent) parent = symbols[*s.parent].name;
+  f.path = file.rel_path;
+  f.name = s.name;
+  f.language = file.language;
+  f.reasons = conf.reasons;
+  message(c, file, s, parent, tests_only, text);
+  if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
+  if (!parent.empty()) f.parent = parent;
+  f.start = s.start;
+  f.end = s.end;
+  f.lines = s.lines;
+  f.category = c;
+  f.symbol_kind = s.kind;
+  f.confidence = conf.confidence;
+}
+
 struct Collector {
   const ModuleGraph& graph;
   const Settings& settings;
@@ -183,24 +235,7 @@ struct Collector {
     flags.path_in_string = path_in_string(file.rel_path, graph.string_names);
     ConfidenceResult conf = confidence(Category::UnusedFile, flags);
     if (!kept(conf, file.lines)) return;
-    out->push_back({file.id, kNoSymbol, Category::UnusedFile, tests_only, std::move(conf)});
-  }
-
-  // Builds `f` but its message, which goes at the end of `text`.
-  void build_file_finding(const GraphFile& file, bool tests_only, ConfidenceResult conf, Finding& f,
-                          std::string* text) const {
-    f.path = file.rel_path;
-    f.language = file.language;
-    f.reasons = std::move(conf.reasons);
-    format_message(text,
-                   tests_only ? "{} is only imported by tests" : "{} is never imported and is not an entry point",
-                   {file.rel_path});
-    f.start = Position{1, 0, 0};
-    f.end = Position{std::max<uint32_t>(file.lines, 1), 0, 0};
-    f.lines = file.lines;
-    f.category = Category::UnusedFile;
-    f.symbol_kind = SymbolKind::None;
-    f.confidence = conf.confidence;
+    out->push_back({file.id, kNoSymbol, file.lines, Category::UnusedFile, tests_only, std::move(conf)});
   }
 
   // The category a declaration is reported under, or nothing when it is
@@ -264,31 +299,6 @@ struct Collector {
     return f;
   }
 
-  // Appends the message of a declaration finding to `out`.
-  void message(Category c, const GraphFile& file, const Symbol& s, std::string_view parent, bool tests_only,
-               std::string* out) const {
-    std::string_view kind = symbol_kind_word(s.kind);
-    switch (c) {
-      case Category::UnusedExport:
-        if (tests_only) return format_message(out, "exported {} `{}` is only imported by tests", {kind, s.name});
-        if (!s.export_name || *s.export_name == s.name) {
-          return format_message(out, "exported {} `{}` is never imported", {kind, s.name});
-        }
-        return format_message(out, "{} `{}` is exported as `{}` but nothing imports it",
-                              {kind, s.name, *s.export_name});
-      case Category::UnusedSymbol:
-        if (tests_only) return format_message(out, "{} `{}` is only used by tests", {kind, s.name});
-        return format_message(out, "{} `{}` is never used in {}", {kind, s.name, file.rel_path});
-      case Category::UnusedImport:
-        return format_message(out, "`{}` is imported but never used", {s.name});
-      case Category::UnusedMember:
-        if (!parent.empty()) return format_message(out, "{} `{}.{}` is never accessed", {kind, parent, s.name});
-        return format_message(out, "{} `{}` is never accessed", {kind, s.name});
-      case Category::UnusedFile:
-        break;
-    }
-  }
-
   void declarations(const GraphFile& file, std::vector<Pending>* out) const {
     if (file.file_flags.declaration_file) return;
     auto [begin, end] = graph.file_symbols[file.id];
@@ -300,28 +310,8 @@ struct Collector {
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
       if (!kept(conf, s.lines)) continue;
-      out->push_back({file.id, id, *c, tests_only, std::move(conf)});
+      out->push_back({file.id, id, s.lines, *c, tests_only, std::move(conf)});
     }
-  }
-
-  // Builds `f` but its message, which goes at the end of `text`.
-  void build_declaration(const GraphFile& file, const Symbol& s, Category c, bool tests_only, ConfidenceResult conf,
-                         Finding& f, std::string* text) const {
-    std::string_view parent;
-    if (s.parent) parent = graph.symbols[*s.parent].name;
-    f.path = file.rel_path;
-    f.name = s.name;
-    f.language = file.language;
-    f.reasons = std::move(conf.reasons);
-    message(c, file, s, parent, tests_only, text);
-    if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
-    if (!parent.empty()) f.parent = parent;
-    f.start = s.start;
-    f.end = s.end;
-    f.lines = s.lines;
-    f.category = c;
-    f.symbol_kind = s.kind;
-    f.confidence = conf.confidence;
   }
 
   // The findings of files [begin, end), in file order.
@@ -344,8 +334,7 @@ struct Collector {
 
 }  // namespace
 
-std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& settings, FindingTexts* texts,
-                                      WorkerPool* pool) {
+RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool) {
   StepTimer timer("velko::findings");
   Collector c{graph, settings};
   if (settings.categories.empty()) {
@@ -359,14 +348,17 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
   // the order a single pass would have found them in.
   constexpr size_t kFilesPerPart = 256;
   const size_t file_count = graph.files.size();
-  std::vector<std::vector<Pending>> parts(part_count(pool, file_count, kFilesPerPart));
+  RunFindings out;
+  out.graph_ = &graph;
+  std::vector<std::vector<Pending>>& parts = out.records_;
+  parts.resize(part_count(pool, file_count, kFilesPerPart));
   for_each_part(pool, file_count, kFilesPerPart,
                 [&](size_t part, size_t begin, size_t end) { c.run(begin, end, &parts[part]); });
   timer.step("decide", StepThreads::Pool);
   std::vector<size_t> part_start(parts.size() + 1, 0);
   for (size_t i = 0; i < parts.size(); ++i) part_start[i + 1] = part_start[i] + parts[i].size();
   const size_t count = part_start.back();
-  std::vector<Pending*> pending;
+  std::vector<const Pending*> pending;
   resize_backed(&pending, count, pool);
   for_each_part(pool, parts.size(), 1, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
@@ -387,68 +379,127 @@ std::vector<Finding> collect_findings(const ModuleGraph& graph, const Settings& 
     return p.symbol == kNoSymbol ? std::string_view() : graph.symbols[p.symbol].name;
   };
   const std::vector<uint32_t> order = report_order(count, key, name, pool);
-  timer.step("order", StepThreads::Pool);
-
-  // Built in place, in parts: a part's messages go into one block of its
-  // own, sized once they are all written.
-  constexpr size_t kFindingsPerPart = 4096;
-  std::vector<Finding> findings;
-  resize_backed(&findings, count, pool);
-  std::vector<std::unique_ptr<char[]>> blocks(part_count(pool, count, kFindingsPerPart));
-  for_each_part(pool, count, kFindingsPerPart, [&](size_t part, size_t begin, size_t end) {
-    std::string text;
-    std::vector<uint32_t> ends;
-    ends.reserve(end - begin);
-    for (size_t k = begin; k < end; ++k) {
-      Pending& p = *pending[order[k]];
-      const GraphFile& file = graph.files[p.file];
-      if (p.symbol == kNoSymbol) {
-        c.build_file_finding(file, p.tests_only, std::move(p.conf), findings[k], &text);
-      } else {
-        c.build_declaration(file, graph.symbols[p.symbol], p.category, p.tests_only, std::move(p.conf), findings[k],
-                            &text);
-      }
-      ends.push_back(static_cast<uint32_t>(text.size()));
-    }
-    blocks[part] = std::make_unique_for_overwrite<char[]>(text.size());
-    char* block = blocks[part].get();
-    std::memcpy(block, text.data(), text.size());
-    uint32_t start = 0;
-    for (size_t k = begin; k < end; ++k) {
-      findings[k].message = std::string_view(block + start, ends[k - begin] - start);
-      start = ends[k - begin];
-    }
+  resize_backed(&out.order_, count, pool);
+  for_each_part(pool, count, size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) out.order_[i] = pending[order[i]];
   });
-  for (auto& block : blocks) texts->adopt(std::move(block));
-  timer.step("build", StepThreads::Pool, std::to_string(count) + " findings");
-  return findings;
+  timer.step("order", StepThreads::Pool, std::to_string(count) + " findings");
+  return out;
 }
 
-void sort_findings(std::vector<Finding>* findings) {
-  std::vector<Finding>& all = *findings;
-  std::vector<std::string_view> paths(all.size());
-  for (size_t i = 0; i < all.size(); ++i) paths[i] = all[i].path;
-  const std::vector<uint32_t> rank = path_ranks(paths);
-  auto key = [&](size_t i) {
-    return order_key(all[i].category == Category::UnusedFile, rank[i], all[i].start.line);
+const PendingFinding* RunFindings::pending(size_t index, const Finding** made) const {
+  const size_t at = merged_.empty() ? index : merged_[index];
+  if (at < order_.size()) return order_[at];
+  *made = &made_[at - order_.size()];
+  return nullptr;
+}
+
+FindingBrief RunFindings::brief(size_t index) const {
+  const Finding* made = nullptr;
+  const Pending* p = pending(index, &made);
+  if (!p) return {made->path, made->lines, made->category};
+  return {graph_->files[p->file].rel_path, p->lines, p->category};
+}
+
+// Each finding of the graph is made with its message at the end of the
+// part's text; the messages are pointed at their texts once all are
+// written, as the text may move while it grows.
+template <typename IndexAt>
+void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* part) const {
+  struct Span {
+    uint32_t start;
+    uint32_t end;
   };
-  auto name = [&](uint32_t i) { return std::string_view(all[i].name); };
-  std::vector<uint32_t> order = report_order(all.size(), key, name);
-  // Position i takes the finding at order[i]: each cycle of the permutation
-  // is followed once, so every finding moves at most twice.
-  for (size_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    Finding held = std::move(all[start]);
-    size_t at = start;
-    while (order[at] != start) {
-      const size_t from = order[at];
-      all[at] = std::move(all[from]);
-      order[at] = static_cast<uint32_t>(at);
-      at = from;
+  thread_local std::vector<Span> messages;
+  constexpr uint32_t kMade = UINT32_MAX;
+  std::string& text = part->text;
+  text.clear();
+  part->findings.resize(count);
+  messages.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    Finding& f = part->findings[k];
+    const Finding* made = nullptr;
+    const Pending* p = pending(index_at(k), &made);
+    if (!p) {
+      f = *made;
+      messages[k] = {kMade, kMade};
+      continue;
     }
-    all[at] = std::move(held);
-    order[at] = static_cast<uint32_t>(at);
+    f = Finding{};
+    const auto start = static_cast<uint32_t>(text.size());
+    const GraphFile& file = graph_->files[p->file];
+    if (p->symbol == kNoSymbol) {
+      build_file_finding(file, p->tests_only, p->conf, f, &text);
+    } else {
+      build_declaration(graph_->symbols, file, graph_->symbols[p->symbol], p->category, p->tests_only, p->conf, f, &text);
+    }
+    messages[k] = {start, static_cast<uint32_t>(text.size())};
   }
+  for (size_t k = 0; k < count; ++k) {
+    if (messages[k].start == kMade) continue;
+    part->findings[k].message = std::string_view(text).substr(messages[k].start, messages[k].end - messages[k].start);
+  }
+}
+
+void RunFindings::make(std::span<const uint32_t> indices, FindingPart* part) const {
+  make_part(indices.size(), [&](size_t k) { return indices[k]; }, part);
+}
+
+void RunFindings::make(size_t begin, size_t end, FindingPart* part) const {
+  make_part(end - begin, [&](size_t k) { return begin + k; }, part);
+}
+
+namespace {
+
+// What report order compares of a finding: file findings first, then
+// path, start line and name.
+struct OrderKey {
+  bool declaration = false;
+  std::string_view path;
+  uint32_t line = 0;
+  std::string_view name;
+
+  friend bool operator<(const OrderKey& a, const OrderKey& b) {
+    if (a.declaration != b.declaration) return b.declaration;
+    if (a.path != b.path) return a.path < b.path;
+    if (a.line != b.line) return a.line < b.line;
+    return a.name < b.name;
+  }
+};
+
+OrderKey made_key(const Finding& f) {
+  return {f.category != Category::UnusedFile, f.path, f.start.line, f.name};
+}
+
+}  // namespace
+
+void RunFindings::merge(std::vector<Finding> made) {
+  if (made.empty()) return;
+  std::stable_sort(made.begin(), made.end(),
+                   [](const Finding& a, const Finding& b) { return made_key(a) < made_key(b); });
+  auto key = [&](uint32_t at) {
+    if (at >= order_.size()) return made_key(made_[at - order_.size()]);
+    const Pending& p = *order_[at];
+    const GraphFile& file = graph_->files[p.file];
+    if (p.symbol == kNoSymbol) return OrderKey{false, file.rel_path, 1, {}};
+    const Symbol& s = graph_->symbols[p.symbol];
+    return OrderKey{true, file.rel_path, s.start.line, s.name};
+  };
+  const size_t held = size();
+  std::vector<uint32_t> old_order = std::move(merged_);
+  if (old_order.empty()) {
+    old_order.resize(held);
+    for (size_t i = 0; i < held; ++i) old_order[i] = static_cast<uint32_t>(i);
+  }
+  std::vector<uint32_t> added(made.size());
+  for (size_t i = 0; i < added.size(); ++i) added[i] = static_cast<uint32_t>(order_.size() + made_.size() + i);
+  made_.reserve(made_.size() + made.size());
+  for (Finding& f : made) made_.push_back(std::move(f));
+  merged_.resize(held + added.size());
+  // Held findings first among equals: std::merge takes from its first range
+  // while the second's next is not less.
+  std::merge(old_order.begin(), old_order.end(), added.begin(), added.end(), merged_.begin(),
+             [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
 }
 
 }  // namespace vrn

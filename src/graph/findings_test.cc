@@ -21,7 +21,7 @@ struct TestGraph {
   FindingTexts texts;  // what the findings' messages view
 
   std::vector<Finding> findings(const Settings& settings, WorkerPool* pool = nullptr) {
-    return collect_findings(g, settings, &texts, pool);
+    return make_all(collect_findings(g, settings, pool), &texts);
   }
 
   uint32_t file(std::string rel_path, uint32_t lines = 10) {
@@ -339,43 +339,45 @@ TEST(Findings, FiltersAndOrder) {
   EXPECT_EQ(order, std::vector<std::string>{"c.ts:"});
 }
 
-TEST(Findings, SortKeepsReportOrderAndTies) {
-  // Random findings with many equal keys, paths shuffled, or grouped file
-  // after file in path order as collected: the order must be the stable
+// The report order: file findings first, then path, start line, name.
+bool report_order_less(const Finding& a, const Finding& b) {
+  bool af = a.category == Category::UnusedFile;
+  bool bf = b.category == Category::UnusedFile;
+  if (af != bf) return af;
+  if (a.path != b.path) return a.path < b.path;
+  if (a.start.line != b.start.line) return a.start.line < b.start.line;
+  return a.name < b.name;
+}
+
+TEST(Findings, MergeKeepsReportOrderAndTies) {
+  // Random findings with many equal keys: the order must be the stable
   // order of (file finding first, path, start line, name).
-  for (bool grouped : {false, true}) {
-    std::vector<Finding> findings;
-    FindingTexts texts;
-    uint32_t seed = 7;
-    auto next = [&](uint32_t n) {
-      seed = seed * 1103515245u + 12345u;
-      return (seed >> 16) % n;
-    };
-    for (uint32_t i = 0; i < 2000; ++i) {
-      Finding f;
-      f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
-      const uint32_t file = grouped ? i / 40 : next(10);  // grouped: runs of 40, past the short-run sort
-      f.path = texts.keep(std::string(1, static_cast<char>('a' + file / 2)) + (file % 2 ? "/x.ts" : ".ts"));
-      f.start.line = next(6);
-      f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
-      f.message = texts.keep(std::to_string(i));  // tells equal findings apart
-      findings.push_back(std::move(f));
-    }
-    std::vector<Finding> expected = findings;
-    std::stable_sort(expected.begin(), expected.end(), [](const Finding& a, const Finding& b) {
-      bool af = a.category == Category::UnusedFile;
-      bool bf = b.category == Category::UnusedFile;
-      if (af != bf) return af;
-      if (a.path != b.path) return a.path < b.path;
-      if (a.start.line != b.start.line) return a.start.line < b.start.line;
-      return a.name < b.name;
-    });
-    sort_findings(&findings);
-    ASSERT_EQ(findings.size(), expected.size());
-    for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
-    sort_findings(&findings);  // already in order
-    for (size_t i = 0; i < findings.size(); ++i) EXPECT_EQ(findings[i].message, expected[i].message) << i;
+  std::vector<Finding> findings;
+  FindingTexts texts;
+  uint32_t seed = 7;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (uint32_t i = 0; i < 2000; ++i) {
+    Finding f;
+    f.category = next(4) == 0 ? Category::UnusedFile : Category::UnusedExport;
+    f.path = texts.keep(std::string(1, static_cast<char>('a' + next(5))) + (next(2) ? "/x.ts" : ".ts"));
+    f.start.line = next(6);
+    f.name = texts.keep(next(3) ? std::string(1, static_cast<char>('m' + next(3))) : std::string());
+    f.message = texts.keep(std::to_string(i));  // tells equal findings apart
+    findings.push_back(std::move(f));
   }
+  std::vector<Finding> expected = findings;
+  std::stable_sort(expected.begin(), expected.end(), report_order_less);
+  // Merged in two halves: the second half's findings come after the
+  // first's among equals, as in one stable sort.
+  RunFindings run;
+  run.merge(std::vector<Finding>(findings.begin(), findings.begin() + 1000));
+  run.merge(std::vector<Finding>(findings.begin() + 1000, findings.end()));
+  std::vector<Finding> got = make_all(run, &texts);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].message, expected[i].message) << i;
 }
 
 // Everything a reporter may print of a finding, in one string.
@@ -393,8 +395,9 @@ std::string describe(const Finding& f) {
 
 TEST(Findings, SameWithAndWithoutAPool) {
   // Enough files and findings for many parts, paths out of order and
-  // repeated, or in order as the pipeline gives them, and equal (path,
-  // line, name) keys whose order must hold.
+  // repeated, or in order as the pipeline gives them (each file's findings
+  // then sorted among themselves), and equal (path, line, name) keys whose
+  // order must hold.
   for (uint32_t files : {1500u, 6000u}) {
     TestGraph t;
     uint32_t seed = 11;
@@ -436,8 +439,40 @@ TEST(Findings, SameWithAndWithoutAPool) {
     std::vector<Finding> serial = t.findings(s);
     std::vector<Finding> pooled = t.findings(s, pool.get());
     ASSERT_GT(serial.size(), 5000u);
+    ASSERT_TRUE(std::is_sorted(serial.begin(), serial.end(), report_order_less));
     ASSERT_EQ(serial.size(), pooled.size());
     for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+
+    // Made a part at a time, by range or by index, into a part made before.
+    RunFindings run = collect_findings(t.g, s, pool.get());
+    FindingPart part;
+    run.make(100, 2100, &part);
+    ASSERT_EQ(part.findings.size(), 2000u);
+    for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
+    std::vector<uint32_t> picked;
+    for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
+    run.make(picked, &part);
+    ASSERT_EQ(part.findings.size(), picked.size());
+    for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
+
+    // Findings made elsewhere, many with the keys of the graph's, come after
+    // those among equals, as one stable sort of all would put them.
+    std::vector<Finding> made;
+    for (size_t i = 0; i < serial.size(); i += 7) {
+      Finding f = serial[serial.size() - 1 - i];
+      f.message = "made";
+      f.language = "rust";
+      made.push_back(f);
+    }
+    std::vector<Finding> expected = serial;
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::stable_sort(expected.begin(), expected.end(), report_order_less);
+    run.merge(made);
+    std::vector<Finding> merged = make_all(run, &t.texts);
+    ASSERT_EQ(merged.size(), expected.size());
+    for (size_t i = 0; i < merged.size(); ++i) ASSERT_EQ(describe(merged[i]), describe(expected[i])) << i;
+    EXPECT_EQ(run.brief(0).path, expected[0].path);
+    EXPECT_EQ(run.brief(merged.size() - 1).lines, expected.back().lines);
   }
 }
 

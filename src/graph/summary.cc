@@ -35,7 +35,7 @@ std::string utc_timestamp() {
   return buf;
 }
 
-void count_findings(const std::vector<Finding>& findings, Summary* summary, WorkerPool* pool) {
+void count_findings(const FindingList& findings, Summary* summary, WorkerPool* pool) {
   // Sums per part, on the pool when there is one, added up in part order.
   using Sums = std::array<CategoryCount, kCategoryCount>;
   constexpr size_t kPerPart = size_t{1} << 16;
@@ -43,10 +43,11 @@ void count_findings(const std::vector<Finding>& findings, Summary* summary, Work
   for_each_part(pool, findings.size(), kPerPart, [&](size_t p, size_t begin, size_t end) {
     Sums& sums = parts[p];
     for (size_t i = begin; i < end; ++i) {
-      const size_t c = static_cast<size_t>(findings[i].category);
+      const FindingBrief f = findings.brief(i);
+      const size_t c = static_cast<size_t>(f.category);
       if (c >= kCategoryCount) fatal("finding with an unknown category");
       sums[c].count += 1;
-      sums[c].lines += findings[i].lines;
+      sums[c].lines += f.lines;
     }
   });
   std::vector<CategoryCount> counts;
@@ -68,7 +69,7 @@ void count_findings(const std::vector<Finding>& findings, Summary* summary, Work
       summary->total_lines == 0 ? 0.0 : double(summary->dead_lines) / double(summary->total_lines) * 100.0;
 }
 
-Summary compute_summary(const std::vector<Finding>& findings, const ModuleGraph& graph, uint32_t entry_points,
+Summary compute_summary(const FindingList& findings, const ModuleGraph& graph, uint32_t entry_points,
                         uint32_t total_lines, WorkerPool* pool) {
   Summary s;
   s.total_lines = total_lines;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reporter/finding.h"
+#include "reporter/finding_list.h"
 
 namespace vrn {
 
@@ -20,9 +21,9 @@ std::string utc_timestamp();
 
 // by_category, dead_lines and percentage over `findings`, with total_lines.
 // With a pool the sums are taken in parts on it; the figures are the same.
-void count_findings(const std::vector<Finding>& findings, Summary* summary, WorkerPool* pool = nullptr);
+void count_findings(const FindingList& findings, Summary* summary, WorkerPool* pool = nullptr);
 
-Summary compute_summary(const std::vector<Finding>& findings, const ModuleGraph& graph, uint32_t entry_points,
+Summary compute_summary(const FindingList& findings, const ModuleGraph& graph, uint32_t entry_points,
                         uint32_t total_lines, WorkerPool* pool = nullptr);
 
 }  // namespace vrn

@@ -100,10 +100,19 @@ void finish_analysis(FileAnalysis* a) {
     while (slots[s] != kEmpty && distinct[slots[s]] != name) s = table.next(s);
     return s;
   };
+  // The slot of each name in walk order, so the second walk hashes nothing
+  // (kEmpty for an empty name).
+  thread_local std::vector<uint32_t> slot_at;
+  slot_at.resize(count);
   size_t bytes = 0;
+  size_t at = 0;
   for_each_name(a, [&](std::string_view& name) {
-    if (name.empty()) return;
+    if (name.empty()) {
+      slot_at[at++] = kEmpty;
+      return;
+    }
     const size_t s = slot_of(name);
+    slot_at[at++] = static_cast<uint32_t>(s);
     if (slots[s] != kEmpty) return;
     slots[s] = static_cast<uint32_t>(distinct.size());
     distinct.push_back(name);
@@ -114,8 +123,10 @@ void finish_analysis(FileAnalysis* a) {
   NameText kept;
   kept.reserve(bytes);
   for (std::string_view& name : distinct) name = kept.copy(name);
+  at = 0;
   for_each_name(a, [&](std::string_view& name) {
-    name = name.empty() ? std::string_view() : distinct[slots[slot_of(name)]];
+    const uint32_t s = slot_at[at++];
+    name = s == kEmpty ? std::string_view() : distinct[slots[s]];
   });
   a->names = std::move(kept);
   fit(&a->symbols);

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "graph/findings.h"
 #include "graph/module_graph.h"
 #include "pipeline/graph_file.h"
 #include "lang/records.h"
@@ -33,10 +35,10 @@ struct FrameworkInForce {
 };
 
 struct AnalysisResult {
-  std::vector<Finding> findings;  // in report order
-  FindingTexts finding_texts;     // what the findings view beside the graph
+  RunFindings findings;         // in report order
+  FindingTexts finding_texts;  // what the compiler's findings view
   Summary summary;
-  ModuleGraph graph;
+  std::unique_ptr<ModuleGraph> graph;  // in place: the findings view it
   std::vector<FrameworkInForce> frameworks;
 };
 

@@ -301,13 +301,13 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool)
   releaser.release(std::move(loaded_or_not));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
-  result.graph = ModuleGraph::build(std::move(analyzed), index, pool);
+  result.graph = std::make_unique<ModuleGraph>(ModuleGraph::build(std::move(analyzed), index, pool));
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(result.graph, settings, &result.finding_texts, pool);
+  result.findings = collect_findings(*result.graph, settings, pool);
   timer.step("findings", StepThreads::Pool);
-  result.summary = compute_summary(result.findings, result.graph, static_cast<uint32_t>(scan.entries.size()),
+  result.summary = compute_summary(result.findings, *result.graph, static_cast<uint32_t>(scan.entries.size()),
                                    total_lines, pool);
   timer.step("summary", StepThreads::Pool);
 

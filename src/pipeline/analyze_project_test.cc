@@ -12,11 +12,12 @@ namespace {
 // Everything of a result that depends on which thread did what.
 std::string dump(const AnalysisResult& r) {
   std::ostringstream out;
-  for (const GraphFile& f : r.graph.files) {
+  for (const GraphFile& f : r.graph->files) {
     out << f.id << ' ' << f.rel_path << ' ' << f.real_path << ' ' << f.format << ' ' << f.language << ' '
         << f.lines << ' ' << f.is_entry << f.is_test << f.unparsed << f.file_flags.package_index << '\n';
   }
-  for (const Finding& f : r.findings) {
+  FindingTexts texts;
+  for (const Finding& f : make_all(r.findings, &texts)) {
     out << static_cast<int>(f.category) << ' ' << f.path << ' ' << f.name << ' ' << f.start.line << ' '
         << static_cast<int>(f.confidence) << '\n';
   }
@@ -92,11 +93,13 @@ TEST(AnalyzeProject, RustDiagnosticsJoinUnfiltered) {
   settings.include_tests = true;
   AnalysisResult r = analyze_project(settings);
   std::vector<std::string> got;
-  for (const Finding& f : r.findings) got.push_back(std::string(f.path) + ":" + std::to_string(f.start.line) + " " + std::string(f.name));
+  FindingTexts texts;
+  const std::vector<Finding> findings = make_all(r.findings, &texts);
+  for (const Finding& f : findings) got.push_back(std::string(f.path) + ":" + std::to_string(f.start.line) + " " + std::string(f.name));
   // unused-member, not selected, and confidence 85, below the minimum: the
   // compiler's findings are merged as they are.
   EXPECT_EQ(got, (std::vector<std::string>{"src/orphan.js:1 ", "src/lib.rs:2 A", "src/lib.rs:4 helper"}));
-  EXPECT_EQ(r.findings[2].confidence, 85);
+  EXPECT_EQ(findings[2].confidence, 85);
   EXPECT_EQ(r.summary.files, 3u);
   EXPECT_EQ(r.summary.total_lines, 6u);
   EXPECT_EQ(r.summary.dead_lines, 4u);  // 1 + 2 + 1

@@ -22,7 +22,7 @@ constexpr std::string_view kConsoleGroup[] = {"console", "console-full", "full",
 // Everything a reporter call needs, and the two flags the calls may raise.
 struct RunContext {
   ReporterOptions options;
-  const std::vector<Finding>& findings;
+  FindingList findings;
   const Summary& summary;
   Elapsed elapsed;
   const std::vector<fs::path>& roots;
@@ -162,7 +162,7 @@ int run_and_report(const Settings& settings) {
     return 1;
   }
   if (run.tripped) return 1;
-  if (settings.exit_code && !result.findings.empty()) return *settings.exit_code;
+  if (settings.exit_code && result.findings.size() > 0) return *settings.exit_code;
   return 0;
 }
 

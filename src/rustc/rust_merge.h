@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/findings.h"
 #include "reporter/finding.h"
 
 namespace vrn {
@@ -13,7 +14,7 @@ namespace vrn {
 // report order, adds the Rust files and lines to the summary's, and
 // recomputes the per-category counts, dead lines and percentage over every
 // finding. The other summary fields keep their values.
-void merge_rust_findings(std::vector<Finding>* findings, Summary* summary, std::vector<Finding> rust_findings,
+void merge_rust_findings(RunFindings* findings, Summary* summary, std::vector<Finding> rust_findings,
                          uint32_t rust_files, uint32_t rust_lines);
 
 }  // namespace vrn

@@ -33,18 +33,18 @@ Summary js_summary() {
 }
 
 TEST(MergeRustFindings, ReportOrderAndSummary) {
-  std::vector<Finding> findings = {finding(Category::UnusedFile, "src/orphan.js", 1, 10, "js"),
-                                   finding(Category::UnusedExport, "src/a.js", 3, 4, "js")};
+  RunFindings findings({finding(Category::UnusedFile, "src/orphan.js", 1, 10, "js"),
+                        finding(Category::UnusedExport, "src/a.js", 3, 4, "js")});
   Summary summary = js_summary();
   merge_rust_findings(&findings, &summary,
                       {finding(Category::UnusedSymbol, "src/b.rs", 1, 3, "rust"),
                        finding(Category::UnusedMember, "native/lib.rs", 2, 5, "rust")},
                       2, 20);
   ASSERT_EQ(findings.size(), 4u);
-  EXPECT_EQ(findings[0].path, "src/orphan.js");  // file findings first, then by path
-  EXPECT_EQ(findings[1].path, "native/lib.rs");
-  EXPECT_EQ(findings[2].path, "src/a.js");
-  EXPECT_EQ(findings[3].path, "src/b.rs");
+  EXPECT_EQ(findings.brief(0).path, "src/orphan.js");  // file findings first, then by path
+  EXPECT_EQ(findings.brief(1).path, "native/lib.rs");
+  EXPECT_EQ(findings.brief(2).path, "src/a.js");
+  EXPECT_EQ(findings.brief(3).path, "src/b.rs");
 
   EXPECT_EQ(summary.files, 5u);
   EXPECT_EQ(summary.total_lines, 70u);
@@ -71,8 +71,8 @@ TEST(MergeRustFindings, ReportOrderAndSummary) {
 }
 
 TEST(MergeRustFindings, NoRustFindingsStillCountsTheSources) {
-  std::vector<Finding> findings = {finding(Category::UnusedFile, "src/orphan.js", 1, 10, "js"),
-                                   finding(Category::UnusedExport, "src/a.js", 3, 4, "js")};
+  RunFindings findings({finding(Category::UnusedFile, "src/orphan.js", 1, 10, "js"),
+                        finding(Category::UnusedExport, "src/a.js", 3, 4, "js")});
   Summary summary = js_summary();
   merge_rust_findings(&findings, &summary, {}, 4, 90);
   EXPECT_EQ(findings.size(), 2u);
@@ -83,13 +83,13 @@ TEST(MergeRustFindings, NoRustFindingsStillCountsTheSources) {
 }
 
 TEST(MergeRustFindings, DeadLinesCappedAndNoLinesNoPercentage) {
-  std::vector<Finding> findings;
+  RunFindings findings;
   Summary summary;
   merge_rust_findings(&findings, &summary, {finding(Category::UnusedSymbol, "a.rs", 1, 30, "rust")}, 1, 12);
   EXPECT_EQ(summary.dead_lines, 12u);
   EXPECT_DOUBLE_EQ(summary.percentage, 100.0);
 
-  findings.clear();
+  findings = RunFindings();
   summary = Summary{};
   merge_rust_findings(&findings, &summary, {finding(Category::UnusedSymbol, "gone.rs", 1, 3, "rust")}, 0, 0);
   EXPECT_EQ(summary.dead_lines, 0u);

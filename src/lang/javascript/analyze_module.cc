@@ -1,7 +1,6 @@
 #include "lang/javascript/analyze_module.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "lang/javascript/collector.h"
 #include "lang/javascript/import_records.h"
@@ -10,6 +9,7 @@
 #include "finder/position_cursor.h"
 #include "lang/javascript/semantic/semantic.h"
 #include "lang/javascript/walker.h"
+#include "lang/name_map.h"
 
 namespace vrn {
 
@@ -81,9 +81,13 @@ struct ExportMark {
 };
 
 void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) {
+  if (record.local_export_entries.empty()) return;
   std::vector<ExportMark> marks;
+  marks.reserve(record.local_export_entries.size());
   OffsetMap by_offset;
-  std::unordered_map<std::string_view, uint32_t> by_name;
+  by_offset.reserve(record.local_export_entries.size());
+  NameMap by_name;
+  by_name.reserve(record.local_export_entries.size());
   for (const js::ExportEntry& e : record.local_export_entries) {
     if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
     std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;
@@ -98,7 +102,7 @@ void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) 
   for (Symbol& s : *symbols) {
     std::optional<uint32_t> found = by_offset.find(s.start.offset);
     if (!found && s.has(SymbolFlags::TOP_LEVEL)) {
-      if (auto it = by_name.find(s.name); it != by_name.end()) found = it->second;
+      if (const uint32_t* index = by_name.find(s.name)) found = *index;
     }
     if (!found) continue;
     const ExportMark& m = marks[*found];

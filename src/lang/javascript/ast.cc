@@ -47,8 +47,11 @@ void Ast::add_extra(NodeId id, NodeId d, NodeId e) { extra_.push_back({id, d, e}
 void Ast::fatal_no_slot() { fatal("a slot set on a node kind without it"); }
 
 void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {
-  std::vector<NodeId> stack;
-  std::vector<NodeId> children;
+  // Scratch reused from call to call: the binder calls this for every
+  // destructuring pattern. The walk calls nothing that comes back here.
+  thread_local std::vector<NodeId> stack;
+  thread_local std::vector<NodeId> children;
+  stack.clear();
   if (pattern) stack.push_back(pattern);
   while (!stack.empty()) {
     NodeId id = stack.back();

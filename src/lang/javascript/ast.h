@@ -382,6 +382,8 @@ class Ast {
   // The tree holds at most `max_words` 32-bit words (see full()).
   explicit Ast(std::string_view source = {}, uint32_t max_words = UINT32_MAX)
       : source_(source), nodes_(source.size() / 3 * 5, max_words) {
+    // Functions, classes and loops: about one in 200 bytes of dense code.
+    if (!source.empty()) extra_.reserve(8 + source.size() / 200);
     Node none{};
     nodes_.push(&none, kMaxRecordWords);
     ++count_;

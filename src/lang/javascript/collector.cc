@@ -171,6 +171,9 @@ Collector::Collector(const js::Ast& ast, CollectorOutput output, const OffsetMap
       symbol_by_offset_(symbol_by_offset),
       export_specifier_offsets_(export_specifier_offsets) {
   decl_stack_.reserve(32);
+  // Most files name a few modules and strings: room for those at once.
+  string_names.reserve(16);
+  imports.reserve(8);
   // Files have about one use for every four or five nodes.
   out_.uses->reserve(out_.uses->size() + ast.size() / 3);
 }
@@ -182,7 +185,7 @@ void Collector::push_decl(uint32_t symbol, bool is_owner) {
   decl_stack_.push_back({symbol, owner});
 }
 
-std::string_view Collector::keep(std::string text) { return owned_.emplace_back(std::move(text)); }
+std::string_view Collector::keep(std::string_view text) { return owned_.copy(text); }
 
 bool Collector::is_identifier_named(NodeId id, std::string_view name) const {
   return id && ast_[id].kind == NodeKind::kIdentifierReference && ast_.name(id) == name;
@@ -194,9 +197,7 @@ void Collector::add_use(std::string_view name, uint32_t offset, UseKind kind) {
 }
 
 void Collector::add_string_name(std::string_view name) {
-  if (string_name_set_.contains(name)) return;
-  string_name_set_.insert(name);
-  string_names.push_back(name);
+  if (string_name_set_.insert(name)) string_names.push_back(name);
 }
 
 bool Collector::enter_node(NodeId id, const Node& n, NodeId parent) {

@@ -13,18 +13,18 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "finder/line_index.h"
 #include "lang/javascript/ast.h"
 #include "lang/javascript/offset_map.h"
 #include "finder/position_cursor.h"
+#include "lang/name_map.h"
+#include "lang/name_text.h"
 #include "lang/records.h"
 
 namespace vrn {
@@ -82,7 +82,7 @@ class Collector {
   std::vector<PendingImport> imports;
   std::vector<CommonJsExport> commonjs_exports;
   std::vector<std::string_view> string_names;  // without repeats, in walk order
-  std::unordered_set<uint32_t> skipped_references;
+  OffsetSet skipped_references;
   bool dynamic = false;
 
  private:
@@ -141,7 +141,7 @@ class Collector {
   std::string_view member_key_name(const js::Node& member);
   std::optional<std::string_view> static_name(js::NodeId key);
   bool is_identifier_named(js::NodeId id, std::string_view name) const;
-  std::string_view keep(std::string text);
+  std::string_view keep(std::string_view text);
 
   const js::Ast& ast_;
   CollectorOutput out_;
@@ -153,9 +153,9 @@ class Collector {
   // One entry per class being walked, named or not: whether its members own
   // what they read (only when the class itself is an owner).
   std::vector<bool> class_owner_stack_;
-  std::unordered_set<uint32_t> consumed_requires_;
-  std::unordered_set<std::string_view> string_name_set_;
-  std::deque<std::string> owned_;  // built names that the results point into
+  OffsetSet consumed_requires_;
+  NameMap string_name_set_;
+  NameText owned_;  // built names that the results point into
 };
 
 // The name a number literal gives as a property key: its value printed as

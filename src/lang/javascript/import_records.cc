@@ -1,15 +1,17 @@
 #include "lang/javascript/import_records.h"
 
-#include <unordered_set>
-
 #include "lang/javascript/template_glob.h"
+#include "lang/name_map.h"
 
 namespace vrn {
 
 void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
                            const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
                            NameText* names) {
-  std::unordered_set<std::string_view> seen;
+  NameMap seen;
+  out->reserve(out->size() + record.import_entries.size() + record.indirect_export_entries.size() +
+               record.star_export_entries.size() + record.requested_modules.size() +
+               record.dynamic_imports.size());
   auto add = [&](std::string_view specifier, ImportKind kind, std::string_view name, uint32_t at, bool type_only) {
     Import& im = out->emplace_back();
     im.specifier = specifier;
@@ -40,8 +42,8 @@ void append_module_imports(const js::ModuleRecord& record, std::string_view text
     seen.insert(e.module_request.name);
   }
   for (const js::RequestedModule& m : record.requested_modules) {
-    if (m.requests.empty() || seen.contains(m.specifier)) continue;
-    add(m.specifier, ImportKind::Bare, {}, m.requests.front().start, false);
+    if (seen.contains(m.specifier)) continue;
+    add(m.specifier, ImportKind::Bare, {}, record.module_requests[m.first_request].start, false);
   }
   for (const js::DynamicImport& d : record.dynamic_imports) {
     std::string_view arg = d.end > d.start && d.end <= text.size() ? text.substr(d.start, d.end - d.start)

@@ -1,6 +1,7 @@
 #include "lang/javascript/lexer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +16,21 @@ uint64_t load8(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// The first position from `p` on that holds no ' ' (or `len`).
+uint32_t skip_spaces(const char* src, uint32_t p, uint32_t len) {
+  while (p + 8 <= len) {
+    uint64_t other = load8(src + p) ^ 0x2020202020202020ull;  // zero bytes are spaces
+    if (other) {
+      if constexpr (std::endian::native == std::endian::little)
+        return p + static_cast<uint32_t>(std::countr_zero(other)) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < len && src[p] == ' ') ++p;
+  return p;
 }
 
 struct Word {
@@ -71,8 +87,16 @@ struct WordTable {
 
 constexpr WordTable kWordTable;
 
+// For each first byte, a bit per length of the words that start with it:
+// most identifiers are turned away by that alone.
+constexpr std::array<uint16_t, 256> kWordLengths = [] {
+  std::array<uint16_t, 256> t{};
+  for (const Word& w : kWords) t[static_cast<unsigned char>(w.text[0])] |= static_cast<uint16_t>(1u << w.text.size());
+  return t;
+}();
+
 // Character classes of ASCII bytes.
-enum : uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8 };
+enum : uint8_t { kIdStart = 1, kIdPart = 2, kDigit = 4, kHex = 8, kTrivia = 16 };
 
 constexpr std::array<uint8_t, 256> make_classes() {
   std::array<uint8_t, 256> t{};
@@ -82,6 +106,9 @@ constexpr std::array<uint8_t, 256> make_classes() {
   for (int c = '0'; c <= '9'; ++c) t[c] = kIdPart | kDigit | kHex;
   for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
   for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
+  // Bytes that may start blanks, a line break or a comment (skip_trivia).
+  for (int c : {' ', '\t', '\v', '\f', '\n', '\r', '/', '<', '-'}) t[c] |= kTrivia;
+  for (int c = 0x80; c < 256; ++c) t[c] |= kTrivia;
   return t;
 }
 
@@ -112,9 +139,12 @@ bool id_part_cp(char32_t cp) {
 
 Tok keyword_kind(std::string_view w) {
   if (w.size() < 2 || w.size() > 11) return Tok::kIdentifier;
+  if (!(kWordLengths[static_cast<unsigned char>(w[0])] & (1u << w.size()))) return Tok::kIdentifier;
   uint32_t h = word_hash(w.data(), w.size());
   while (!kWordTable.slots[h].text.empty()) {
-    if (kWordTable.slots[h].text == w) return kWordTable.slots[h].kind;
+    const std::string_view text = kWordTable.slots[h].text;
+    if (text.size() == w.size() && text[0] == w[0] && std::memcmp(text.data(), w.data(), w.size()) == 0)
+      return kWordTable.slots[h].kind;
     h = (h + 1) & (kTableSize - 1);
   }
   return Tok::kIdentifier;
@@ -157,14 +187,25 @@ void Lexer::line_comment(uint32_t from) {
 }
 
 bool Lexer::skip_trivia() {
+  // Most tokens follow the last one at once or after one space: those
+  // return here.
+  if (pos_ < len_ && !(kClass[static_cast<unsigned char>(src_[pos_])] & kTrivia)) return true;
+  if (pos_ + 1 < len_ && src_[pos_] == ' ' && !(kClass[static_cast<unsigned char>(src_[pos_ + 1])] & kTrivia)) {
+    ++pos_;
+    return true;
+  }
+  return skip_trivia_slow();
+}
+
+bool Lexer::skip_trivia_slow() {
   for (;;) {
     if (pos_ >= len_) return true;
     unsigned char c = src_[pos_];
     switch (c) {
       case ' ':
-        // Blanked component markup is long runs of spaces.
-        ++pos_;
-        while (pos_ + 8 <= len_ && load8(src_ + pos_) == 0x2020202020202020ull) pos_ += 8;
+        // Indentation and blanked component markup are runs of spaces:
+        // eight bytes at a time, to the first byte that is no space.
+        pos_ = skip_spaces(src_, pos_ + 1, len_);
         continue;
       case '\t':
       case '\v':
@@ -361,7 +402,11 @@ bool Lexer::scan_unicode_escape(uint32_t* p, char32_t* cp) {
 
 void Lexer::scan_identifier_rest(bool escaped, bool ascii) {
   for (;;) {
-    while (pos_ < len_ && (kClass[static_cast<unsigned char>(src_[pos_])] & kIdPart)) ++pos_;
+    // In a local: a store to pos_ through `this` could alias the text, so
+    // the member would be written back on every byte.
+    uint32_t p = pos_;
+    while (p < len_ && (kClass[static_cast<unsigned char>(src_[p])] & kIdPart)) ++p;
+    pos_ = p;
     if (pos_ >= len_) break;
     unsigned char c = src_[pos_];
     if (c == '\\') {

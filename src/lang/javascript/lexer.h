@@ -83,6 +83,7 @@ class Lexer {
  private:
   unsigned char at(uint32_t i) const { return i < len_ ? static_cast<unsigned char>(src_[i]) : 0; }
   bool skip_trivia();  // false after a fatal error
+  bool skip_trivia_slow();
   void scan_identifier_rest(bool escaped, bool ascii);
   bool scan_unicode_escape(uint32_t* p, char32_t* cp);
   void scan_number();

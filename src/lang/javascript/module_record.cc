@@ -1,6 +1,6 @@
 #include "lang/javascript/module_record.h"
 
-#include <unordered_map>
+#include "lang/name_map.h"
 
 namespace vrn::js {
 
@@ -17,9 +17,9 @@ class Builder {
 
   NameSpan request(NodeId source, bool is_import, bool type_only) {
     NameSpan s = span(source);
-    auto [it, added] = index_.try_emplace(s.name, rec_->requested_modules.size());
-    if (added) rec_->requested_modules.push_back({s.name, {}});
-    rec_->requested_modules[it->second].requests.push_back({s.start, s.end, is_import, type_only});
+    auto [index, added] = index_.try_emplace(s.name, static_cast<uint32_t>(rec_->requested_modules.size()));
+    if (added) rec_->requested_modules.push_back({s.name, static_cast<uint32_t>(rec_->module_requests.size())});
+    rec_->module_requests.push_back({s.start, s.end, index, is_import, type_only});
     return s;
   }
 
@@ -178,7 +178,7 @@ class Builder {
  private:
   const Ast& ast_;
   ModuleRecord* rec_;
-  std::unordered_map<std::string_view, size_t> index_;
+  NameMap index_;  // positions in requested_modules
 };
 
 }  // namespace
@@ -187,6 +187,36 @@ ModuleRecord build_module_record(const Ast& ast, const std::vector<NodeId>& dyna
   ModuleRecord rec;
   Builder b(ast, &rec);
   if (NodeId root = ast.root()) {
+    // The lists sized once from a count of the statements (each grows a few
+    // times over otherwise, in files that are mostly imports).
+    size_t requests = 0, imports = 0, exports = 0;
+    for (NodeId s = ast[root].a; s; s = ast[s].next) {
+      const Node& n = ast[s];
+      switch (n.kind) {
+        case NodeKind::kImportDeclaration:
+          ++requests;
+          for (NodeId spec = n.a; spec; spec = ast[spec].next) ++imports;
+          break;
+        case NodeKind::kExportAllDeclaration:
+        case NodeKind::kTSImportEqualsDeclaration:
+          ++requests;
+          ++exports;
+          break;
+        case NodeKind::kExportNamedDeclaration:
+          if (n.c) ++requests;
+          ++exports;
+          break;
+        case NodeKind::kExportDefaultDeclaration:
+          ++exports;
+          break;
+        default:
+          break;
+      }
+    }
+    rec.requested_modules.reserve(requests);
+    rec.module_requests.reserve(requests);
+    rec.import_entries.reserve(imports);
+    rec.local_export_entries.reserve(exports);
     for (NodeId s = ast[root].a; s; s = ast[s].next) {
       const Node& n = ast[s];
       switch (n.kind) {

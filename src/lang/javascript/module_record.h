@@ -76,13 +76,16 @@ inline bool exports_local_binding(const ExportEntry& e) {
 struct ModuleRequestSpan {
   uint32_t start = 0;  // the string literal, quotes included
   uint32_t end = 0;
+  uint32_t module = 0;     // its position in ModuleRecord::requested_modules
   bool is_import = false;  // from an import declaration (else an export)
   bool type_only = false;
 };
 
+// Every module has at least one request: the requests of all modules are
+// one list (a list per module cost an allocation per module).
 struct RequestedModule {
   std::string_view specifier;
-  std::vector<ModuleRequestSpan> requests;  // in source order
+  uint32_t first_request = 0;  // its first in ModuleRecord::module_requests
 };
 
 struct DynamicImport {
@@ -98,6 +101,7 @@ struct ModuleRecord {
   std::vector<ExportEntry> indirect_export_entries;  // export { a } from, export * as ns from
   std::vector<ExportEntry> star_export_entries;      // export * from
   std::vector<RequestedModule> requested_modules;    // by first appearance
+  std::vector<ModuleRequestSpan> module_requests;    // in source order
   std::vector<DynamicImport> dynamic_imports;        // in source order
 };
 

@@ -131,10 +131,14 @@ TEST(ModuleRecord, RequestedModulesAndDynamicImports) {
   const ModuleRecord& m = r.module_record;
   ASSERT_EQ(m.requested_modules.size(), 3u);
   EXPECT_EQ(m.requested_modules[0].specifier, "m");
-  ASSERT_EQ(m.requested_modules[0].requests.size(), 2u);
-  EXPECT_EQ(m.requested_modules[0].requests[0].start, 14u);
-  EXPECT_TRUE(m.requested_modules[0].requests[0].is_import);
-  EXPECT_FALSE(m.requested_modules[0].requests[1].is_import);
+  std::vector<ModuleRequestSpan> of_m;
+  for (const ModuleRequestSpan& q : m.module_requests)
+    if (q.module == 0) of_m.push_back(q);
+  ASSERT_EQ(of_m.size(), 2u);
+  EXPECT_EQ(m.module_requests[m.requested_modules[0].first_request].start, 14u);
+  EXPECT_EQ(of_m[0].start, 14u);
+  EXPECT_TRUE(of_m[0].is_import);
+  EXPECT_FALSE(of_m[1].is_import);
   EXPECT_EQ(m.requested_modules[1].specifier, "css");
   EXPECT_EQ(m.requested_modules[2].specifier, "e");
   ASSERT_EQ(m.dynamic_imports.size(), 2u);

@@ -44,10 +44,18 @@ class OffsetSet {
     std::sort(offsets_.begin(), offsets_.end());
     offsets_.erase(std::unique(offsets_.begin(), offsets_.end()), offsets_.end());
   }
+  // Adds one offset and keeps the set sealed, for a set read while it
+  // grows (offsets come mostly in increasing order).
+  void insert(uint32_t offset) {
+    auto it = std::lower_bound(offsets_.begin(), offsets_.end(), offset);
+    if (it == offsets_.end() || *it != offset) offsets_.insert(it, offset);
+  }
   bool contains(uint32_t offset) const {
     return !offsets_.empty() && std::binary_search(offsets_.begin(), offsets_.end(), offset);
   }
   bool empty() const { return offsets_.empty(); }
+  std::vector<uint32_t>::const_iterator begin() const { return offsets_.begin(); }
+  std::vector<uint32_t>::const_iterator end() const { return offsets_.end(); }
 
  private:
   std::vector<uint32_t> offsets_;

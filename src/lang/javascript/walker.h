@@ -24,25 +24,25 @@ void walk(const Ast& ast, NodeId root, Visitor& visitor) {
   struct Frame {
     NodeId node;
     NodeId cursor;  // next sibling to visit in the current slot's list
-    uint8_t slot;   // next slot to open
+    uint8_t rest;   // the kind's slots not opened yet (kA | kB ...)
   };
   std::vector<Frame> stack;
   stack.reserve(64);
   if (visitor.enter(root, ast[root], 0)) {
-    stack.push_back({root, 0, 0});
+    stack.push_back({root, 0, child_slots(ast[root].kind)});
   } else {
     visitor.leave(root, ast[root], 0);
     return;
   }
   while (!stack.empty()) {
     Frame& f = stack.back();
-    const Node& n = ast[f.node];
     NodeId child = f.cursor;
     if (!child) {
       // Open the used slots not opened yet, in order, until one holds a node.
-      for (unsigned rest = child_slots(n.kind) >> f.slot; rest; rest = child_slots(n.kind) >> f.slot) {
-        unsigned s = f.slot + std::countr_zero(rest);
-        f.slot = static_cast<uint8_t>(s + 1);
+      while (f.rest) {
+        const unsigned s = static_cast<unsigned>(std::countr_zero(f.rest));
+        f.rest = static_cast<uint8_t>(f.rest & (f.rest - 1));
+        const Node& n = ast[f.node];
         NodeId c = s == 0 ? n.a : s == 1 ? n.b : s == 2 ? n.c : s == 3 ? ast.d(f.node) : ast.e(f.node);
         if (c) {
           child = c;
@@ -59,7 +59,7 @@ void walk(const Ast& ast, NodeId root, Visitor& visitor) {
     const Node& cn = ast[child];
     f.cursor = cn.next;
     NodeId parent = f.node;
-    if (visitor.enter(child, cn, parent)) stack.push_back({child, 0, 0});
+    if (visitor.enter(child, cn, parent)) stack.push_back({child, 0, child_slots(cn.kind)});
     else visitor.leave(child, cn, parent);
   }
 }

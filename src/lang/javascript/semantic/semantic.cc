@@ -244,7 +244,10 @@ class Binder {
   }
 
   void leave(NodeId id, const Node&, NodeId) {
-    if (scope_ != kNoId && out_->scopes[scope_].node == id) scope_ = out_->scopes[scope_].parent;
+    // Every node is left: the node of the current scope is kept at hand.
+    if (id != scope_node_ || scope_ == kNoId) return;
+    scope_ = out_->scopes[scope_].parent;
+    scope_node_ = scope_ == kNoId ? 0 : out_->scopes[scope_].node;
   }
 
   void resolve() {
@@ -299,6 +302,7 @@ class Binder {
     if (sloppy_blocks_) strict_.push_back(scope_strict(kind, node));
     out_->scopes.push_back({scope_, node, kind, false});
     scope_ = static_cast<ScopeId>(out_->scopes.size() - 1);
+    scope_node_ = node;
   }
 
   // Whether code in a new scope is strict: inherited, or set by a class body
@@ -423,6 +427,7 @@ class Binder {
   Semantic* out_;
   SymbolTable table_;
   ScopeId scope_ = kNoId;
+  NodeId scope_node_ = 0;  // the node of scope_
   std::vector<NodeId> names_;
   std::vector<uint8_t> ref_flags_;  // kRef... per reference, until resolution
   // Sloppy-mode block functions (JavaScript scripts only).
@@ -467,12 +472,13 @@ Semantic analyze_scopes(const Ast& ast, SourceType type) {
   // also declares names that are no binding identifiers (enum members...).
   out.references.reserve(ast.reference_count());
   out.symbols.reserve(ast.binding_count());
+  // About one scope for every two or three bindings (functions with their
+  // parameters, blocks, classes); the tables live only while one file is
+  // analysed, so they are not trimmed afterwards.
+  out.scopes.reserve(16 + ast.binding_count() / 2);
   Binder binder(ast, type, &out);
   walk(ast, ast.root(), binder);
   binder.resolve();
-  // Tables that outgrew their first size leave up to half of it unused.
-  if (out.symbols.capacity() - out.symbols.size() > out.symbols.size() / 8) out.symbols.shrink_to_fit();
-  if (out.scopes.capacity() - out.scopes.size() > out.scopes.size() / 8) out.scopes.shrink_to_fit();
   return out;
 }
 

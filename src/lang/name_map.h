@@ -1,0 +1,79 @@
+// A map from short texts (identifiers, specifiers) to 32-bit values for the
+// per-file tables of an analysis: open addressing in one array, so a table
+// of a file costs one allocation where a node-based map costs one per name.
+// The keys are views: what they view must outlive the map.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/text_hash.h"
+
+namespace vrn {
+
+class NameMap {
+ public:
+  // The value of `name`, or nullptr.
+  const uint32_t* find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    const uint64_t h = short_text_hash(name);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask(); slots_[i].used; i = (i + 1) & mask())
+      if (slots_[i].tag == tag && slots_[i].key == name) return &slots_[i].value;
+    return nullptr;
+  }
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+
+  // Adds `name` with `value` unless it is there; gives its value either way
+  // and whether it was added.
+  std::pair<uint32_t, bool> try_emplace(std::string_view name, uint32_t value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const uint64_t h = short_text_hash(name);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t i = h & mask();
+    for (; slots_[i].used; i = (i + 1) & mask())
+      if (slots_[i].tag == tag && slots_[i].key == name) return {slots_[i].value, false};
+    slots_[i] = {name, value, tag, true};
+    ++count_;
+    return {value, true};
+  }
+  // Adds `name` (value 0); whether it was not there.
+  bool insert(std::string_view name) { return try_emplace(name, 0).second; }
+
+  // Room for `n` names without growing.
+  void reserve(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    if (size > slots_.size()) rehash(size);
+  }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  struct Slot {
+    std::string_view key;
+    uint32_t value = 0;
+    uint32_t tag = 0;  // the high half of the key's hash
+    bool used = false;
+  };
+  size_t mask() const { return slots_.size() - 1; }
+  void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+  void rehash(size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t i = short_text_hash(s.key) & mask();
+      while (slots_[i].used) i = (i + 1) & mask();
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+}  // namespace vrn
