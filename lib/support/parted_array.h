@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "support/memory.h"
+
 namespace vrn {
 
 // Position i is found through a table of one pointer per item when
@@ -40,6 +42,29 @@ class PartedArray {
     }
     starts_.push_back(starts_.back() + part.size());
     parts_.push_back(std::move(part));
+  }
+  // Appends the parts, with their items' entries in the table left to
+  // write: index_parts() then writes those of ranges of the parts, side by
+  // side, and the array may be read once every range has been. For
+  // millions of items the table is the costly part of joining.
+  void add_parts_unindexed(std::span<std::vector<T>*> parts) {
+    if (starts_.empty()) starts_.push_back(0);
+    const size_t first = parts_.size();
+    for (std::vector<T>* part : parts) {
+      starts_.push_back(starts_.back() + part->size());
+      parts_.push_back(std::move(*part));
+    }
+    if constexpr (kIndexed) resize_populated(&at_, at_.size() + (starts_.back() - starts_[first]));
+  }
+  // Writes the table entries of parts [first, last): parts added by the
+  // last add_parts_unindexed, numbered from the array's first part.
+  void index_parts(size_t first, size_t last) {
+    if constexpr (kIndexed) {
+      for (size_t p = first; p < last; ++p) {
+        T** at = at_.data() + starts_[p];
+        for (T& item : parts_[p]) *at++ = &item;
+      }
+    }
   }
   // Appends one item as a part of its own.
   void push_back(T item) {

@@ -38,6 +38,10 @@ class AdjacencyParts {
   AdjacencyParts(size_t owners, size_t items, size_t ranges, size_t parts);
 
   size_t parts() const { return parts_; }
+  // Makes room for `pairs` pairs in the range, at most what it will add:
+  // grown pair by pair, its list would be copied to fresh memory again and
+  // again.
+  void reserve_range(size_t range, size_t pairs) { ranges_[range].pairs.reserve(pairs); }
   void add(size_t range, uint32_t owner, uint32_t item);
   const OwnerItemPairs& pairs(size_t range) const { return ranges_[range].pairs; }
   // Backs `out` with memory for at most `most` items: the costly part of

@@ -11,90 +11,63 @@ namespace {
 TEST(FileNameSet, KeysAreFileAndName) {
   FileNameSet set;
   EXPECT_FALSE(set.contains(FileNameView{0, "x"}));
-  // Enough keys to grow the table several times; the name alone or the file
-  // alone never makes a match.
-  for (uint32_t f = 0; f < 300; ++f) {
-    for (char n = '0'; n <= '9'; ++n) EXPECT_TRUE(set.insert(FileNameView{f, std::string{'n', n}}));
+  set = {FileName{2, "y"}, FileName{0, "b"}, FileName{2, "a"}, FileName{0, "b"}, FileName{4, ""}};
+  EXPECT_EQ(set.size(), 4u);  // the repeat counts once
+  EXPECT_TRUE(set.contains(FileNameView{0, "b"}));
+  EXPECT_TRUE(set.contains(FileNameView{2, "a"}));
+  EXPECT_EQ(set.count(FileName{2, "y"}), 1u);
+  EXPECT_TRUE(set.contains(FileNameView{4, ""}));
+  // The name alone or the file alone never makes a match.
+  EXPECT_FALSE(set.contains(FileNameView{2, "b"}));
+  EXPECT_FALSE(set.contains(FileNameView{1, "b"}));
+  EXPECT_FALSE(set.contains(FileNameView{3, ""}));
+  EXPECT_FALSE(set.contains(FileNameView{5, "a"}));  // past the last file
+}
+
+// Filled in parts: counts per file, then each file's names in place.
+TEST(FileNameSet, FilledInPlace) {
+  FileNameSet set;
+  set.size_files(3);
+  set.count(0, 2);
+  set.count(2, 1);
+  set.sum();
+  EXPECT_EQ(set.size(), 3u);
+  set.names_of(0)[0] = "a";
+  set.names_of(0)[1] = "c";
+  set.names_of(2)[0] = "a";
+  EXPECT_TRUE(set.names_of(1).empty());
+  EXPECT_TRUE(set.contains(FileNameView{0, "c"}));
+  EXPECT_FALSE(set.contains(FileNameView{0, "b"}));
+  EXPECT_FALSE(set.contains(FileNameView{1, "a"}));
+  EXPECT_TRUE(set.contains(FileNameView{2, "a"}));
+}
+
+// Sorted by name, a name's importers stay in import order, small files and
+// large ones alike.
+TEST(ImportersByName, SortKeepsImportOrderWithinAName) {
+  ImportersByName lists;
+  lists.text = {'a', 'b', 'c'};
+  const std::vector<uint32_t> names = {1, 0, 2, 0, 1, 0};  // places in the text
+  lists.start = {0};
+  for (size_t size : {size_t{6}, size_t{0}, size_t{60}}) {
+    for (size_t i = 0; i < size; ++i) lists.entries.push_back({names[i % names.size()], 1, static_cast<uint32_t>(100 + i)});
+    lists.start.push_back(static_cast<uint32_t>(lists.entries.size()));
   }
-  EXPECT_FALSE(set.insert(FileName{7, "n3"}));
-  EXPECT_EQ(set.size(), 3000u);
-  EXPECT_EQ(set.count(FileName{299, "n9"}), 1u);
-  EXPECT_FALSE(set.contains(FileNameView{300, "n0"}));
-  EXPECT_FALSE(set.contains(FileNameView{0, "n"}));
-  EXPECT_FALSE(set.contains(FileNameView{0, ""}));
-  set.insert(FileNameView{0, ""});
-  EXPECT_TRUE(set.contains(FileNameView{0, ""}));
-
-  FileNameSet a = {FileName{1, "x"}, FileName{2, "y"}};
-  FileNameSet b = {FileName{2, "y"}, FileName{1, "x"}, FileName{1, "x"}};
-  EXPECT_EQ(a, b);
-  b = {FileName{2, "y"}, FileName{1, "z"}};
-  EXPECT_FALSE(a == b);
-  FileNameSet copy = a;  // names are owned by each copy
-  a.clear();
-  EXPECT_TRUE(copy.contains(FileNameView{1, "x"}));
-  EXPECT_TRUE(a.empty());
-}
-
-// Room made ahead, before any key or between keys, keeps what is there and
-// the numbers keys were given.
-TEST(FileNameKeys, ReserveKeepsKeysAndNumbers) {
-  FileNameKeys keys;
-  keys.reserve(0);
-  EXPECT_EQ(keys.intern(FileNameView{1, "a"}), (std::pair<uint32_t, bool>{0, true}));
-  keys.reserve(1000);
-  EXPECT_EQ(keys.intern(FileNameView{1, "a"}), (std::pair<uint32_t, bool>{0, false}));
-  for (uint32_t f = 0; f < 2000; ++f) EXPECT_EQ(keys.intern(FileNameView{f, "b"}).first, f + 1);
-  keys.reserve(10);  // less than there is: nothing changes
-  EXPECT_EQ(keys.size(), 2001u);
-  EXPECT_EQ(keys.find(FileNameView{1999, "b"}), 2000u);
-  EXPECT_EQ(keys.key(0), (FileNameView{1, "a"}));
-  EXPECT_FALSE(keys.find(FileNameView{2000, "b"}));
-}
-
-TEST(FileNameLists, EachListKeepsAppendOrder) {
-  FileNameLists lists;
-  EXPECT_TRUE(lists.find(FileNameView{0, "a"}).empty());
-  for (uint32_t v = 0; v < 100; ++v) lists.append(FileNameView{v % 3, v % 2 ? "odd" : "even"}, v);
-  lists.append(FileNameView{0, "even"}, 0);  // repeats stay
-  lists.seal();
+  lists.sort_files(0, 3);
   EXPECT_EQ(lists.size(), 6u);
-  auto list = [&](uint32_t file, const char* name) {
-    std::span<const uint32_t> s = lists.find(FileNameView{file, name});
-    return std::vector<uint32_t>(s.begin(), s.end());
+  auto from = [&](uint32_t file, std::string_view name) {
+    std::vector<uint32_t> out;
+    for (const ImportersByName::Entry& e : lists.find(FileNameView{file, name})) out.push_back(e.from);
+    return out;
   };
-  std::vector<uint32_t> expected;
-  for (uint32_t v = 0; v < 100; ++v) {
-    if (v % 3 == 1 && v % 2 == 1) expected.push_back(v);
-  }
-  EXPECT_EQ(list(1, "odd"), expected);
-  EXPECT_EQ(list(0, "even").back(), 0u);
-  EXPECT_EQ(list(0, "even").front(), 0u);
-  EXPECT_TRUE(list(5, "odd").empty());
-
-  // Appending after a seal keeps what was there, in order.
-  lists.append(FileNameView{1, "odd"}, 1000);
-  lists.append(FileNameView{9, "new"}, 1);
-  lists.seal();
-  expected.push_back(1000);
-  EXPECT_EQ(list(1, "odd"), expected);
-  EXPECT_EQ(list(9, "new"), std::vector<uint32_t>{1});
-  EXPECT_EQ(lists.size(), 7u);
-
-  // Keys by number, in first-append order, with their lists.
-  EXPECT_EQ(lists.key(0), (FileNameView{0, "even"}));
-  EXPECT_EQ(lists.key(6), (FileNameView{9, "new"}));
-  for (uint32_t n = 0; n < lists.size(); ++n) {
-    std::span<const uint32_t> by_number = lists.list(n), by_key = lists.find(lists.key(n));
-    EXPECT_EQ(std::vector<uint32_t>(by_number.begin(), by_number.end()),
-              std::vector<uint32_t>(by_key.begin(), by_key.end()));
-  }
-}
-
-TEST(FileNameListsDeathTest, ReadBeforeSealIsFatal) {
-  FileNameLists lists;
-  lists.append(FileNameView{0, "a"}, 1);
-  EXPECT_DEATH(lists.find(FileNameView{0, "a"}), "before seal");
+  EXPECT_EQ(from(0, "a"), (std::vector<uint32_t>{101, 103, 105}));
+  EXPECT_EQ(from(0, "b"), (std::vector<uint32_t>{100, 104}));
+  EXPECT_TRUE(from(1, "a").empty());
+  EXPECT_TRUE(from(0, "d").empty());
+  EXPECT_TRUE(from(3, "a").empty());  // past the last file
+  std::vector<uint32_t> c = from(2, "c");
+  ASSERT_EQ(c.size(), 10u);
+  for (size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i], 102 + 6 * i);
 }
 
 }  // namespace

@@ -39,6 +39,68 @@ void format_message(std::string* out_text, std::string_view pattern, std::initia
 constexpr uint32_t kNoSymbol = PendingFinding::kNoSymbol;
 using Pending = PendingFinding;
 
+// Findings come file after file, and files mostly in path order: then the
+// stable order of `items` (keys as report_order makes them) puts the file
+// findings first, keeping their order, and otherwise moves findings only
+// among those of one file, which share the high half of their key. Sorted
+// so, file by file in parts on the pool, in place of one sort of them all;
+// false, with `items` unchanged, when they do not come so.
+template <typename Item, typename Less>
+bool sort_each_file(WorkerPool* pool, std::vector<Item>* items, const Less& less) {
+  std::vector<Item>& v = *items;
+  auto group = [](const Item& item) { return item.key >> 32; };  // file-first bit and path rank
+  auto file_finding = [](const Item& item) { return (item.key >> 63) == 0; };
+  uint64_t last_file = 0, last_declaration = 0;
+  size_t file_findings = 0;
+  bool file_after_declaration = false;
+  for (const Item& item : v) {
+    const bool file = file_finding(item);
+    uint64_t& last = file ? last_file : last_declaration;
+    if (group(item) < last) return false;
+    last = group(item);
+    file_after_declaration = file_after_declaration || (file && last_declaration != 0);
+    file_findings += file;
+  }
+  // File findings first, each kind in its order: the few file findings are
+  // set aside while the declarations move back over their places.
+  if (file_after_declaration) {
+    std::vector<Item> files;
+    files.reserve(file_findings);
+    size_t to = v.size();
+    for (size_t i = v.size(); i-- > 0;) {
+      if (file_finding(v[i])) {
+        files.push_back(v[i]);
+      } else {
+        v[--to] = v[i];
+      }
+    }
+    std::reverse_copy(files.begin(), files.end(), v.begin());
+  }
+  // Each part sorts the files whose findings start in it.
+  constexpr size_t kItemsPerPart = size_t{1} << 14;
+  for_each_part(pool, v.size(), kItemsPerPart, [&](size_t, size_t begin, size_t end) {
+    size_t i = begin;
+    while (i < end && i > 0 && group(v[i]) == group(v[i - 1])) ++i;
+    while (i < end) {
+      size_t last = i + 1;
+      while (last < v.size() && group(v[last]) == group(v[i])) ++last;
+      if (last - i <= 32) {
+        for (size_t k = i + 1; k < last; ++k) {
+          const Item item = v[k];
+          size_t j = k;
+          for (; j > i && less(item, v[j - 1]); --j) v[j] = v[j - 1];
+          v[j] = item;
+        }
+      } else {
+        std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(last),
+                         less);
+      }
+      i = last;
+    }
+  });
+  return true;
+}
+
 // Stable order of `count` items by (file finding first, path, start line,
 // name): `key` gives each item's file-first bit, path rank and line packed
 // into 64 bits, `name` its name for the last tie. With a pool the keys are
@@ -59,7 +121,9 @@ std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool*
     if (a.key != b.key) return a.key < b.key;
     return name(a.index) < name(b.index);
   };
-  if (!std::is_sorted(items.begin(), items.end(), less)) stable_sort_parts(pool, &items, less);
+  if (!std::is_sorted(items.begin(), items.end(), less) && !sort_each_file(pool, &items, less)) {
+    stable_sort_parts(pool, &items, less);
+  }
   std::vector<uint32_t> order;
   resize_backed(&order, count, pool);
   for_each_part(pool, count, kItemsPerPart, [&](size_t, size_t begin, size_t end) {

@@ -395,78 +395,85 @@ std::string describe(const Finding& f) {
 
 TEST(Findings, SameWithAndWithoutAPool) {
   // Enough files and findings for many parts, paths out of order and
-  // repeated, and equal (path, line, name) keys whose order must hold.
-  TestGraph t;
-  uint32_t seed = 11;
-  auto next = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (uint32_t i = 0; i < 1500; ++i) {
-    uint32_t f = t.file("src/d" + std::to_string(next(40)) + "/m" + std::to_string(next(30)) + ".ts", 1 + next(50));
-    const uint32_t shape = next(8);
-    if (shape == 0) continue;  // unreached: a file finding
-    t.reach_file(f, shape != 1);  // 1: only tests reach it
-    if (shape == 2) t.f(f).is_test = true;
-    if (shape == 3) t.f(f).dynamic = true;
-    uint32_t cls = t.symbol(std::string(1, static_cast<char>('A' + next(5))), SymbolKind::Class, kTop, "C", {}, 2);
-    t.reach_symbol(cls, next(2) == 0);
-    for (uint32_t k = 0, n = next(12); k < n; ++k) {
-      const uint32_t line = 1 + next(4);
-      const std::string name(1, static_cast<char>('p' + next(3)));
-      switch (next(5)) {
-        case 0: t.symbol(name, SymbolKind::Import, kTop, {}, {}, line); break;
-        case 1: t.symbol(name, SymbolKind::Function, kTop, name, {}, line); break;
-        case 2: t.symbol(name, SymbolKind::Variable, kTop, "other", {}, line); break;
-        case 3: t.symbol(name, SymbolKind::Method, 0, {}, cls, line); break;
-        default: t.reach_symbol(t.symbol(name, SymbolKind::Function, kTop, {}, {}, line), next(2) == 0); break;
+  // repeated, or in order as the pipeline gives them (each file's findings
+  // then sorted among themselves), and equal (path, line, name) keys whose
+  // order must hold.
+  for (uint32_t files : {1500u, 6000u}) {
+    TestGraph t;
+    uint32_t seed = 11;
+    auto next = [&](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    for (uint32_t i = 0; i < files; ++i) {
+      const std::string path = files == 1500 ? "src/d" + std::to_string(next(40)) + "/m" + std::to_string(next(30))
+                                             : "src/f" + std::to_string(100000 + i);
+      uint32_t f = t.file(path + ".ts", 1 + next(50));
+      const uint32_t shape = next(8);
+      if (shape == 0) continue;  // unreached: a file finding
+      t.reach_file(f, shape != 1);  // 1: only tests reach it
+      if (shape == 2) t.f(f).is_test = true;
+      if (shape == 3) t.f(f).dynamic = true;
+      uint32_t cls = t.symbol(std::string(1, static_cast<char>('A' + next(5))), SymbolKind::Class, kTop, "C", {}, 2);
+      t.reach_symbol(cls, next(2) == 0);
+      for (uint32_t k = 0, n = next(12); k < n; ++k) {
+        const uint32_t line = 1 + next(4);
+        const std::string name(1, static_cast<char>('p' + next(3)));
+        switch (next(5)) {
+          case 0: t.symbol(name, SymbolKind::Import, kTop, {}, {}, line); break;
+          case 1: t.symbol(name, SymbolKind::Function, kTop, name, {}, line); break;
+          case 2: t.symbol(name, SymbolKind::Variable, kTop, "other", {}, line); break;
+          case 3: t.symbol(name, SymbolKind::Method, 0, {}, cls, line); break;
+          default: t.reach_symbol(t.symbol(name, SymbolKind::Function, kTop, {}, {}, line), next(2) == 0); break;
+        }
       }
     }
+    t.g.string_names = {"q"};
+    t.g.ambiguous_names = {"r"};
+
+    std::string err;
+    std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+    ASSERT_TRUE(pool) << err;
+    Settings s = all_categories();
+    s.include_tests = true;
+    std::vector<Finding> serial = t.findings(s);
+    std::vector<Finding> pooled = t.findings(s, pool.get());
+    ASSERT_GT(serial.size(), 5000u);
+    ASSERT_TRUE(std::is_sorted(serial.begin(), serial.end(), report_order_less));
+    ASSERT_EQ(serial.size(), pooled.size());
+    for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
+
+    // Made a part at a time, by range or by index, into a part made before.
+    RunFindings run = collect_findings(t.g, s, pool.get());
+    FindingPart part;
+    run.make(100, 2100, &part);
+    ASSERT_EQ(part.findings.size(), 2000u);
+    for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
+    std::vector<uint32_t> picked;
+    for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
+    run.make(picked, &part);
+    ASSERT_EQ(part.findings.size(), picked.size());
+    for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
+
+    // Findings made elsewhere, many with the keys of the graph's, come after
+    // those among equals, as one stable sort of all would put them.
+    std::vector<Finding> made;
+    for (size_t i = 0; i < serial.size(); i += 7) {
+      Finding f = serial[serial.size() - 1 - i];
+      f.message = "made";
+      f.language = "rust";
+      made.push_back(f);
+    }
+    std::vector<Finding> expected = serial;
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::stable_sort(expected.begin(), expected.end(), report_order_less);
+    run.merge(made);
+    std::vector<Finding> merged = make_all(run, &t.texts);
+    ASSERT_EQ(merged.size(), expected.size());
+    for (size_t i = 0; i < merged.size(); ++i) ASSERT_EQ(describe(merged[i]), describe(expected[i])) << i;
+    EXPECT_EQ(run.brief(0).path, expected[0].path);
+    EXPECT_EQ(run.brief(merged.size() - 1).lines, expected.back().lines);
   }
-  t.g.string_names = {"q"};
-  t.g.ambiguous_names = {"r"};
-
-  std::string err;
-  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
-  ASSERT_TRUE(pool) << err;
-  Settings s = all_categories();
-  s.include_tests = true;
-  std::vector<Finding> serial = t.findings(s);
-  std::vector<Finding> pooled = t.findings(s, pool.get());
-  ASSERT_GT(serial.size(), 5000u);
-  ASSERT_EQ(serial.size(), pooled.size());
-  for (size_t i = 0; i < serial.size(); ++i) ASSERT_EQ(describe(serial[i]), describe(pooled[i])) << i;
-
-  // Made a part at a time, by range or by index, into a part made before.
-  RunFindings run = collect_findings(t.g, s, pool.get());
-  FindingPart part;
-  run.make(100, 2100, &part);
-  ASSERT_EQ(part.findings.size(), 2000u);
-  for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
-  std::vector<uint32_t> picked;
-  for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
-  run.make(picked, &part);
-  ASSERT_EQ(part.findings.size(), picked.size());
-  for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
-
-  // Findings made elsewhere, many with the keys of the graph's, come after
-  // those among equals, as one stable sort of all would put them.
-  std::vector<Finding> made;
-  for (size_t i = 0; i < serial.size(); i += 7) {
-    Finding f = serial[serial.size() - 1 - i];
-    f.message = "made";
-    f.language = "rust";
-    made.push_back(f);
-  }
-  std::vector<Finding> expected = serial;
-  expected.insert(expected.end(), made.begin(), made.end());
-  std::stable_sort(expected.begin(), expected.end(), report_order_less);
-  run.merge(made);
-  std::vector<Finding> merged = make_all(run, &t.texts);
-  ASSERT_EQ(merged.size(), expected.size());
-  for (size_t i = 0; i < merged.size(); ++i) ASSERT_EQ(describe(merged[i]), describe(expected[i])) << i;
-  EXPECT_EQ(run.brief(0).path, expected[0].path);
-  EXPECT_EQ(run.brief(merged.size() - 1).lines, expected.back().lines);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pipeline/analysis.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/path.h"
 #include "support/step_timer.h"
 
 namespace vrn {
@@ -24,6 +25,7 @@ namespace vrn {
 namespace {
 
 constexpr size_t kMaxId = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kNoFile = std::numeric_limits<uint32_t>::max();
 
 std::string bad_id(const GraphFile& file, std::string_view what, size_t position, uint32_t value) {
   return std::string(file.rel_path) + ": " + std::string(what) + " " + std::to_string(position) +
@@ -129,34 +131,105 @@ void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
     if (error) fatal(*error);
   }
 
-  // The lists of one kind are joined side by side with the others.
+  // The lists of one kind are joined side by side with the others, the
+  // tables that index them written in parts of the files after.
+  std::vector<std::vector<Symbol>*> symbol_parts(file_count);
+  std::vector<std::vector<Import>*> import_parts(file_count);
+  std::vector<std::vector<NameUse>*> use_parts(file_count);
+  for (size_t fi = 0; fi < file_count; ++fi) {
+    symbol_parts[fi] = &input[fi].analysis.symbols;
+    import_parts[fi] = &input[fi].analysis.imports;
+    use_parts[fi] = &input[fi].analysis.uses;
+  }
   side_by_side(pool, {
       {"join files", [&] {
-         g->files.reserve(file_count);
-         g->file_symbols.reserve(file_count);
-         g->names.reserve(file_count);
-         for (size_t fi = 0; fi < file_count; ++fi) {
-           g->files.push_back(std::move(input[fi].file));
-           const uint32_t end = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
-           g->file_symbols.emplace_back(bases[fi], end);
-           g->names.push_back(std::move(input[fi].analysis.names));
-         }
+         resize_populated(&g->files, file_count);
+         g->file_symbols.resize(file_count);
+         g->names.resize(file_count);
        }},
       {"join symbols", [&] {
          g->symbols.reserve(file_count, symbols);
-         for (AnalyzedFile& a : input) g->symbols.add_part(std::move(a.analysis.symbols));
+         g->symbols.add_parts_unindexed(symbol_parts);
        }},
       {"join imports", [&] {
          // One part more for the files that Glob imports match.
          g->imports.reserve(file_count + 1, imports);
-         for (AnalyzedFile& a : input) g->imports.add_part(std::move(a.analysis.imports));
+         g->imports.add_parts_unindexed(import_parts);
        }},
       {"join uses", [&] {
          g->uses.reserve(file_count, 0);
-         for (AnalyzedFile& a : input) g->uses.add_part(std::move(a.analysis.uses));
+         g->uses.add_parts_unindexed(use_parts);
        }},
   });
+  for_each_part(pool, file_count, kFiles, [&](size_t, size_t begin, size_t end) {
+    for (size_t fi = begin; fi < end; ++fi) {
+      g->files[fi] = std::move(input[fi].file);
+      const uint32_t last = fi + 1 < file_count ? bases[fi + 1] : static_cast<uint32_t>(symbols);
+      g->file_symbols[fi] = {bases[fi], last};
+      g->names[fi] = std::move(input[fi].analysis.names);
+    }
+    g->symbols.index_parts(begin, end);
+    g->imports.index_parts(begin, end);
+  });
 }
+
+// The resolutions of the specifiers imported from one directory by files
+// of one language. Files sit beside the others of their directory, and
+// import the same specifiers over and over (a third to a half of all
+// imports repeat one made in the same directory): those are answered here
+// from a small table in the cache, not by the index's large tables.
+class DirectoryResolutions {
+ public:
+  // Forgets what the last directory resolved, when `dir` or `language`
+  // differ from its. Without a directory nothing is kept.
+  void enter(std::optional<std::string_view> dir, const Language* language) {
+    if (!dir) {
+      language_ = nullptr;
+      return;
+    }
+    if (language == language_ && *dir == dir_) return;
+    dir_ = *dir;
+    language_ = language;
+    if (++generation_ == 0) {
+      for (Slot& slot : slots_) slot.generation = 0;
+      generation_ = 1;
+    }
+    used_ = 0;
+  }
+  // The resolution of `specifier` from the directory, resolved by
+  // `resolve()` the first time.
+  template <typename Resolve>
+  OptionalId find(std::string_view specifier, const Resolve& resolve) {
+    if (!language_) return resolve();
+    const size_t mask = kSlots - 1;
+    for (size_t i = std::hash<std::string_view>()(specifier) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.generation != generation_) {
+        const OptionalId id = resolve();
+        // At most half full, so probe runs stay short; past that, resolved each time.
+        if (used_ * 2 < kSlots) {
+          slot = {specifier, id, generation_};
+          ++used_;
+        }
+        return id;
+      }
+      if (slot.specifier == specifier) return slot.id;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view specifier;
+    OptionalId id;
+    uint32_t generation = 0;
+  };
+  static constexpr size_t kSlots = 1024;
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::string_view dir_;
+  const Language* language_ = nullptr;
+  uint32_t generation_ = 0;
+  size_t used_ = 0;
+};
 
 bool resolvable(ImportKind kind) {
   switch (kind) {
@@ -203,13 +276,22 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
   std::vector<NameText> rewritten(globs.size());
   for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
+    DirectoryResolutions resolved;
+    uint32_t last_file = kNoFile;
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
       const Language* language = languages[imp.file];
       if (!language) continue;
       const GraphFile& importer = g->files[imp.file];
+      if (imp.file != last_file) {
+        last_file = imp.file;
+        resolved.enter(path_parent(importer.real_path), language);
+      }
       language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
-      if (resolvable(imp.kind)) g->resolutions[i] = language->resolve(imp.specifier, importer.real_path, index);
+      if (resolvable(imp.kind)) {
+        g->resolutions[i] = resolved.find(
+            imp.specifier, [&] { return OptionalId(language->resolve(imp.specifier, importer.real_path, index)); });
+      }
       if (imp.kind == ImportKind::Glob)
         globs[part].push_back({i, language->expand_glob(imp.specifier, importer.real_path, index)});
     }
@@ -247,77 +329,6 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   if (!expanded.empty()) g->imports.add_part(std::move(expanded));
 }
 
-// Hands (file, name) keys with a value on to `add(key, hash, value)` a few
-// keys after hashing them and prefetching their slots with
-// `prefetch(hash)`, so that several lookups into a large table wait for
-// memory at once. The keys' names must stay valid until finish().
-template <typename Prefetch, typename Add>
-class HashedAhead {
- public:
-  HashedAhead(Prefetch prefetch, Add add) : prefetch_(prefetch), add_(add) {}
-  void push(FileNameView key, uint32_t value) {
-    if (pushed_ - added_ == kAhead) {
-      const Pending& p = pending_[added_++ % kAhead];
-      add_(p.key, p.hash, p.value);
-    }
-    Pending& p = pending_[pushed_++ % kAhead];
-    p = {key, FileNameKeys::hash(key), value};
-    prefetch_(p.hash);
-  }
-  void finish() {
-    for (; added_ < pushed_; ++added_) {
-      const Pending& p = pending_[added_ % kAhead];
-      add_(p.key, p.hash, p.value);
-    }
-  }
-
- private:
-  struct Pending {
-    FileNameView key;
-    uint64_t hash = 0;
-    uint32_t value = 0;
-  };
-  static constexpr size_t kAhead = 16;
-  Prefetch prefetch_;
-  Add add_;
-  Pending pending_[kAhead];
-  size_t pushed_ = 0, added_ = 0;
-};
-
-// The shard of the importer lists each import's key falls in, or
-// kNoShard for an import that brings in no name from a file; found in
-// parts on the pool, so that each shard then reads one byte per import.
-constexpr uint8_t kNoShard = UINT8_MAX;
-static_assert(kFileNameShards < kNoShard);
-std::vector<uint8_t> importer_shards(const ModuleGraph& g, WorkerPool* pool) {
-  std::vector<uint8_t> shard(g.imports.size(), kNoShard);
-  for_each_part(pool, shard.size(), size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const OptionalId to = g.resolutions[i];
-      if (!to) continue;
-      if (auto name = import_name(g.imports[i])) {
-        shard[i] = static_cast<uint8_t>(file_name_shard(FileNameKeys::hash(FileNameView{*to, *name})));
-      }
-    }
-  });
-  return shard;
-}
-
-// Step 6, one shard of it: every importer of a name from a file, reachable
-// or not, for the keys of shard `s`.
-void index_importers(ModuleGraph* g, const std::vector<uint8_t>& shard_of, size_t s) {
-  FileNameLists& lists = g->importers_by_name.shard(s);
-  HashedAhead ahead([&](uint64_t hash) { lists.prefetch(hash); },
-                    [&](FileNameView key, uint64_t hash, uint32_t importer) { lists.append(key, hash, importer); });
-  for (size_t i = 0; i < shard_of.size(); ++i) {
-    if (shard_of[i] != s) continue;
-    const Import& imp = g->imports[i];
-    ahead.push(FileNameView{*g->resolutions[i], *import_name(imp)}, imp.file);
-  }
-  ahead.finish();
-  lists.seal();
-}
-
 }  // namespace
 
 std::optional<std::string_view> import_name(const Import& import) {
@@ -350,32 +361,31 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   timer.step("resolve", StepThreads::Pool);
 
   // Steps 4 to 6 and the parts of the reach index read the resolved
-  // records and each fills a part of its own, so they run side by side;
-  // the longest, the importer lists, starts first. The name sets of steps
-  // 4 and 5, which the graph itself does not read, are merged in the last
-  // round.
+  // records and each fills a part of its own, so they run side by side.
+  // The reach index gathers the importers of each name from a file (step
+  // 6). The name sets of steps 4 and 5, which the graph itself does not
+  // read, are merged in the last round.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
   NameSetParts name_parts = name_set_parts(&g);
-  const std::vector<uint8_t> importer_shard = importer_shards(g, pool);
   std::vector<Task> tasks;
-  for (size_t s = 0; s < kFileNameShards; ++s)
-    tasks.push_back({"importer lists", [&, s] { index_importers(&g, importer_shard, s); }});
-  for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
+  for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("indexes", StepThreads::Pool);
   reach_parts.between();
   timer.step("reach index sums", StepThreads::One);
 
   // 7. Files, which read only the file imports, once the reach index is
-  // whole, the two modes side by side.
+  // whole, the two modes side by side, beside the sorting of the importers
+  // by name.
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index, second round", std::move(part)});
   side_by_side(pool, tasks);
   tasks.clear();
   tasks.push_back({"reachable files", [&] { g.files_reachable_all = reach_files(g, ReachMode::All, reach); }});
   tasks.push_back({"reachable files", [&] { g.files_reachable_prod = reach_files(g, ReachMode::Production, reach); }});
+  for (auto& part : reach_parts.third) tasks.push_back({"importers sorted", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;
@@ -385,40 +395,50 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   constexpr uint32_t kStartParts = 32;
   const uint32_t file_count = static_cast<uint32_t>(g.files.size());
   const uint32_t files_per_part = (file_count + kStartParts - 1) / kStartParts;
+  auto part_begin = [&](uint32_t p) { return std::min(file_count, p * files_per_part); };
+  auto part_end = [&](uint32_t p) { return std::min(file_count, part_begin(p) + files_per_part); };
   const std::vector<uint8_t> whole_all = whole_import_targets(g, ReachMode::All, reach);
   const std::vector<uint8_t> whole_prod = whole_import_targets(g, ReachMode::Production, reach);
   std::vector<std::vector<uint32_t>> starts_all(kStartParts), starts_prod(kStartParts);
+  // 11, counted: the names imported from each file by reachable files.
+  // The importer lists hold every resolved import of a name: a name is
+  // imported by reachable files when one of its importers is reachable.
+  auto imported_names = [&](const IdSet& importers, uint32_t f, auto&& add) {
+    uint32_t n = 0;
+    const std::span<const ImportersByName::Entry> entries = reach.importers.of(f);
+    for (size_t k = 0; k < entries.size();) {
+      const std::string_view name = reach.importers.name(entries[k]);
+      bool imported = false;
+      size_t j = k;
+      for (; j < entries.size() && reach.importers.name(entries[j]) == name; ++j) {
+        imported = imported || (in_all.contains(entries[j].from) && importers.contains(entries[j].from));
+      }
+      if (imported) add(n++, name);
+      k = j;
+    }
+    return n;
+  };
+  g.imported_all.size_files(file_count);
+  g.imported_prod.size_files(file_count);
   tasks.clear();
   for (uint32_t p = 0; p < kStartParts; ++p) {
-    const uint32_t begin = std::min(file_count, p * files_per_part);
-    const uint32_t end = std::min(file_count, begin + files_per_part);
-    tasks.push_back({"symbol walk starts", [&, p, begin, end] {
+    tasks.push_back({"symbol walk starts", [&, p] {
+                       const uint32_t begin = part_begin(p), end = part_end(p);
                        symbol_walk_starts(g, ReachMode::All, reach, whole_all, begin, end, &starts_all[p]);
                        symbol_walk_starts(g, ReachMode::Production, reach, whole_prod, begin, end, &starts_prod[p]);
+                       auto none = [](uint32_t, std::string_view) {};
+                       for (uint32_t f = begin; f < end; ++f) {
+                         g.imported_all.count(f, imported_names(in_all, f, none));
+                         g.imported_prod.count(f, imported_names(in_prod, f, none));
+                       }
                      }});
   }
   side_by_side(pool, tasks);
+  g.imported_all.sum();
+  g.imported_prod.sum();
   timer.step("symbol walk starts", StepThreads::Pool);
 
   // Steps 8 to 11 read the reachable files and fill parts of their own.
-  // The importer lists hold every resolved import of a name: a name is
-  // imported by reachable files when one of its importers is reachable.
-  // Each shard of the lists fills the same shard of the sets.
-  auto imported_names = [&](const IdSet& importers, size_t shard, FileNameSet* out) {
-    const FileNameLists& lists = g.importers_by_name.shard(shard);
-    out->reserve(lists.size());
-    HashedAhead ahead([&](uint64_t hash) { out->prefetch(hash); },
-                      [&](FileNameView key, uint64_t hash, uint32_t) { out->insert(key, hash); });
-    for (uint32_t n = 0; n < lists.size(); ++n) {
-      for (uint32_t file : lists.list(n)) {
-        if (in_all.contains(file) && importers.contains(file)) {
-          ahead.push(lists.key(n), 0);
-          break;
-        }
-      }
-    }
-    ahead.finish();
-  };
   tasks = {
       {"namespace targets", [&] {
          // 8. Files imported whole by a file reachable in All.
@@ -440,15 +460,23 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
          }
        }},
   };
-  // 11. Names imported by reachable files.
-  for (size_t s = 0; s < kFileNameShards; ++s) {
-    tasks.push_back({"imported names all", [&, s] { imported_names(in_all, s, &g.imported_all.shard(s)); }});
-    tasks.push_back({"imported names prod", [&, s] { imported_names(in_prod, s, &g.imported_prod.shard(s)); }});
+  // 11. Names imported by reachable files, each file's in place.
+  for (uint32_t p = 0; p < kStartParts; ++p) {
+    tasks.push_back({"imported names", [&, p] {
+                       for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
+                         std::span<std::string_view> all = g.imported_all.names_of(f);
+                         std::span<std::string_view> prod = g.imported_prod.names_of(f);
+                         imported_names(in_all, f, [&](uint32_t n, std::string_view name) { all[n] = name; });
+                         imported_names(in_prod, f, [&](uint32_t n, std::string_view name) { prod[n] = name; });
+                       }
+                     }});
   }
   // The name sets first: merging the names found in strings is the longest.
   for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("reach symbols", StepThreads::Pool);
+  // What the imported names view stays with the graph.
+  g.importers_by_name = std::move(reach.importers);
   return g;
 }
 

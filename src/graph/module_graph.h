@@ -48,11 +48,11 @@ struct ModuleGraph {
   IdSet symbols_reachable_all;
   IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
-  ShardedFileNameSet imported_all;
-  ShardedFileNameSet imported_prod;
+  FileNameSet imported_all;
+  FileNameSet imported_prod;
   // Every importer of a name from a file, reachable or not, in import
   // order, with repeats.
-  ShardedFileNameLists importers_by_name;
+  ImportersByName importers_by_name;
   // Files imported whole by a file reachable in All.
   IdSet namespace_targets;
   IdSet used_imports;  // import bindings their file references

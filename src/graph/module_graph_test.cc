@@ -16,8 +16,9 @@ using testing_project::build_graph;
 using testing_project::TestFile;
 
 std::vector<uint32_t> importers(const ModuleGraph& g, uint32_t file, const char* name) {
-  std::span<const uint32_t> list = g.importers_by_name.find(FileNameView{file, name});
-  return {list.begin(), list.end()};
+  std::vector<uint32_t> out;
+  for (const ImportersByName::Entry& e : g.importers_by_name.find(FileNameView{file, name})) out.push_back(e.from);
+  return out;
 }
 
 TEST(ModuleGraph, FlattenRebasesIdsPerFile) {

@@ -2,8 +2,6 @@
 
 #include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "graph/module_graph.h"
 
@@ -16,23 +14,31 @@ namespace {
 constexpr size_t kRanges = 16;
 constexpr size_t kShards = ShardedNames::kShards;
 
-using Names = std::unordered_set<std::string_view>;
+using ShardLists = std::array<std::vector<std::string_view>, kShards>;
 
-// The names of one range, by shard.
+// The distinct names of one range, by shard.
 struct UseNames {
-  std::array<Names, kShards> member;
-  std::array<Names, kShards> string;
+  ShardLists member;
+  ShardLists string;
 };
 
 // Top-level declarations (imports aside) of one range of symbols, by
-// shard: the first file declaring each name, and the names a second file
-// declares too.
+// shard: each name with the first file declaring it, and the names a
+// second file declares too.
 struct Declared {
-  std::array<std::unordered_map<std::string_view, uint32_t>, kShards> first_file;
-  std::array<Names, kShards> ambiguous;
+  struct First {
+    std::string_view name;
+    uint32_t file = 0;
+  };
+  std::array<std::vector<First>, kShards> first_file;
+  ShardLists ambiguous;
 };
 
 std::pair<size_t, size_t> range(size_t count, size_t r) { return {count * r / kRanges, count * (r + 1) / kRanges}; }
+
+void by_shard(const NameNumbers& names, ShardLists* out) {
+  for (std::string_view name : names.names()) (*out)[ShardedNames::shard_of(name)].push_back(name);
+}
 
 }  // namespace
 
@@ -42,47 +48,69 @@ size_t ShardedNames::size() const {
   return n;
 }
 
+bool operator==(const ShardedNames& a, const ShardedNames& b) {
+  for (size_t s = 0; s < ShardedNames::kShards; ++s) {
+    if (a.shards_[s].size() != b.shards_[s].size()) return false;
+    for (std::string_view name : a.shards_[s].names()) {
+      if (!b.shards_[s].find(name)) return false;
+    }
+  }
+  return true;
+}
+
 NameSetParts name_set_parts(ModuleGraph* g) {
   auto use_names = std::make_shared<std::vector<UseNames>>(kRanges);
   auto declared = std::make_shared<std::vector<Declared>>(kRanges);
   NameSetParts parts;
   for (size_t r = 0; r < kRanges; ++r) {
     parts.first.push_back([g, use_names, r] {
-      UseNames& out = (*use_names)[r];
       const auto [begin, end] = range(g->uses.part_count(), r);
+      // The same few names are read over and over: each is looked up in a
+      // flat table, and only the distinct ones go to the shards.
+      NameNumbers member, string;
       for (size_t p = begin; p < end; ++p) {
         for (const NameUse& use : g->uses.part(p)) {
           if (use.kind == UseKind::Member) {
-            out.member[ShardedNames::shard_of(use.name)].insert(use.name);
+            member.add(use.name);
           } else if (use.kind == UseKind::StringLiteral) {
-            out.string[ShardedNames::shard_of(use.name)].insert(use.name);
+            string.add(use.name);
           }
         }
       }
+      by_shard(member, &(*use_names)[r].member);
+      by_shard(string, &(*use_names)[r].string);
     });
     parts.first.push_back([g, declared, r] {
       Declared& out = (*declared)[r];
       const auto [begin, end] = range(g->symbols.size(), r);
+      NameNumbers names;
+      std::vector<uint32_t> first_file;
+      std::vector<uint8_t> in_another;
       for (size_t i = begin; i < end; ++i) {
         const Symbol& s = g->symbols[i];
         if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
-        const size_t shard = ShardedNames::shard_of(s.name);
-        auto [it, added] = out.first_file[shard].try_emplace(s.name, s.file);
-        if (!added && it->second != s.file) out.ambiguous[shard].insert(s.name);
+        const auto [n, added] = names.add(s.name);
+        if (added) {
+          first_file.push_back(s.file);
+          in_another.push_back(0);
+        } else if (first_file[n] != s.file) {
+          in_another[n] = 1;
+        }
+      }
+      for (uint32_t n = 0; n < names.size(); ++n) {
+        const std::string_view name = names.names()[n];
+        const size_t shard = ShardedNames::shard_of(name);
+        out.first_file[shard].push_back({name, first_file[n]});
+        if (in_another[n]) out.ambiguous[shard].push_back(name);
       }
     });
   }
 
-  // Sized once for the most names the ranges can bring, so a shard never
-  // rehashes while it fills; each range's names are freed once merged.
-  auto merge = [](std::vector<UseNames>& ranges, std::array<Names, kShards> UseNames::*names, size_t shard,
-                  Names* out) {
-    size_t most = 0;
-    for (const UseNames& part : ranges) most += (part.*names)[shard].size();
-    out->reserve(out->size() + most);
+  // Each range's names are freed once merged.
+  auto merge = [](std::vector<UseNames>& ranges, ShardLists UseNames::*names, size_t shard, NameNumbers* out) {
     for (UseNames& part : ranges) {
-      out->insert((part.*names)[shard].begin(), (part.*names)[shard].end());
-      Names().swap((part.*names)[shard]);
+      for (std::string_view name : (part.*names)[shard]) out->add(name);
+      std::vector<std::string_view>().swap((part.*names)[shard]);
     }
   };
   for (size_t shard = 0; shard < kShards; ++shard) {
@@ -95,16 +123,21 @@ NameSetParts name_set_parts(ModuleGraph* g) {
     // A name is ambiguous when two files declare it: within one range, or
     // first in one range and first in another.
     parts.second.push_back([g, declared, shard] {
-      Names& out = g->ambiguous_names.shard(shard);
-      std::unordered_map<std::string_view, uint32_t> first_file;
+      NameNumbers& out = g->ambiguous_names.shard(shard);
+      NameNumbers seen;
+      std::vector<uint32_t> first_file;
       for (Declared& part : *declared) {
-        out.insert(part.ambiguous[shard].begin(), part.ambiguous[shard].end());
-        for (const auto& [name, file] : part.first_file[shard]) {
-          auto [it, added] = first_file.try_emplace(name, file);
-          if (!added && it->second != file) out.insert(name);
+        for (std::string_view name : part.ambiguous[shard]) out.add(name);
+        for (const Declared::First& first : part.first_file[shard]) {
+          const auto [n, added] = seen.add(first.name);
+          if (added) {
+            first_file.push_back(first.file);
+          } else if (first_file[n] != first.file) {
+            out.add(first.name);
+          }
         }
-        part.first_file[shard] = {};
-        part.ambiguous[shard] = {};
+        std::vector<Declared::First>().swap(part.first_file[shard]);
+        std::vector<std::string_view>().swap(part.ambiguous[shard]);
       }
     });
   }

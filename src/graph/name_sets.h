@@ -7,37 +7,40 @@
 #include <functional>
 #include <initializer_list>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "graph/name_numbers.h"
+#include "support/text_hash.h"
 
 namespace vrn {
 
 struct ModuleGraph;
 
 // A set of names, views of text that the graph keeps, split by hash into
-// shards that are filled side by side.
+// shards that are filled side by side. Each shard is a flat table: the
+// findings look a name up for every declaration.
 class ShardedNames {
  public:
   static constexpr size_t kShards = 16;
-  static size_t shard_of(std::string_view name) { return std::hash<std::string_view>()(name) % kShards; }
+  static size_t shard_of(std::string_view name) { return short_text_hash(name) % kShards; }
 
   ShardedNames() = default;
   ShardedNames(std::initializer_list<std::string_view> names) {
     for (std::string_view n : names) insert(n);
   }
 
-  std::unordered_set<std::string_view>& shard(size_t s) { return shards_[s]; }
-  void insert(std::string_view name) { shards_[shard_of(name)].insert(name); }
-  bool contains(std::string_view name) const { return shards_[shard_of(name)].contains(name); }
+  NameNumbers& shard(size_t s) { return shards_[s]; }
+  void insert(std::string_view name) { shards_[shard_of(name)].add(name); }
+  bool contains(std::string_view name) const { return shards_[shard_of(name)].find(name).has_value(); }
   size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
   size_t size() const;
   bool empty() const { return size() == 0; }
 
   // A name lies in one shard only, so equal shards make equal sets.
-  friend bool operator==(const ShardedNames&, const ShardedNames&) = default;
+  friend bool operator==(const ShardedNames& a, const ShardedNames& b);
 
  private:
-  std::array<std::unordered_set<std::string_view>, kShards> shards_;
+  std::array<NameNumbers, kShards> shards_;
 };
 
 // The work of filling `member_names`, `string_names` and `ambiguous_names`

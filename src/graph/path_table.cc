@@ -111,6 +111,10 @@ std::optional<uint32_t> PathTable::find(std::string_view path, size_t path_hash)
   return slot.value;
 }
 
+void PathTable::prefetch(size_t path_hash) const {
+  if (size_ != 0) __builtin_prefetch(&slots_[static_cast<size_t>(mixed(path_hash) >> shift_)]);
+}
+
 std::vector<PathTable::Entry> PathTable::entries() const {
   std::vector<Entry> out;
   out.reserve(size_);

@@ -35,6 +35,10 @@ class PathTable {
   // The same, for a caller that has path_hash(path) at hand already.
   std::optional<uint32_t> find(std::string_view path, size_t path_hash) const;
   bool contains(std::string_view path, size_t path_hash) const { return find(path, path_hash).has_value(); }
+  // Starts loading the first slot of a path of this path_hash into the
+  // cache, for a find() a little later: a lookup that will surely follow
+  // one in another table need not wait for it.
+  void prefetch(size_t path_hash) const;
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 

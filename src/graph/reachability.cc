@@ -5,9 +5,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
+#include "graph/name_numbers.h"
 #include "support/fatal.h"
 #include "support/memory.h"
 
@@ -88,10 +88,9 @@ class NameTable {
 class NameSet {
  public:
   void clear() { names_.clear(); }
-  void add(std::string_view name) { names_.push_back(name); }
-  void seal() {
-    std::sort(names_.begin(), names_.end());
-    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+  // Names come in order, repeats side by side.
+  void add_sorted(std::string_view name) {
+    if (names_.empty() || names_.back() != name) names_.push_back(name);
   }
   bool contains(std::string_view name) const { return std::binary_search(names_.begin(), names_.end(), name); }
 
@@ -136,7 +135,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       ImportRange& range = (*import_ranges)[r];
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
-      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+      const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
+      file_imports->reserve_range(r, end - begin);
+      for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
@@ -157,7 +158,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     for (ImportRange& range : *import_ranges) {
       out->whole_imports.insert(out->whole_imports.end(), range.whole.begin(), range.whole.end());
     }
-    Adjacency& a = out->named_imports;
+    ImportersByName& a = out->importers;
     reserve_populated(&a.start, file_count + 1);
     a.start.assign(file_count + 1, 0);
     uint32_t count = 0;
@@ -170,20 +171,28 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     }
     a.start[file_count] = count;
-    resize_populated(&out->named_import_text, bytes);
-    a.items.resize(count);
-    out->named_import_of.resize(count);
+    // Entries hold their names' places in four bytes.
+    if (bytes > UINT32_MAX) fatal("imported names too long");
+    resize_populated(&a.text, bytes);
+    a.entries.resize(count);
   };
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
   parts.push_back([out, import_count, file_imports] {
     file_imports->reserve(&out->file_imports, import_count);
-    resize_populated(&out->named_imports.items, import_count);
-    resize_populated(&out->named_import_of, import_count);
+    resize_populated(&out->importers.entries, import_count);
   });
   for (size_t p = 0; p < kImportRanges; ++p) {
     out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
+  }
+  // Each file's named imports in name order, once every range has placed
+  // its own.
+  constexpr uint32_t kSortParts = 32;
+  for (uint32_t p = 0; p < kSortParts; ++p) {
+    const auto begin = static_cast<uint32_t>(file_count * p / kSortParts);
+    const auto end = static_cast<uint32_t>(file_count * (p + 1) / kSortParts);
+    out_parts.third.push_back([out, begin, end] { out->importers.sort_files(begin, end); });
   }
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
@@ -195,11 +204,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         const auto name = import_name(imp);
         if (!name) continue;
         const uint32_t k = range.count[*to]++;
-        char* at = out->named_import_text.data() + range.bytes[*to];
+        char* at = out->importers.text.data() + range.bytes[*to];
         std::copy(name->begin(), name->end(), at);
         range.bytes[*to] += name->size();
-        out->named_imports.items[k] = static_cast<uint32_t>(i);
-        out->named_import_of[k] = {std::string_view(at, name->size()), imp.file};
+        out->importers.entries[k] = {static_cast<uint32_t>(at - out->importers.text.data()),
+                                     static_cast<uint32_t>(name->size()), imp.file};
       }
       range = {};  // its cursors are spent
     });
@@ -215,7 +224,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     std::vector<std::string_view> member_names;
   };
   constexpr size_t kUseRanges = 16;
-  auto member_node = std::make_shared<std::unordered_map<std::string_view, uint32_t>>();
+  auto member_node = std::make_shared<NameNumbers>();
   auto ranges = std::make_shared<std::vector<UseRange>>(kUseRanges);
   if (symbol_count + graph.uses.size() > ReachIndex::kNoParent) fatal("too many symbols and name uses");
 
@@ -237,16 +246,16 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     const auto last = static_cast<uint32_t>(symbol_count * (r + 1) / kSymbolRanges);
     parts.push_back([&graph, member_ranges, children, r, first, last] {
       MemberRange& range = (*member_ranges)[r];
-      std::unordered_map<std::string_view, uint32_t> number;
+      children->reserve_range(r, last - first);
+      NameNumbers number;
       for (uint32_t id = first; id < last; ++id) {
         const Symbol& s = graph.symbols[id];
         if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
-          auto [it, added] = number.try_emplace(s.name, static_cast<uint32_t>(range.names.size()));
-          if (added) range.names.push_back(s.name);
-          range.members.emplace_back(it->second, id);
+          range.members.emplace_back(number.add(s.name).first, id);
         }
         if (const auto& parent = s.parent) children->add(r, *parent, id);
       }
+      range.names = number.names();
     });
     out_parts.second.push_back([out, children, first, last, r] {
       std::fill(out->parent.begin() + first, out->parent.begin() + last, ReachIndex::kNoParent);
@@ -257,8 +266,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     std::vector<std::vector<uint32_t>> node(member_ranges->size());
     for (size_t r = 0; r < member_ranges->size(); ++r) {
       for (std::string_view name : (*member_ranges)[r].names) {
-        auto [it, added] = member_node->try_emplace(name, static_cast<uint32_t>(member_node->size()));
-        node[r].push_back(it->second);
+        node[r].push_back(member_node->add(name).first);
       }
     }
     members->emplace(member_node->size(), symbol_count, member_ranges->size(), size_t{kSymbolRanges});
@@ -292,7 +300,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
       if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
-      std::unordered_map<std::string_view, uint32_t> member_number;
+      NameNumbers member_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
@@ -303,9 +311,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
             if (!id) continue;
             target = *id;
           } else if (use.kind == UseKind::Member) {
-            auto [it, added] = member_number.try_emplace(use.name, static_cast<uint32_t>(range.member_names.size()));
-            if (added) range.member_names.push_back(use.name);
-            target = symbol_count + it->second;
+            target = symbol_count + member_number.add(use.name).first;
           } else {
             continue;  // a name in a string never links
           }
@@ -316,6 +322,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
           }
         }
       }
+      range.member_names = member_number.names();
     });
   }
 
@@ -326,8 +333,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     for (UseRange& range : *ranges) {
       node.assign(range.member_names.size(), ReachIndex::kNoParent);
       for (size_t k = 0; k < node.size(); ++k) {
-        auto it = member_node->find(range.member_names[k]);
-        if (it != member_node->end()) node[k] = static_cast<uint32_t>(symbol_count + it->second);
+        if (auto n = member_node->find(range.member_names[k])) node[k] = static_cast<uint32_t>(symbol_count + *n);
       }
       Pairs& p = range.*pairs;
       size_t kept = 0;
@@ -361,6 +367,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   for (const auto& part : parts.first) part();
   parts.between();
   for (const auto& part : parts.second) part();
+  for (const auto& part : parts.third) part();
   return index;
 }
 
@@ -393,13 +400,11 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
     const std::span<const uint32_t> edges = index.file_edges.of(f);
     starts->insert(starts->end(), edges.begin(), edges.end());
     imported.clear();
-    for (uint32_t k = index.named_imports.start[f]; k < index.named_imports.start[f + 1]; ++k) {
-      const ReachIndex::NamedImport& imp = index.named_import_of[k];
+    for (const ImportersByName::Entry& imp : index.importers.of(f)) {
       if (!in_set.contains(imp.from)) continue;
       if (mode == ReachMode::Production && index.test_file[imp.from]) continue;
-      imported.add(imp.name);
+      imported.add_sorted(index.importers.name(imp));
     }
-    imported.seal();
     const bool root = is_root(graph.files[f], mode);
     const auto [first, last] = graph.file_symbols[f];
     for (uint32_t id = first; id < last; ++id) {
@@ -450,7 +455,8 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode) {
 
 bool is_imported_by(const ModuleGraph& graph, uint32_t file, std::string_view name, ReachMode mode) {
   const IdSet& files = file_set(graph, mode);
-  for (uint32_t importer : graph.importers_by_name.find(FileNameView{file, name})) {
+  for (const ImportersByName::Entry& e : graph.importers_by_name.find(FileNameView{file, name})) {
+    const uint32_t importer = e.from;
     if (!files.count(importer)) continue;
     if (mode == ReachMode::Production && graph.files[importer].is_test) continue;
     return true;

@@ -45,7 +45,6 @@ bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol);
 // member.
 struct ReachIndex {
   Adjacency file_imports;      // per importer: resolutions, in import order
-  Adjacency named_imports;     // per imported file: the imports bringing in a name
   Adjacency symbol_edges;      // per symbol: nodes its uses name
   Adjacency file_edges;        // per file: nodes its top-level uses name
   Adjacency children;          // per symbol: the symbols it is the parent of
@@ -57,30 +56,26 @@ struct ReachIndex {
   static constexpr uint32_t kNoParent = UINT32_MAX;
   std::vector<uint32_t> parent;
   std::vector<uint8_t> test_file;
-  // Per entry of `named_imports.items`, the importing file and the name
-  // (in `named_import_text`), read in place of the import records, which
-  // lie far apart.
-  struct NamedImport {
-    std::string_view name;
-    uint32_t from = 0;
-  };
-  std::vector<NamedImport> named_import_of;
-  std::vector<char> named_import_text;
+  // Per imported file, the named imports of it: read in place of the
+  // import records, which lie far apart. Sorted by the third round.
+  ImportersByName importers;
   // (importer, imported file) of every resolved Namespace or StarReexport
   // import, in import order.
   std::vector<std::pair<uint32_t, uint32_t>> whole_imports;
 };
 
 ReachIndex build_reach_index(const ModuleGraph& graph);
-// The same work in two rounds of parts: the parts of a round may run side
-// by side, each filling parts of `index` of its own; `between`, short and
-// on one thread, runs once the first round has, and the second round after
-// it; `index` is ready once all have. The graph and `index` must outlive
-// the parts.
+// The same work in three rounds of parts: the parts of a round may run
+// side by side, each filling parts of `index` of its own; `between`, short
+// and on one thread, runs once the first round has, and the second round
+// after it, then the third; `index` is ready once all have. Only
+// `importers` waits for the third round: reach_files may run beside it.
+// The graph and `index` must outlive the parts.
 struct ReachIndexParts {
   std::vector<std::function<void()>> first;
   std::function<void()> between;
   std::vector<std::function<void()>> second;
+  std::vector<std::function<void()>> third;
 };
 ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);

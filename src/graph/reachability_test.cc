@@ -210,8 +210,9 @@ TEST(Reachability, UsesAcrossManyFiles) {
   }
 }
 
-// The imports of a name, grouped by imported file, keep import order even
-// where one file's importers lie in every range the index is built in.
+// The imports of a name, grouped by imported file and sorted by name there,
+// keep import order even where one file's importers lie in every range the
+// index is built in.
 TEST(Reachability, NamedImportsInImportOrder) {
   constexpr uint32_t kFiles = 30;
   std::vector<TestFile> files;
@@ -235,17 +236,14 @@ TEST(Reachability, NamedImportsInImportOrder) {
   const ReachIndex index = build_reach_index(g);
   size_t listed = 0;
   for (uint32_t f = 0; f < kFiles; ++f) {
-    std::vector<uint32_t> expected;
+    std::vector<std::pair<std::string_view, uint32_t>> expected;  // (name, importer)
     for (uint32_t i = 0; i < g.imports.size(); ++i) {
-      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.push_back(i);
+      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.emplace_back(*import_name(g.imports[i]), g.imports[i].file);
     }
-    const auto items = index.named_imports.of(f);
-    ASSERT_EQ(std::vector<uint32_t>(items.begin(), items.end()), expected) << f;
-    for (uint32_t k = index.named_imports.start[f]; k < index.named_imports.start[f + 1]; ++k) {
-      const Import& imp = g.imports[index.named_imports.items[k]];
-      EXPECT_EQ(index.named_import_of[k].name, *import_name(imp)) << k;
-      EXPECT_EQ(index.named_import_of[k].from, imp.file) << k;
-    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::string_view, uint32_t>> listed_here;
+    for (const ImportersByName::Entry& e : index.importers.of(f)) listed_here.emplace_back(index.importers.name(e), e.from);
+    EXPECT_EQ(listed_here, expected) << f;
     listed += expected.size();
   }
   EXPECT_EQ(listed, kFiles * 5u);

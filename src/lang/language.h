@@ -44,7 +44,9 @@ class Language {
   virtual std::span<const std::string_view> formats() const = 0;
   // 2. One file's declarations, imports and uses. Runs on the worker pool.
   virtual FileAnalysis analyze(const AnalyzeInput& input) const = 0;
-  // 3. The file an import specifier names, if it is a project file.
+  // 3. The file an import specifier names, if it is a project file. It
+  // reads the importer only through the importer's directory: the graph
+  // resolves a specifier once for the files of one directory.
   virtual std::optional<uint32_t> resolve(std::string_view specifier, std::string_view importer,
                                           const ProjectIndex& index) const = 0;
   // 4. May rewrite an import's specifier and kind before resolution. A

@@ -137,6 +137,8 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
   // hashed from the candidate's own hash by adding the probe's last bytes.
   const std::optional<size_t> canonical = canonical_path_hash(candidate);
   const size_t hash = canonical ? *canonical : path_hash(candidate);
+  // Most candidates lack their extension: the known paths are read next.
+  index.known_paths.prefetch(hash);
   if (auto id = index.file_ids.find(candidate, hash)) return id;
   // Spares the probes for candidates that cannot name a project file.
   const bool known = index.known_paths.contains(candidate, hash);
@@ -167,7 +169,11 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
       };
       probe.assign(candidate);
       probe.push_back('.');
-      if (auto id = first_with_extension(path_hash_extend(hash, "."))) return id;
+      // The first two extensions are looked up at once.
+      const size_t dot_hash = path_hash_extend(hash, ".");
+      index.file_ids.prefetch(path_hash_extend(dot_hash, JS_EXTENSIONS[0]));
+      index.file_ids.prefetch(path_hash_extend(dot_hash, JS_EXTENSIONS[1]));
+      if (auto id = first_with_extension(dot_hash)) return id;
       probe.resize(candidate.size());
       probe.append("/index.");
       if (auto id = first_with_extension(path_hash_push(hash, "index."))) return id;
