@@ -286,17 +286,23 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
       if (thread.joinable()) thread.join();
     }
   } join_beside{beside};
-  try {
-    beside = std::thread([&] {
-      // An exception cannot reach the caller from here.
-      try {
-        learn_beside();
-      } catch (const std::exception& e) {
-        fatal(std::string("the steps beside the analysis failed: ") + e.what());
-      }
-    });
-  } catch (const std::system_error&) {
-    learn_beside();  // no thread to spare: before the analysis
+  // With one worker nothing would run side by side: the two jobs would
+  // take turns on it, which only costs.
+  if (pool->threads() < 2) {
+    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, {});
+  } else {
+    try {
+      beside = std::thread([&] {
+        // An exception cannot reach the caller from here.
+        try {
+          learn_beside();
+        } catch (const std::exception& e) {
+          fatal(std::string("the steps beside the analysis failed: ") + e.what());
+        }
+      });
+    } catch (const std::system_error&) {
+      learn_beside();  // no thread to spare: before the analysis
+    }
   }
   timer.step("start path steps", StepThreads::One);
 
