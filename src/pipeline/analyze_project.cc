@@ -68,10 +68,53 @@ FindOptions discovery_options(const Settings& settings) {
 // Files are numbered and paired in parts of this many on the pool.
 constexpr size_t kFilesPerPart = 1024;
 
+// Whether the listed files already stand in the order of their relative
+// paths by bytes. Discovery's order (component by component) most often is
+// that order, and then sorting would move nothing. Parts check on the pool;
+// the pairs across their bounds are checked after.
+bool listed_in_rel_path_order(const std::vector<std::optional<ListedFile>>& listed, WorkerPool* pool) {
+  struct Bounds {
+    const std::string* first = nullptr;
+    const std::string* last = nullptr;
+  };
+  const size_t count = listed.size();
+  std::vector<Bounds> bounds(part_count(pool, count, kFilesPerPart));
+  std::atomic<bool> sorted{true};
+  for_each_part(pool, count, kFilesPerPart, [&](size_t part, size_t begin, size_t end) {
+    Bounds& b = bounds[part];
+    for (size_t i = begin; i < end; ++i) {
+      if (!listed[i]) continue;
+      const std::string& path = listed[i]->rel_path;
+      if (b.last && path < *b.last) {
+        sorted.store(false, std::memory_order_relaxed);
+        return;
+      }
+      if (!b.first) b.first = &path;
+      b.last = &path;
+    }
+  });
+  if (!sorted.load()) return false;
+  const std::string* last = nullptr;
+  for (const Bounds& b : bounds) {
+    if (!b.first) continue;
+    if (last && *b.first < *last) return false;
+    last = b.last;
+  }
+  return true;
+}
+
 // The positions of the listed files (those of an analysed language) in the
 // order of their relative paths, compared by bytes; equal paths keep their
 // discovery order. Only small keys move while sorting, not the records.
 std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<ListedFile>>& listed, WorkerPool* pool) {
+  std::vector<uint32_t> order;
+  order.reserve(listed.size());
+  if (listed_in_rel_path_order(listed, pool)) {
+    for (size_t i = 0; i < listed.size(); ++i) {
+      if (listed[i]) order.push_back(static_cast<uint32_t>(i));
+    }
+    return order;
+  }
   struct Key {
     std::string_view rel_path;
     uint32_t position;
@@ -82,8 +125,6 @@ std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<ListedFi
     if (listed[i]) keys.push_back({listed[i]->rel_path, static_cast<uint32_t>(i)});
   }
   stable_sort_parts(pool, &keys, [](const Key& a, const Key& b) { return a.rel_path < b.rel_path; });
-  std::vector<uint32_t> order;
-  order.reserve(keys.size());
   for (const Key& k : keys) order.push_back(k.position);
   return order;
 }

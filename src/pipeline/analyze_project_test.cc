@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -63,6 +64,44 @@ TEST(AnalyzeProject, SameResultWithOneOrEightWorkers) {
     EXPECT_EQ(one, eight);
     EXPECT_NE(one.find("src/m3/f2.ts"), std::string::npos);
     EXPECT_EQ(one.find("gen/skip.js"), std::string::npos);
+  }
+}
+
+// Files are numbered in the order of their relative paths by bytes, which
+// discovery's order (component by component) is not where a name holds a
+// byte below "/": "a/b.ts" is found before "a-b.ts". The files are numbered
+// in parts of 1024; the pair out of order falls across two parts or within
+// one, or there is none.
+TEST(AnalyzeProject, FilesNumberedByRelativePathBytes) {
+  TestTree home;
+  ScopedGitHome env(home.root());
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Case> cases = {
+      {"in order", {"b.ts"}},
+      {"across parts", {"a-b.ts"}},       // right after the 1024 files of a/
+      {"within a part", {"c/d.ts", "c-d.ts"}},
+  };
+  for (const Case& c : cases) {
+    TestTree tree;
+    for (int i = 0; i < 1024; ++i) {
+      std::string n = std::to_string(i);
+      tree.write("a/f" + std::string(4 - n.size(), '0') + n + ".ts", "export const x = 1;\n");
+    }
+    for (const std::string& e : c.extra) tree.write(e, "export const y = 1;\n");
+    Settings settings;
+    settings.paths = {tree.root()};
+    for (size_t workers : {1u, 8u}) {
+      settings.workers = workers;
+      AnalysisResult r = analyze_project(settings);
+      std::vector<std::string> paths;
+      for (const GraphFile& f : r.graph->files) paths.push_back(f.rel_path);
+      ASSERT_EQ(paths.size(), 1024 + c.extra.size()) << c.name;
+      EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end())) << c.name << ' ' << workers;
+      for (size_t i = 0; i < r.graph->files.size(); ++i) EXPECT_EQ(r.graph->files[i].id, i);
+    }
   }
 }
 
