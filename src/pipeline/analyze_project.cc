@@ -317,8 +317,8 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   FoundBuildFiles build_files{std::move(walked.walked_roots), std::move(walked.also_found)};
   const FoundBuildFiles* found_build_files = walk_finds_build_files ? &build_files : nullptr;
   PathFacts paths;
-  auto learn_beside = [&] {
-    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, "beside the analysis");
+  auto learn = [&](std::string_view detail) {
+    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, detail);
   };
   std::thread beside;
   struct JoinAtExit {
@@ -330,19 +330,19 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // With one worker nothing would run side by side: the two jobs would
   // take turns on it, which only costs.
   if (pool->threads() < 2) {
-    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, {});
+    learn({});
   } else {
     try {
       beside = std::thread([&] {
         // An exception cannot reach the caller from here.
         try {
-          learn_beside();
+          learn("beside the analysis");
         } catch (const std::exception& e) {
           fatal(std::string("the steps beside the analysis failed: ") + e.what());
         }
       });
     } catch (const std::system_error&) {
-      learn_beside();  // no thread to spare: before the analysis
+      learn({});  // no thread to spare: before the analysis
     }
   }
   timer.step("start path steps", StepThreads::One);
@@ -389,7 +389,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     // again without them.
     drop_unread_files(&files, &analyses, &facts);
     file_count = files.size();
-    paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, "again without unread files");
+    learn("again without unread files");
     timer.step("drop unread files", StepThreads::Pool);
   }
   // The walk's listings are read no more.
