@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   } else {
     std::vector<std::string> texts = pool->map(files, [](const vrn::SourceFile& f) {
       std::string text;
-      vrn::read_regular_at(AT_FDCWD, f.real_path.c_str(), &text, vrn::kNoSizeLimit);
+      vrn::read_regular_at(AT_FDCWD, f.read_path().c_str(), &text, vrn::kNoSizeLimit);
       return text;
     });
     double ms = ms_since(step);

@@ -165,7 +165,7 @@ bool path_less(std::string_view a, std::string_view b) {
 // real paths are normalised (canonical root plus names), so text equality
 // is path equality.
 void sort_and_dedup(std::vector<SourceFile>* files) {
-  auto direct = [](const SourceFile& f) { return f.path == f.real_path; };
+  auto direct = [](const SourceFile& f) { return f.real_path.empty() || f.path == f.real_path; };
   auto mid = std::partition(files->begin(), files->end(), direct);
   auto by_path = [](const SourceFile& a, const SourceFile& b) { return path_less(a.path, b.path); };
   // Equal display paths mean the same file reached twice: equal records.
@@ -175,7 +175,7 @@ void sort_and_dedup(std::vector<SourceFile>* files) {
   {
     std::unordered_set<std::string_view> seen;
     seen.reserve(files->size());
-    for (size_t i = 0; i < files->size(); ++i) keep[i] = seen.insert((*files)[i].real_path).second;
+    for (size_t i = 0; i < files->size(); ++i) keep[i] = seen.insert((*files)[i].read_path()).second;
   }
   size_t kept = 0;
   for (size_t i = 0; i < files->size(); ++i) {
@@ -283,11 +283,7 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
       SourceFile& sf = (*out)[base + i];
       sf.path = joined(canonical_root, list.below(f));
       sf.format = f.format;
-      if (f.real_len > 0) {
-        sf.real_path.assign(list.text, f.real, f.real_len);
-      } else {
-        sf.real_path = sf.path;
-      }
+      if (f.real_len > 0) sf.real_path.assign(list.text, f.real, f.real_len);
       if (++pos[l] < stop[l]) {
         std::push_heap(heap.begin(), heap.end(), after);
       } else {

@@ -67,7 +67,8 @@ std::string relative_text(std::string_view path, const std::vector<fs::path>& ro
 GraphFile list_file(SourceFile file, const Language& language, const std::vector<fs::path>& roots) {
   GraphFile out;
   out.rel_path = relative_text(file.path, roots);
-  out.real_path = std::move(file.real_path);
+  // The display path is read from unless links gave another.
+  out.real_path = file.real_path.empty() ? std::move(file.path) : std::move(file.real_path);
   out.format = std::move(file.format);
   out.language = std::string(language.name());
   out.file_flags = language.file_flags(out.rel_path);

@@ -22,7 +22,7 @@ TEST(LoadFile, Loads) {
   tree.write("root/src/index.js", "#!/usr/bin/env node\nrun()\n");
   std::string p = tree.path("root/src/index.js");
   const Language& js = *language_for_format("javascript");
-  GraphFile f = list_file({p, "javascript", p}, js, {root});
+  GraphFile f = list_file({p, "javascript", {}}, js, {root});  // read from its display path
   EXPECT_EQ(f.rel_path, "src/index.js");
   EXPECT_EQ(f.real_path, p);
   EXPECT_EQ(f.format, "javascript");
