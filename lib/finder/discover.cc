@@ -16,6 +16,7 @@
 #include "finder/format_table.h"
 #include "finder/glob.h"
 #include "finder/open_at.h"
+#include "finder/pool_parts.h"
 #include "finder/walker.h"
 #include "finder/worker_pool.h"
 #include "support/path.h"
@@ -209,7 +210,11 @@ struct ThreadFinds {
 
 // The path of `below` (under the root) in the form of SourceFile::path.
 std::string joined(const std::string& canonical_root, std::string_view below) {
-  std::string path = canonical_root;
+  // Sized once: once per file, a copy of the root and then its growth
+  // would cost two allocations.
+  std::string path;
+  path.reserve(canonical_root.size() + 1 + below.size());
+  path = canonical_root;
   if (!below.empty()) {
     if (path.empty() || path.back() != '/') path += '/';
     path.append(below);
@@ -262,8 +267,10 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
     for (size_t l = 0; l < k; ++l) first[p + 1] += bounds[p + 1][l] - bounds[p][l];
   }
 
+  // The records' memory is backed on the pool: on this thread alone, its
+  // first touch would cost as much as the merge.
   const size_t base = out->size();
-  out->resize(base + first[parts]);
+  resize_backed(out, base + first[parts], pool);
   run_side_by_side(pool, parts, [&](size_t p) {
     // Merge: a heap of the lists' heads within the part.
     std::vector<size_t> pos = bounds[p];
