@@ -345,9 +345,8 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // 9. Read and analyse on the pool, in file order, each file in one task:
   // its text is analysed while it is fresh in the cache and goes at once,
   // so the project's source is never held whole. A file that cannot be
-  // read leaves the run below.
-  // Each analysis goes straight into the graph's input, whose file records
-  // join it after the steps on paths.
+  // read leaves the run below. Each analysis goes straight into the
+  // graph's input, which the file records join after the steps on paths.
   std::vector<ReadFacts> facts;
   resize_backed(&facts, file_count, pool);
   std::vector<AnalyzedFile> analyzed;
