@@ -31,9 +31,9 @@ std::string reasons_text(const Finding& finding) {
 
 void append_line_column(std::string* out, const Finding& finding) {
   out->push_back(':');
-  out->append(std::to_string(finding.start.line));
+  append_decimal(out, finding.start.line);
   out->push_back(':');
-  out->append(std::to_string(static_cast<uint64_t>(finding.start.column) + 1));
+  append_decimal(out, static_cast<uint64_t>(finding.start.column) + 1);
 }
 
 std::string location_text(const Finding& finding) {

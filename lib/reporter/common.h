@@ -2,6 +2,7 @@
 // text, grouping, fingerprints, per-category counts and category names.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +22,13 @@ std::string_view confidence_level(uint8_t confidence);
 // The finding's reason texts in stored order, joined with "; ".
 std::string reasons_text(const Finding& finding);
 void append_reasons(std::string* out, const Finding& finding);
+
+// Appends the decimal digits of `value`, with no string of their own.
+inline void append_decimal(std::string* out, uint64_t value) {
+  char digits[20];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  out->append(digits, r.ptr);
+}
 
 // "{path}:{line}:{column}" with the column shown from 1.
 std::string location_text(const Finding& finding);

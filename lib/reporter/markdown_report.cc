@@ -69,7 +69,7 @@ bool write_markdown_report(const FindingList& findings, const Summary& summary, 
       out += "| Location | Name | Confidence | Why not certain |\n|---|---|---|---|\n";
       if (!sink(out)) return false;
       auto row = [&](std::string* text, const Finding& f, size_t) { append_finding_row(text, f); };
-      if (!write_finding_parts(pool, findings, group, group.size(), row, sink)) return false;
+      if (!write_finding_parts(pool, findings, group, group.size(), row, sink, Messages::Skipped)) return false;
       out = "\n";
     }
   }
