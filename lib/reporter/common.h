@@ -16,6 +16,8 @@
 
 namespace vrn {
 
+class WorkerPool;
+
 // "certain" (90 and above), "high" (75-89), "medium" (50-74), "low".
 std::string_view confidence_level(uint8_t confidence);
 
@@ -59,7 +61,10 @@ inline constexpr std::string_view kHomePage = "https://github.com/velko/velko";
 using FindingGroup = std::vector<uint32_t>;
 
 // Categories with at least one finding, ascending; input order inside.
-std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings);
+// With a pool the findings are read in parts on it; the groups are the
+// same.
+std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings,
+                                                                 WorkerPool* pool = nullptr);
 
 // Paths in byte order (a prefix sorts first); input order inside.
 std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const FindingList& findings);

@@ -128,7 +128,7 @@ bool write_console_listing(const FindingList& findings, const ReportContext& con
     text.push_back('\n');
   }
   // Named from the pair: clang 14 lambdas cannot capture a structured binding.
-  for (const auto& category_group : group_by_category(findings)) {
+  for (const auto& category_group : group_by_category(findings, context.pool)) {
     const Category category = category_group.first;
     const FindingGroup& group = category_group.second;
     text.push_back('\n');
