@@ -399,7 +399,28 @@ void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* 
   text.clear();
   part->findings.resize(count);
   spans.resize(count);
+  // The symbols of a part's findings lie all over the graph's memory, and
+  // their names in the blocks of their files: asked for some findings
+  // ahead, their misses overlap instead of holding up each finding in
+  // turn (they were most of a console listing's time). A name is asked
+  // for once its symbol should be in.
+  constexpr size_t kSymbolsAhead = 16;
+  constexpr size_t kNamesAhead = 6;
+  auto ahead_symbol = [&](size_t k) -> const Symbol* {
+    const Finding* made = nullptr;
+    const Pending* p = pending(index_at(k), &made);
+    return p && p->symbol != kNoSymbol ? &graph_->symbols[p->symbol] : nullptr;
+  };
   for (size_t k = 0; k < count; ++k) {
+    if (k + kSymbolsAhead < count) {
+      if (const Symbol* s = ahead_symbol(k + kSymbolsAhead)) {
+        __builtin_prefetch(s);
+        __builtin_prefetch(reinterpret_cast<const char*>(s) + sizeof(Symbol) - 1);
+      }
+    }
+    if (k + kNamesAhead < count) {
+      if (const Symbol* s = ahead_symbol(k + kNamesAhead)) __builtin_prefetch(s->name.data());
+    }
     Finding& f = part->findings[k];
     const Finding* made = nullptr;
     const Pending* p = pending(index_at(k), &made);
