@@ -30,9 +30,10 @@ constexpr uint32_t kNoSymbol = PendingFinding::kNoSymbol;
 using Pending = PendingFinding;
 
 // Stable order of `count` items by (file finding first, path, start line,
-// name), for files not numbered in path order: `key` gives each item's file-first bit, path rank and line packed
-// into 64 bits, `name` its name for the last tie. With a pool the keys are
-// read in parts on it; the order is the same.
+// name), for files not numbered in path order: `key` gives each item's
+// file-first bit, path rank and line packed into 64 bits, `name` its name
+// for the last tie. With a pool the keys are read in parts on it; the
+// order is the same.
 template <typename Key, typename Name>
 std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool* pool = nullptr) {
   struct Item {
@@ -279,8 +280,8 @@ struct Collector {
         declarations(file, out);
       }
     }
-    return std::count_if(out->begin() + static_cast<std::ptrdiff_t>(before), out->end(),
-                         [](const Pending& p) { return p.symbol == kNoSymbol; });
+    return static_cast<size_t>(std::count_if(out->begin() + static_cast<std::ptrdiff_t>(before), out->end(),
+                                             [](const Pending& p) { return p.symbol == kNoSymbol; }));
   }
 };
 
@@ -402,7 +403,7 @@ void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* 
   // The symbols of a part's findings lie all over the graph's memory, and
   // their names in the blocks of their files: asked for some findings
   // ahead, their misses overlap instead of holding up each finding in
-  // turn (they were most of a console listing's time). A name is asked
+  // turn (a third of a console listing's time went on them). A name is asked
   // for once its symbol should be in.
   constexpr size_t kSymbolsAhead = 16;
   constexpr size_t kNamesAhead = 6;
