@@ -227,6 +227,17 @@ struct Collector {
     return f;
   }
 
+  // Each file's symbols lie in a block of their own, where no prefetcher
+  // can guess: the first of the next file's are asked for while this one
+  // is decided.
+  void ask_for_symbols(size_t file) const {
+    auto [begin, end] = graph.file_symbols[file];
+    if (begin == end) return;
+    const char* first = reinterpret_cast<const char*>(&graph.symbols[begin]);
+    const size_t bytes = std::min<size_t>(size_t{end - begin} * sizeof(Symbol), 256);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+  }
+
   // Sorts a file's declaration findings stably by start line, then name,
   // as report order wants them, while their symbols are in cache.
   void sort_declarations(std::span<Pending> found) const {
@@ -268,6 +279,7 @@ struct Collector {
   size_t run(size_t begin, size_t end, std::vector<Pending>* out) const {
     const size_t before = out->size();
     for (size_t i = begin; i < end; ++i) {
+      if (i + 1 < end) ask_for_symbols(i + 1);
       const GraphFile& file = graph.files[i];
       if (file.unparsed) continue;
       if (!graph.files_reachable_all.count(file.id)) {
