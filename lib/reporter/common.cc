@@ -1,8 +1,10 @@
 #include "reporter/common.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
+#include "finder/pool_parts.h"
 #include "support/unicode.h"
 
 namespace vrn {
@@ -31,9 +33,9 @@ std::string reasons_text(const Finding& finding) {
 
 void append_line_column(std::string* out, const Finding& finding) {
   out->push_back(':');
-  out->append(std::to_string(finding.start.line));
+  append_decimal(out, finding.start.line);
   out->push_back(':');
-  out->append(std::to_string(static_cast<uint64_t>(finding.start.column) + 1));
+  append_decimal(out, static_cast<uint64_t>(finding.start.column) + 1);
 }
 
 std::string location_text(const Finding& finding) {
@@ -66,11 +68,41 @@ std::string summary_headline(const Summary& s) {
          format_fixed(s.percentage, 1) + "% of " + std::to_string(s.total_lines) + " lines)";
 }
 
-std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings) {
-  FindingGroup groups[kCategoryCount];
-  for (size_t i = 0; i < findings.size(); ++i) {
-    groups[static_cast<size_t>(findings.brief(i).category)].push_back(static_cast<uint32_t>(i));
+std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings, WorkerPool* pool) {
+  // Read in parts side by side, then each part's indices placed from its
+  // own start in every group: read one after another, a million findings
+  // held up the console listing's threads for a tenth of its time.
+  constexpr size_t kPerPart = size_t{1} << 16;
+  using Counts = std::array<uint32_t, kCategoryCount>;
+  const size_t count = findings.size();
+  std::vector<Category> categories;
+  resize_backed(&categories, count, pool);
+  std::vector<Counts> part_counts(part_count(pool, count, kPerPart));
+  for_each_part(pool, count, kPerPart, [&](size_t part, size_t begin, size_t end) {
+    Counts n{};
+    for (size_t i = begin; i < end; ++i) {
+      categories[i] = findings.brief(i).category;
+      ++n[static_cast<size_t>(categories[i])];
+    }
+    part_counts[part] = n;
+  });
+  Counts total{};
+  for (Counts& n : part_counts) {
+    for (size_t c = 0; c < kCategoryCount; ++c) {
+      const uint32_t in_part = n[c];
+      n[c] = total[c];  // the part's start in the group
+      total[c] += in_part;
+    }
   }
+  FindingGroup groups[kCategoryCount];
+  for (size_t c = 0; c < kCategoryCount; ++c) resize_backed(&groups[c], total[c], pool);
+  for_each_part(pool, count, kPerPart, [&](size_t part, size_t begin, size_t end) {
+    Counts at = part_counts[part];
+    for (size_t i = begin; i < end; ++i) {
+      const auto c = static_cast<size_t>(categories[i]);
+      groups[c][at[c]++] = static_cast<uint32_t>(i);
+    }
+  });
   std::vector<std::pair<Category, FindingGroup>> out;
   for (Category c : kAllCategories) {
     FindingGroup& group = groups[static_cast<size_t>(c)];

@@ -2,6 +2,7 @@
 // text, grouping, fingerprints, per-category counts and category names.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,12 +16,21 @@
 
 namespace vrn {
 
+class WorkerPool;
+
 // "certain" (90 and above), "high" (75-89), "medium" (50-74), "low".
 std::string_view confidence_level(uint8_t confidence);
 
 // The finding's reason texts in stored order, joined with "; ".
 std::string reasons_text(const Finding& finding);
 void append_reasons(std::string* out, const Finding& finding);
+
+// Appends the decimal digits of `value`, with no string of their own.
+inline void append_decimal(std::string* out, uint64_t value) {
+  char digits[20];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
+  out->append(digits, r.ptr);
+}
 
 // "{path}:{line}:{column}" with the column shown from 1.
 std::string location_text(const Finding& finding);
@@ -51,7 +61,10 @@ inline constexpr std::string_view kHomePage = "https://github.com/velko/velko";
 using FindingGroup = std::vector<uint32_t>;
 
 // Categories with at least one finding, ascending; input order inside.
-std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings);
+// With a pool the findings are read in parts on it; the groups are the
+// same.
+std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingList& findings,
+                                                                 WorkerPool* pool = nullptr);
 
 // Paths in byte order (a prefix sorts first); input order inside.
 std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const FindingList& findings);

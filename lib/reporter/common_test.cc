@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "reporter/test_support.h"
 
@@ -83,6 +84,20 @@ TEST(Common, Grouping) {
   EXPECT_EQ(by_category[0].first, Category::UnusedFile);
   EXPECT_EQ(by_category[1].second, (FindingGroup{1, 3}));
   EXPECT_EQ(by_category[2].second, (FindingGroup{0, 4}));
+
+  // Enough findings for many parts on a pool: the same groups.
+  findings.assign(300000, Finding{});
+  uint32_t seed = 5;
+  for (Finding& f : findings) {
+    seed = seed * 1103515245u + 12345u;
+    f.category = (seed >> 16) % 7 == 0 ? Category::UnusedFile : static_cast<Category>(1 + (seed >> 16) % 3);
+  }
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(3, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  by_category = group_by_category(findings);
+  ASSERT_EQ(by_category.size(), 4u);
+  EXPECT_EQ(group_by_category(findings, pool.get()), by_category);
 }
 
 TEST(Common, Counts) {

@@ -48,12 +48,12 @@ void console_finding_line(std::string* out, const Finding& finding, bool no_colo
   paint_with(out, confidence_style, no_colors, [&](std::string* o) {
     o->append(confidence_level(finding.confidence));
     o->push_back(' ');
-    o->append(std::to_string(finding.confidence));
+    append_decimal(o, finding.confidence);
     o->push_back('%');
   });
   out->append("  ");
   paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
-    o->append(std::to_string(finding.lines));
+    append_decimal(o, finding.lines);
     o->append(" lines");
   });
   out->push_back('\n');
@@ -128,7 +128,7 @@ bool write_console_listing(const FindingList& findings, const ReportContext& con
     text.push_back('\n');
   }
   // Named from the pair: clang 14 lambdas cannot capture a structured binding.
-  for (const auto& category_group : group_by_category(findings)) {
+  for (const auto& category_group : group_by_category(findings, context.pool)) {
     const Category category = category_group.first;
     const FindingGroup& group = category_group.second;
     text.push_back('\n');
@@ -145,7 +145,7 @@ bool write_console_listing(const FindingList& findings, const ReportContext& con
       console_finding_line(out, f, no_colors);
       if (excerpts && !f.name.empty()) excerpts->write(out, f);
     };
-    if (!write_finding_parts(pool, findings, group, group.size(), line, write)) return false;
+    if (!write_finding_parts(pool, findings, group, group.size(), line, write, Messages::Skipped)) return false;
   }
   console_summary(&text, findings.size(), context, no_colors);
   return write(text);

@@ -11,15 +11,15 @@ FindingBrief FindingList::brief(size_t index) const {
   return {f.path, f.lines, f.category};
 }
 
-void FindingList::make(std::span<const uint32_t> indices, FindingPart* part) const {
-  if (source_) return source_->make(indices, part);
+void FindingList::make(std::span<const uint32_t> indices, FindingPart* part, Messages messages) const {
+  if (source_) return source_->make(indices, part, messages);
   part->findings.clear();
   part->text.clear();
   for (uint32_t i : indices) part->findings.push_back(made_[i]);
 }
 
-void FindingList::make(size_t begin, size_t end, FindingPart* part) const {
-  if (source_) return source_->make(begin, end, part);
+void FindingList::make(size_t begin, size_t end, FindingPart* part, Messages messages) const {
+  if (source_) return source_->make(begin, end, part, messages);
   part->text.clear();
   part->findings.assign(made_.begin() + begin, made_.begin() + end);
 }

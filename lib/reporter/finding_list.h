@@ -17,6 +17,11 @@
 
 namespace vrn {
 
+// Whether a writer reads the findings' messages. One that reads none (the
+// console listing) is spared writing them: a fifth of its work on a
+// million findings.
+enum class Messages : uint8_t { Made, Skipped };
+
 // Findings made for one part of a writer's work. Their messages may view
 // `text`, so they hold until the part is made again.
 struct FindingPart {
@@ -39,9 +44,10 @@ class FindingSource {
   virtual size_t size() const = 0;
   virtual FindingBrief brief(size_t index) const = 0;
   // Replaces the findings of `part` with those at `indices`, in that order.
-  virtual void make(std::span<const uint32_t> indices, FindingPart* part) const = 0;
+  // With Messages::Skipped their messages may be left empty.
+  virtual void make(std::span<const uint32_t> indices, FindingPart* part, Messages messages) const = 0;
   // The same for the findings [begin, end).
-  virtual void make(size_t begin, size_t end, FindingPart* part) const = 0;
+  virtual void make(size_t begin, size_t end, FindingPart* part, Messages messages) const = 0;
 };
 
 // A view of a run's findings: either findings already made (tests, short
@@ -57,8 +63,8 @@ class FindingList {
   size_t size() const { return source_ ? source_->size() : made_.size(); }
   bool empty() const { return size() == 0; }
   FindingBrief brief(size_t index) const;
-  void make(std::span<const uint32_t> indices, FindingPart* part) const;
-  void make(size_t begin, size_t end, FindingPart* part) const;
+  void make(std::span<const uint32_t> indices, FindingPart* part, Messages messages = Messages::Made) const;
+  void make(size_t begin, size_t end, FindingPart* part, Messages messages = Messages::Made) const;
 
  private:
   std::span<const Finding> made_;

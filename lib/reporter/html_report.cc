@@ -109,7 +109,7 @@ bool write_html_report(const FindingList& findings, const Summary& s, std::strin
 
   if (findings.empty()) out += "<section class=\"empty\"><p>No dead code found.</p></section>";
   // Named from the pair: clang 14 lambdas cannot capture a structured binding.
-  for (const auto& category_group : group_by_category(findings)) {
+  for (const auto& category_group : group_by_category(findings, pool)) {
     const Category category = category_group.first;
     const FindingGroup& group = category_group.second;
     out += "<section><h2>";
@@ -120,7 +120,7 @@ bool write_html_report(const FindingList& findings, const Summary& s, std::strin
            "<th>Why not certain</th></tr></thead><tbody>";
     if (!sink(out)) return false;
     auto row = [&](std::string* text, const Finding& f, size_t) { append_row(text, f); };
-    if (!write_finding_parts(pool, findings, group, group.size(), row, sink)) return false;
+    if (!write_finding_parts(pool, findings, group, group.size(), row, sink, Messages::Skipped)) return false;
     out = "</tbody></table></section>";
   }
 

@@ -50,7 +50,7 @@ bool write_markdown_report(const FindingList& findings, const Summary& summary, 
   if (findings.empty()) out += "No dead code found.\n\n";
   out += summary_headline(summary) + "\n\n";
   if (!findings.empty()) {
-    auto groups = group_by_category(findings);
+    auto groups = group_by_category(findings, pool);
     out += "| Category | Findings | Lines |\n|---|---:|---:|\n";
     for (const auto& category_group : groups) {
       const Category category = category_group.first;
@@ -69,7 +69,7 @@ bool write_markdown_report(const FindingList& findings, const Summary& summary, 
       out += "| Location | Name | Confidence | Why not certain |\n|---|---|---|---|\n";
       if (!sink(out)) return false;
       auto row = [&](std::string* text, const Finding& f, size_t) { append_finding_row(text, f); };
-      if (!write_finding_parts(pool, findings, group, group.size(), row, sink)) return false;
+      if (!write_finding_parts(pool, findings, group, group.size(), row, sink, Messages::Skipped)) return false;
       out = "\n";
     }
   }

@@ -59,16 +59,18 @@ bool write_parts(WorkerPool* pool, size_t count, const Format& format, const Tex
 
 // write_parts over findings: format(&text, finding, i) for the i-th of
 // `count` findings, the one at indices[i] of the list (at i when `indices`
-// is empty). Each part's findings are made as the part is formatted.
+// is empty). Each part's findings are made as the part is formatted, their
+// messages only when `messages` says the writer reads them.
 template <typename Format>
 bool write_finding_parts(WorkerPool* pool, const FindingList& findings, std::span<const uint32_t> indices,
-                         size_t count, const Format& format, const TextSink& sink) {
+                         size_t count, const Format& format, const TextSink& sink,
+                         Messages messages = Messages::Made) {
   auto format_range = [&](std::string* text, size_t begin, size_t end) {
     FindingPart& part = thread_finding_part();
     if (indices.empty()) {
-      findings.make(begin, end, &part);
+      findings.make(begin, end, &part, messages);
     } else {
-      findings.make(indices.subspan(begin, end - begin), &part);
+      findings.make(indices.subspan(begin, end - begin), &part, messages);
     }
     for (size_t i = begin; i < end; ++i) format(text, part.findings[i - begin], i);
   };

@@ -19,37 +19,35 @@ const std::array<Reason, kReasonCount>& reason_order() {
 
 namespace {
 
-bool raised(const ReasonFlags& f, Reason r) {
-  switch (r) {
-    case Reason::DynamicAccess: return f.dynamic;
-    case Reason::NameAppearsInString: return f.in_string;
-    case Reason::Decorated: return f.decorated;
-    case Reason::PackageSurface: return f.package_index;
-    case Reason::PublicApi: return f.public_api;
-    case Reason::Overrides: return f.overrides;
-    case Reason::Abstract: return f.abstract;
-    case Reason::UsedOnlyByTests: return f.tests_only;
-    case Reason::InTestFile: return f.test_file;
-    case Reason::UnparsedModule: return f.unparsed;
-    case Reason::AmbiguousName: return f.ambiguous;
-    case Reason::WildcardReExport: return f.wildcard;
-    case Reason::NameReadAsAttribute: return f.attribute;
-    case Reason::PathAppearsInString: return f.path_in_string;
-  }
-  return false;
+// One bit per Reason, set for each raised.
+uint32_t raised_reasons(const ReasonFlags& f) {
+  auto bit = [](bool raised, Reason r) { return raised ? uint32_t{1} << static_cast<unsigned>(r) : 0u; };
+  return bit(f.dynamic, Reason::DynamicAccess) | bit(f.in_string, Reason::NameAppearsInString) |
+         bit(f.decorated, Reason::Decorated) | bit(f.package_index, Reason::PackageSurface) |
+         bit(f.public_api, Reason::PublicApi) | bit(f.overrides, Reason::Overrides) |
+         bit(f.abstract, Reason::Abstract) | bit(f.tests_only, Reason::UsedOnlyByTests) |
+         bit(f.test_file, Reason::InTestFile) | bit(f.unparsed, Reason::UnparsedModule) |
+         bit(f.ambiguous, Reason::AmbiguousName) | bit(f.wildcard, Reason::WildcardReExport) |
+         bit(f.attribute, Reason::NameReadAsAttribute) | bit(f.path_in_string, Reason::PathAppearsInString);
 }
 
 }  // namespace
 
 ConfidenceResult confidence(Category category, const ReasonFlags& flags) {
   ConfidenceResult out;
+  const unsigned base = BASE_CONFIDENCE[static_cast<size_t>(category)];
+  const uint32_t raised = raised_reasons(flags);
+  // Most findings raise no reason: a run may decide millions.
+  if (raised == 0) {
+    out.confidence = static_cast<uint8_t>(base);
+    return out;
+  }
   unsigned sum = 0;
   for (Reason r : reason_order()) {
-    if (!raised(flags, r)) continue;
+    if ((raised >> static_cast<unsigned>(r) & 1) == 0) continue;
     out.reasons.push_back(r);
     sum += reason_weight(r);
   }
-  unsigned base = BASE_CONFIDENCE[static_cast<size_t>(category)];
   out.confidence = static_cast<uint8_t>(sum > base ? 0 : base - sum);
   return out;
 }

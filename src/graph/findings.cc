@@ -21,90 +21,19 @@ namespace vrn {
 
 namespace {
 
-// Appends `pattern` to `out` with each "{}" replaced by the next argument.
-void format_message(std::string* out_text, std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string& out = *out_text;
-  auto arg = args.begin();
-  size_t from = 0;
-  for (size_t i = 0; i + 1 < pattern.size() && arg != args.end(); ++i) {
-    if (pattern[i] != '{' || pattern[i + 1] != '}') continue;
-    out.append(pattern.substr(from, i - from));
-    out.append(*arg++);
-    from = i + 2;
-    ++i;
-  }
-  out.append(pattern.substr(from));
+// Appends the pieces of a message in order.
+void append_pieces(std::string* out, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) out->append(piece);
 }
 
 constexpr uint32_t kNoSymbol = PendingFinding::kNoSymbol;
 using Pending = PendingFinding;
 
-// Findings come file after file, and files mostly in path order: then the
-// stable order of `items` (keys as report_order makes them) puts the file
-// findings first, keeping their order, and otherwise moves findings only
-// among those of one file, which share the high half of their key. Sorted
-// so, file by file in parts on the pool, in place of one sort of them all;
-// false, with `items` unchanged, when they do not come so.
-template <typename Item, typename Less>
-bool sort_each_file(WorkerPool* pool, std::vector<Item>* items, const Less& less) {
-  std::vector<Item>& v = *items;
-  auto group = [](const Item& item) { return item.key >> 32; };  // file-first bit and path rank
-  auto file_finding = [](const Item& item) { return (item.key >> 63) == 0; };
-  uint64_t last_file = 0, last_declaration = 0;
-  size_t file_findings = 0;
-  bool file_after_declaration = false;
-  for (const Item& item : v) {
-    const bool file = file_finding(item);
-    uint64_t& last = file ? last_file : last_declaration;
-    if (group(item) < last) return false;
-    last = group(item);
-    file_after_declaration = file_after_declaration || (file && last_declaration != 0);
-    file_findings += file;
-  }
-  // File findings first, each kind in its order: the few file findings are
-  // set aside while the declarations move back over their places.
-  if (file_after_declaration) {
-    std::vector<Item> files;
-    files.reserve(file_findings);
-    size_t to = v.size();
-    for (size_t i = v.size(); i-- > 0;) {
-      if (file_finding(v[i])) {
-        files.push_back(v[i]);
-      } else {
-        v[--to] = v[i];
-      }
-    }
-    std::reverse_copy(files.begin(), files.end(), v.begin());
-  }
-  // Each part sorts the files whose findings start in it.
-  constexpr size_t kItemsPerPart = size_t{1} << 14;
-  for_each_part(pool, v.size(), kItemsPerPart, [&](size_t, size_t begin, size_t end) {
-    size_t i = begin;
-    while (i < end && i > 0 && group(v[i]) == group(v[i - 1])) ++i;
-    while (i < end) {
-      size_t last = i + 1;
-      while (last < v.size() && group(v[last]) == group(v[i])) ++last;
-      if (last - i <= 32) {
-        for (size_t k = i + 1; k < last; ++k) {
-          const Item item = v[k];
-          size_t j = k;
-          for (; j > i && less(item, v[j - 1]); --j) v[j] = v[j - 1];
-          v[j] = item;
-        }
-      } else {
-        std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(last),
-                         less);
-      }
-      i = last;
-    }
-  });
-  return true;
-}
-
 // Stable order of `count` items by (file finding first, path, start line,
-// name): `key` gives each item's file-first bit, path rank and line packed
-// into 64 bits, `name` its name for the last tie. With a pool the keys are
-// read in parts on it; the order is the same.
+// name), for files not numbered in path order: `key` gives each item's
+// file-first bit, path rank and line packed into 64 bits, `name` its name
+// for the last tie. With a pool the keys are read in parts on it; the
+// order is the same.
 template <typename Key, typename Name>
 std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool* pool = nullptr) {
   struct Item {
@@ -121,9 +50,7 @@ std::vector<uint32_t> report_order(size_t count, Key key, Name name, WorkerPool*
     if (a.key != b.key) return a.key < b.key;
     return name(a.index) < name(b.index);
   };
-  if (!std::is_sorted(items.begin(), items.end(), less) && !sort_each_file(pool, &items, less)) {
-    stable_sort_parts(pool, &items, less);
-  }
+  if (!std::is_sorted(items.begin(), items.end(), less)) stable_sort_parts(pool, &items, less);
   std::vector<uint32_t> order;
   resize_backed(&order, count, pool);
   for_each_part(pool, count, kItemsPerPart, [&](size_t, size_t begin, size_t end) {
@@ -136,8 +63,7 @@ uint64_t order_key(bool file_finding, uint32_t path_rank, uint32_t line) {
   return (file_finding ? 0 : uint64_t{1} << 63) | uint64_t{path_rank} << 32 | line;
 }
 
-// Ranks of paths in string order, equal paths sharing a rank; `paths` are
-// already in order when files come from the pipeline.
+// Ranks of paths in string order, equal paths sharing a rank.
 std::vector<uint32_t> path_ranks(const std::vector<std::string_view>& paths) {
   std::vector<uint32_t> by_path(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) by_path[i] = static_cast<uint32_t>(i);
@@ -158,34 +84,35 @@ void message(Category c, const GraphFile& file, const Symbol& s, std::string_vie
   std::string_view kind = symbol_kind_word(s.kind);
   switch (c) {
     case Category::UnusedExport:
-      if (tests_only) return format_message(out, "exported {} `{}` is only imported by tests", {kind, s.name});
+      if (tests_only) return append_pieces(out, {"exported ", kind, " `", s.name, "` is only imported by tests"});
       if (!s.export_name || *s.export_name == s.name) {
-        return format_message(out, "exported {} `{}` is never imported", {kind, s.name});
+        return append_pieces(out, {"exported ", kind, " `", s.name, "` is never imported"});
       }
-      return format_message(out, "{} `{}` is exported as `{}` but nothing imports it",
-                            {kind, s.name, *s.export_name});
+      return append_pieces(out, {kind, " `", s.name, "` is exported as `", *s.export_name, "` but nothing imports it"});
     case Category::UnusedSymbol:
-      if (tests_only) return format_message(out, "{} `{}` is only used by tests", {kind, s.name});
-      return format_message(out, "{} `{}` is never used in {}", {kind, s.name, file.rel_path});
+      if (tests_only) return append_pieces(out, {kind, " `", s.name, "` is only used by tests"});
+      return append_pieces(out, {kind, " `", s.name, "` is never used in ", file.rel_path});
     case Category::UnusedImport:
-      return format_message(out, "`{}` is imported but never used", {s.name});
+      return append_pieces(out, {"`", s.name, "` is imported but never used"});
     case Category::UnusedMember:
-      if (!parent.empty()) return format_message(out, "{} `{}.{}` is never accessed", {kind, parent, s.name});
-      return format_message(out, "{} `{}` is never accessed", {kind, s.name});
+      if (!parent.empty()) return append_pieces(out, {kind, " `", parent, ".", s.name, "` is never accessed"});
+      return append_pieces(out, {kind, " `", s.name, "` is never accessed"});
     case Category::UnusedFile:
       break;
   }
 }
 
-// Builds `f` but its message, which goes at the end of `text`.
+// Builds `f` but its message, which goes at the end of `text` unless that
+// is null.
 void build_file_finding(const GraphFile& file, bool tests_only, const ConfidenceResult& conf, Finding& f,
                         std::string* text) {
   f.path = file.rel_path;
   f.language = file.language;
   f.reasons = conf.reasons;
-  format_message(text,
-                 tests_only ? "{} is only imported by tests" : "{} is never imported and is not an entry point",
-                 {file.rel_path});
+  if (text) {
+    append_pieces(text, {file.rel_path, tests_only ? " is only imported by tests"
+                                                   : " is never imported and is not an entry point"});
+  }
   f.start = Position{1, 0, 0};
   f.end = Position{std::max<uint32_t>(file.lines, 1), 0, 0};
   f.lines = file.lines;
@@ -194,7 +121,8 @@ void build_file_finding(const GraphFile& file, bool tests_only, const Confidence
   f.confidence = conf.confidence;
 }
 
-// Builds `f` but its message, which goes at the end of `text`.
+// Builds `f` but its message, which goes at the end of `text` unless that
+// is null.
 void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file, const Symbol& s, Category c,
                        bool tests_only, const ConfidenceResult& conf, Finding& f, std::string* text) {
   std::string_view parent;
@@ -203,7 +131,7 @@ void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file
   f.name = s.name;
   f.language = file.language;
   f.reasons = conf.reasons;
-  message(c, file, s, parent, tests_only, text);
+  if (text) message(c, file, s, parent, tests_only, text);
   if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
   if (!parent.empty()) f.parent = parent;
   f.start = s.start;
@@ -299,8 +227,39 @@ struct Collector {
     return f;
   }
 
+  // Each file's symbols lie in a block of their own, where no prefetcher
+  // can guess: the first of the next file's are asked for while this one
+  // is decided.
+  void ask_for_symbols(size_t file) const {
+    auto [begin, end] = graph.file_symbols[file];
+    if (begin == end) return;
+    const char* first = reinterpret_cast<const char*>(&graph.symbols[begin]);
+    const size_t bytes = std::min<size_t>(size_t{end - begin} * sizeof(Symbol), 256);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(first + at);
+  }
+
+  // Sorts a file's declaration findings stably by start line, then name,
+  // as report order wants them, while their symbols are in cache.
+  void sort_declarations(std::span<Pending> found) const {
+    auto less = [&](const Pending& a, const Pending& b) {
+      const Symbol& x = graph.symbols[a.symbol];
+      const Symbol& y = graph.symbols[b.symbol];
+      if (x.start.line != y.start.line) return x.start.line < y.start.line;
+      return x.name < y.name;
+    };
+    if (std::is_sorted(found.begin(), found.end(), less)) return;
+    if (found.size() > 32) return std::stable_sort(found.begin(), found.end(), less);
+    for (size_t k = 1; k < found.size(); ++k) {
+      const Pending item = found[k];
+      size_t j = k;
+      for (; j > 0 && less(item, found[j - 1]); --j) found[j] = found[j - 1];
+      found[j] = item;
+    }
+  }
+
   void declarations(const GraphFile& file, std::vector<Pending>* out) const {
     if (file.file_flags.declaration_file) return;
+    const size_t first = out->size();
     auto [begin, end] = graph.file_symbols[file.id];
     for (uint32_t id = begin; id < end; ++id) {
       const Symbol& s = graph.symbols[id];
@@ -312,11 +271,15 @@ struct Collector {
       if (!kept(conf, s.lines)) continue;
       out->push_back({file.id, id, s.lines, *c, tests_only, std::move(conf)});
     }
+    sort_declarations(std::span<Pending>(out->data() + first, out->size() - first));
   }
 
-  // The findings of files [begin, end), in file order.
-  void run(size_t begin, size_t end, std::vector<Pending>* out) const {
+  // The findings of files [begin, end), in file order, each file's
+  // declarations sorted; returns the number of file findings.
+  size_t run(size_t begin, size_t end, std::vector<Pending>* out) const {
+    const size_t before = out->size();
     for (size_t i = begin; i < end; ++i) {
+      if (i + 1 < end) ask_for_symbols(i + 1);
       const GraphFile& file = graph.files[i];
       if (file.unparsed) continue;
       if (!graph.files_reachable_all.count(file.id)) {
@@ -329,6 +292,8 @@ struct Collector {
         declarations(file, out);
       }
     }
+    return static_cast<size_t>(std::count_if(out->begin() + static_cast<std::ptrdiff_t>(before), out->end(),
+                                             [](const Pending& p) { return p.symbol == kNoSymbol; }));
   }
 };
 
@@ -352,12 +317,43 @@ RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings,
   out.graph_ = &graph;
   std::vector<std::vector<Pending>>& parts = out.records_;
   parts.resize(part_count(pool, file_count, kFilesPerPart));
+  std::vector<size_t> file_findings(parts.size());
   for_each_part(pool, file_count, kFilesPerPart,
-                [&](size_t part, size_t begin, size_t end) { c.run(begin, end, &parts[part]); });
+                [&](size_t part, size_t begin, size_t end) { file_findings[part] = c.run(begin, end, &parts[part]); });
   timer.step("decide", StepThreads::Pool);
+  // Where each part's file findings and declarations go in report order
+  // when files are numbered in path order.
+  std::vector<size_t> file_start(parts.size() + 1, 0);
+  std::vector<size_t> declaration_start(parts.size() + 1, 0);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    file_start[i + 1] = file_start[i] + file_findings[i];
+    declaration_start[i + 1] = declaration_start[i] + parts[i].size() - file_findings[i];
+  }
+  const size_t count = file_start.back() + declaration_start.back();
+  resize_backed(&out.order_, count, pool);
+
+  bool paths_in_order = true;
+  for (size_t i = 1; i < file_count && paths_in_order; ++i) {
+    paths_in_order = graph.files[i - 1].rel_path < graph.files[i].rel_path;
+  }
+  if (paths_in_order) {
+    // As the pipeline numbers files: each file's declarations already in
+    // order, report order is every file finding in file order, then every
+    // declaration in file order, each part's placed side by side.
+    const size_t files_total = file_start.back();
+    for_each_part(pool, parts.size(), 1, [&](size_t, size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        size_t next_file = file_start[i];
+        size_t next_declaration = files_total + declaration_start[i];
+        for (const Pending& p : parts[i]) out.order_[p.symbol == kNoSymbol ? next_file++ : next_declaration++] = &p;
+      }
+    });
+    timer.step("order", StepThreads::Pool, std::to_string(count) + " findings");
+    return out;
+  }
+
   std::vector<size_t> part_start(parts.size() + 1, 0);
   for (size_t i = 0; i < parts.size(); ++i) part_start[i + 1] = part_start[i] + parts[i].size();
-  const size_t count = part_start.back();
   std::vector<const Pending*> pending;
   resize_backed(&pending, count, pool);
   for_each_part(pool, parts.size(), 1, [&](size_t, size_t begin, size_t end) {
@@ -379,7 +375,6 @@ RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings,
     return p.symbol == kNoSymbol ? std::string_view() : graph.symbols[p.symbol].name;
   };
   const std::vector<uint32_t> order = report_order(count, key, name, pool);
-  resize_backed(&out.order_, count, pool);
   for_each_part(pool, count, size_t{1} << 14, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) out.order_[i] = pending[order[i]];
   });
@@ -405,48 +400,72 @@ FindingBrief RunFindings::brief(size_t index) const {
 // part's text; the messages are pointed at their texts once all are
 // written, as the text may move while it grows.
 template <typename IndexAt>
-void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* part) const {
+void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* part, Messages messages) const {
   struct Span {
     uint32_t start;
     uint32_t end;
   };
-  thread_local std::vector<Span> messages;
+  thread_local std::vector<Span> spans;
   constexpr uint32_t kMade = UINT32_MAX;
   std::string& text = part->text;
+  std::string* message_text = messages == Messages::Made ? &text : nullptr;
   text.clear();
   part->findings.resize(count);
-  messages.resize(count);
+  spans.resize(count);
+  // The symbols of a part's findings lie all over the graph's memory, and
+  // their names in the blocks of their files: asked for some findings
+  // ahead, their misses overlap instead of holding up each finding in
+  // turn (a third of a console listing's time went on them). A name is asked
+  // for once its symbol should be in.
+  constexpr size_t kSymbolsAhead = 16;
+  constexpr size_t kNamesAhead = 6;
+  auto ahead_symbol = [&](size_t k) -> const Symbol* {
+    const Finding* made = nullptr;
+    const Pending* p = pending(index_at(k), &made);
+    return p && p->symbol != kNoSymbol ? &graph_->symbols[p->symbol] : nullptr;
+  };
   for (size_t k = 0; k < count; ++k) {
+    if (k + kSymbolsAhead < count) {
+      if (const Symbol* s = ahead_symbol(k + kSymbolsAhead)) {
+        __builtin_prefetch(s);
+        __builtin_prefetch(reinterpret_cast<const char*>(s) + sizeof(Symbol) - 1);
+      }
+    }
+    if (k + kNamesAhead < count) {
+      if (const Symbol* s = ahead_symbol(k + kNamesAhead)) __builtin_prefetch(s->name.data());
+    }
     Finding& f = part->findings[k];
     const Finding* made = nullptr;
     const Pending* p = pending(index_at(k), &made);
     if (!p) {
       f = *made;
-      messages[k] = {kMade, kMade};
+      spans[k] = {kMade, kMade};
       continue;
     }
     f = Finding{};
     const auto start = static_cast<uint32_t>(text.size());
     const GraphFile& file = graph_->files[p->file];
     if (p->symbol == kNoSymbol) {
-      build_file_finding(file, p->tests_only, p->conf, f, &text);
+      build_file_finding(file, p->tests_only, p->conf, f, message_text);
     } else {
-      build_declaration(graph_->symbols, file, graph_->symbols[p->symbol], p->category, p->tests_only, p->conf, f, &text);
+      build_declaration(graph_->symbols, file, graph_->symbols[p->symbol], p->category, p->tests_only, p->conf, f,
+                        message_text);
     }
-    messages[k] = {start, static_cast<uint32_t>(text.size())};
+    spans[k] = {start, static_cast<uint32_t>(text.size())};
   }
+  if (!message_text) return;
   for (size_t k = 0; k < count; ++k) {
-    if (messages[k].start == kMade) continue;
-    part->findings[k].message = std::string_view(text).substr(messages[k].start, messages[k].end - messages[k].start);
+    if (spans[k].start == kMade) continue;
+    part->findings[k].message = std::string_view(text).substr(spans[k].start, spans[k].end - spans[k].start);
   }
 }
 
-void RunFindings::make(std::span<const uint32_t> indices, FindingPart* part) const {
-  make_part(indices.size(), [&](size_t k) { return indices[k]; }, part);
+void RunFindings::make(std::span<const uint32_t> indices, FindingPart* part, Messages messages) const {
+  make_part(indices.size(), [&](size_t k) { return indices[k]; }, part, messages);
 }
 
-void RunFindings::make(size_t begin, size_t end, FindingPart* part) const {
-  make_part(end - begin, [&](size_t k) { return begin + k; }, part);
+void RunFindings::make(size_t begin, size_t end, FindingPart* part, Messages messages) const {
+  make_part(end - begin, [&](size_t k) { return begin + k; }, part, messages);
 }
 
 namespace {

@@ -39,8 +39,8 @@ class RunFindings final : public FindingSource {
 
   size_t size() const override { return order_.size() + made_.size(); }
   FindingBrief brief(size_t index) const override;
-  void make(std::span<const uint32_t> indices, FindingPart* part) const override;
-  void make(size_t begin, size_t end, FindingPart* part) const override;
+  void make(std::span<const uint32_t> indices, FindingPart* part, Messages messages) const override;
+  void make(size_t begin, size_t end, FindingPart* part, Messages messages) const override;
 
   // Adds findings made elsewhere and keeps the report order: they are
   // sorted stably among themselves and come after the findings already
@@ -55,7 +55,7 @@ class RunFindings final : public FindingSource {
   // else one held made.
   const PendingFinding* pending(size_t index, const Finding** made) const;
   template <typename IndexAt>
-  void make_part(size_t count, const IndexAt& index_at, FindingPart* part) const;
+  void make_part(size_t count, const IndexAt& index_at, FindingPart* part, Messages messages) const;
 
   const ModuleGraph* graph_ = nullptr;
   std::vector<std::vector<PendingFinding>> records_;  // as the files were decided

@@ -446,14 +446,22 @@ TEST(Findings, SameWithAndWithoutAPool) {
     // Made a part at a time, by range or by index, into a part made before.
     RunFindings run = collect_findings(t.g, s, pool.get());
     FindingPart part;
-    run.make(100, 2100, &part);
+    run.make(100, 2100, &part, Messages::Made);
     ASSERT_EQ(part.findings.size(), 2000u);
     for (size_t k = 0; k < part.findings.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[100 + k]));
     std::vector<uint32_t> picked;
     for (size_t i = serial.size(); i >= 3; i -= 3) picked.push_back(static_cast<uint32_t>(i - 1));
-    run.make(picked, &part);
+    run.make(picked, &part, Messages::Made);
     ASSERT_EQ(part.findings.size(), picked.size());
     for (size_t k = 0; k < picked.size(); ++k) ASSERT_EQ(describe(part.findings[k]), describe(serial[picked[k]]));
+    // Without messages, the same findings else.
+    run.make(picked, &part, Messages::Skipped);
+    ASSERT_EQ(part.findings.size(), picked.size());
+    for (size_t k = 0; k < picked.size(); ++k) {
+      Finding with_message = part.findings[k];
+      with_message.message = serial[picked[k]].message;
+      ASSERT_EQ(describe(with_message), describe(serial[picked[k]]));
+    }
 
     // Findings made elsewhere, many with the keys of the graph's, come after
     // those among equals, as one stable sort of all would put them.
