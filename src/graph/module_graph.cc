@@ -382,10 +382,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index, second round", std::move(part)});
   side_by_side(pool, tasks);
+  reach_parts.sized();
   tasks.clear();
   tasks.push_back({"reachable files", [&] { g.files_reachable_all = reach_files(g, ReachMode::All, reach); }});
   tasks.push_back({"reachable files", [&] { g.files_reachable_prod = reach_files(g, ReachMode::Production, reach); }});
-  for (auto& part : reach_parts.third) tasks.push_back({"importers sorted", std::move(part)});
+  for (auto& part : reach_parts.third) tasks.push_back({"reach index, third round", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;
@@ -441,29 +442,25 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 8 to 11 read the reachable files and fill parts of their own.
   tasks = {
       {"namespace targets", [&] {
-         // 8. Files imported whole by a file reachable in All.
-         for (size_t i = 0; i < g.imports.size(); ++i) {
-           const Import& imp = g.imports[i];
-           if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
-               in_all.contains(imp.file)) {
-             g.namespace_targets.insert(*g.resolutions[i]);
-           }
+         // 8. Files imported whole by a file reachable in All: the walk's
+         // own targets of whole imports.
+         for (uint32_t f = 0; f < file_count; ++f) {
+           if (whole_all[f]) g.namespace_targets.insert(f);
          }
        }},
       // 9. Symbols.
       {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
       {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
-      {"used imports", [&] {
-         // 10. Import bindings their own file references.
-         for (const Symbol& s : g.symbols) {
-           if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
-         }
-       }},
   };
-  // 11. Names imported by reachable files, each file's in place.
+  // 10. Import bindings their own file references, found in parts of the
+  // files beside 11. Names imported by reachable files, each file's in place.
+  std::vector<std::vector<uint32_t>> used_imports(kStartParts);
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"imported names", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
+                         for (const Symbol& s : g.symbols.part(f)) {
+                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(s.id);
+                         }
                          std::span<std::string_view> all = g.imported_all.names_of(f);
                          std::span<std::string_view> prod = g.imported_prod.names_of(f);
                          imported_names(in_all, f, [&](uint32_t n, std::string_view name) { all[n] = name; });
@@ -474,6 +471,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // The name sets first: merging the names found in strings is the longest.
   for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);
+  g.used_imports.reserve(g.symbols.size());
+  for (const std::vector<uint32_t>& part : used_imports) {
+    for (uint32_t id : part) g.used_imports.insert(id);
+  }
   timer.step("reach symbols", StepThreads::Pool);
   // What the imported names view stays with the graph.
   g.importers_by_name = std::move(reach.importers);

@@ -38,6 +38,14 @@ class NameNumbers {
     if (slot.number == kEmpty) return std::nullopt;
     return slot.number;
   }
+  // Room for `count` names in all, so that adding them never grows the
+  // table: each growth reads every name again to place it.
+  void reserve(size_t count) {
+    names_.reserve(count);
+    size_t size = slots_.empty() ? 64 : slots_.size();
+    while ((count + 1) * 2 > size) size *= 2;
+    if (size != slots_.size()) rehash(size);
+  }
   // Every name, by number.
   const std::vector<std::string_view>& names() const { return names_; }
   size_t size() const { return names_.size(); }
@@ -58,8 +66,8 @@ class NameNumbers {
       if (slot.number == kEmpty || (slot.tag == tag && names_[slot.number] == name)) return i;
     }
   }
-  void grow() {
-    const size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+  void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+  void rehash(size_t size) {
     slots_.assign(size, Slot{});
     const size_t mask = size - 1;
     for (uint32_t n = 0; n < names_.size(); ++n) {

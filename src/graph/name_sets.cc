@@ -108,6 +108,9 @@ NameSetParts name_set_parts(ModuleGraph* g) {
 
   // Each range's names are freed once merged.
   auto merge = [](std::vector<UseNames>& ranges, ShardLists UseNames::*names, size_t shard, NameNumbers* out) {
+    size_t most = 0;
+    for (const UseNames& part : ranges) most += (part.*names)[shard].size();
+    out->reserve(most);
     for (UseNames& part : ranges) {
       for (std::string_view name : (part.*names)[shard]) out->add(name);
       std::vector<std::string_view>().swap((part.*names)[shard]);

@@ -1,6 +1,7 @@
 #include "graph/reachability.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -222,6 +223,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     // Targets: symbol ids, or symbol_count + a number in `member_names`.
     Pairs from_symbol, from_file;
     std::vector<std::string_view> member_names;
+    std::array<size_t, 2> first_link{};  // of the symbol and the file edges
   };
   constexpr size_t kUseRanges = 16;
   auto member_node = std::make_shared<NameNumbers>();
@@ -326,33 +328,106 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     });
   }
 
-  // A range's member numbers become nodes; a name no member has links to
-  // nothing.
-  auto link = [symbol_count, member_node, ranges](Pairs UseRange::*pairs, Adjacency* edges, size_t owners) {
-    std::vector<uint32_t> node;
-    for (UseRange& range : *ranges) {
-      node.assign(range.member_names.size(), ReachIndex::kNoParent);
+  // The use links become the symbol and file edges in parts, a range of
+  // files each: a range's owners (the symbols of its files, or its files)
+  // lie in a span of their own, so each range counts and places its pairs
+  // in its own part of the lists. In the second round a range turns its
+  // member numbers into nodes, drops the links to names no member has and
+  // counts the rest per owner; `sized` places the ranges one after another;
+  // in the third round each range places its links.
+  std::vector<uint32_t> symbol_span(kUseRanges + 1), file_span(kUseRanges + 1);
+  for (size_t r = 0; r <= kUseRanges; ++r) {
+    const auto first = static_cast<uint32_t>(file_count * r / kUseRanges);
+    file_span[r] = first;
+    symbol_span[r] = first < file_count ? graph.file_symbols[first].first : static_cast<uint32_t>(symbol_count);
+  }
+  struct Links {
+    Pairs UseRange::*pairs;
+    Adjacency ReachIndex::*edges;
+    std::vector<uint32_t> span;  // per range, its first owner; then the owner count
+  };
+  auto links = std::make_shared<const std::array<Links, 2>>(std::array<Links, 2>{
+      Links{&UseRange::from_symbol, &ReachIndex::symbol_edges, std::move(symbol_span)},
+      Links{&UseRange::from_file, &ReachIndex::file_edges, std::move(file_span)},
+  });
+  // Backed with memory beside the other work: the starts in the first
+  // round, as the ranges count into them in the second; the items in the
+  // second, for every link before any is dropped, cut to their size in
+  // `sized`.
+  for (size_t k = 0; k < links->size(); ++k) {
+    parts.push_back([out, links, k] {
+      const Links& kind = (*links)[k];
+      resize_populated(&(out->*kind.edges).start, kind.span.back() + 1);
+    });
+    out_parts.second.insert(out_parts.second.begin(), [out, ranges, links, k] {
+      const Links& kind = (*links)[k];
+      size_t most = 0;
+      for (const UseRange& range : *ranges) most += (range.*kind.pairs).size();
+      resize_populated(&(out->*kind.edges).items, most);
+    });
+  }
+  for (size_t r = 0; r < kUseRanges; ++r) {
+    out_parts.second.push_back([out, symbol_count, member_node, ranges, links, r] {
+      UseRange& range = (*ranges)[r];
+      std::vector<uint32_t> node(range.member_names.size(), ReachIndex::kNoParent);
       for (size_t k = 0; k < node.size(); ++k) {
         if (auto n = member_node->find(range.member_names[k])) node[k] = static_cast<uint32_t>(symbol_count + *n);
       }
-      Pairs& p = range.*pairs;
-      size_t kept = 0;
-      for (const auto& [owner, target] : p) {
-        const uint32_t to = target < symbol_count ? target : node[target - symbol_count];
-        if (to != ReachIndex::kNoParent) p[kept++] = {owner, to};
+      for (const Links& kind : *links) {
+        Pairs& p = range.*kind.pairs;
+        size_t kept = 0;
+        for (const auto& [owner, target] : p) {
+          const uint32_t to = target < symbol_count ? target : node[target - symbol_count];
+          if (to != ReachIndex::kNoParent) p[kept++] = {owner, to};
+        }
+        p.resize(kept);
+        // The owners' counts, then where each owner's links start within
+        // the range's.
+        const uint32_t lo = kind.span[r], hi = kind.span[r + 1];
+        uint32_t* count = (out->*kind.edges).start.data();
+        std::fill(count + lo, count + hi, 0);
+        for (const auto& [owner, to] : p) {
+          if (owner < lo || owner >= hi) fatal("module graph id out of range");
+          ++count[owner];
+        }
+        uint32_t at = 0;
+        for (uint32_t o = lo; o < hi; ++o) at += std::exchange(count[o], at);
       }
-      p.resize(kept);
+    });
+  }
+  out_parts.sized = [out, ranges, links] {
+    for (size_t k = 0; k < links->size(); ++k) {
+      const Links& kind = (*links)[k];
+      size_t count = 0;
+      for (UseRange& range : *ranges) {
+        range.first_link[k] = count;
+        count += (range.*kind.pairs).size();
+      }
+      if (count > UINT32_MAX) fatal("module graph id out of range");
+      Adjacency& edges = out->*kind.edges;
+      edges.start.back() = static_cast<uint32_t>(count);
+      edges.items.resize(count);
     }
-    std::vector<Pairs> all;
-    all.reserve(ranges->size());
-    for (UseRange& range : *ranges) all.push_back(std::move(range.*pairs));
-    *edges = make_adjacency(owners, symbol_count + member_node->size(), all);
   };
-  // The links read every range: before the ranges of imports.
-  out_parts.second.insert(out_parts.second.begin(), {
-      [link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); },
-      [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
-  });
+  for (size_t r = 0; r < kUseRanges; ++r) {
+    for (size_t k = 0; k < links->size(); ++k) {
+      out_parts.third.push_back([out, ranges, links, r, k] {
+        UseRange& range = (*ranges)[r];
+        const Links& kind = (*links)[k];
+        Adjacency& edges = out->*kind.edges;
+        const uint32_t lo = kind.span[r], hi = kind.span[r + 1];
+        const auto base = static_cast<uint32_t>(range.first_link[k]);
+        // start[o] serves as owner o's cursor, ending where o + 1 starts;
+        // then every entry moves up one place to be a start again.
+        for (uint32_t o = lo; o < hi; ++o) edges.start[o] += base;
+        for (const auto& [owner, to] : range.*kind.pairs) edges.items[edges.start[owner]++] = to;
+        if (lo == hi) return;
+        for (uint32_t o = hi - 1; o > lo; --o) edges.start[o] = edges.start[o - 1];
+        edges.start[lo] = base;
+        Pairs().swap(range.*kind.pairs);
+      });
+    }
+  }
 
   parts.push_back([&graph, out, file_count] {
     out->test_file.resize(file_count);
@@ -367,6 +442,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   for (const auto& part : parts.first) part();
   parts.between();
   for (const auto& part : parts.second) part();
+  parts.sized();
   for (const auto& part : parts.third) part();
   return index;
 }

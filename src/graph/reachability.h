@@ -68,13 +68,15 @@ ReachIndex build_reach_index(const ModuleGraph& graph);
 // The same work in three rounds of parts: the parts of a round may run
 // side by side, each filling parts of `index` of its own; `between`, short
 // and on one thread, runs once the first round has, and the second round
-// after it, then the third; `index` is ready once all have. Only
-// `importers` waits for the third round: reach_files may run beside it.
-// The graph and `index` must outlive the parts.
+// after it, then `sized`, short too, then the third; `index` is ready once
+// all have. Only `importers` and the symbol and file edges wait for the
+// third round: reach_files may run beside it. The graph and `index` must
+// outlive the parts.
 struct ReachIndexParts {
   std::vector<std::function<void()>> first;
   std::function<void()> between;
   std::vector<std::function<void()>> second;
+  std::function<void()> sized;
   std::vector<std::function<void()>> third;
 };
 ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
