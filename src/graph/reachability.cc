@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "graph/name_numbers.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/text_hash.h"
 
 namespace vrn {
 
@@ -60,29 +60,52 @@ class Walk {
   size_t head_ = 0;
 };
 
-// The names of one file's top-level declarations, sorted; a later
-// declaration of a name replaces an earlier one.
+// The names of one file's top-level declarations; a later declaration of
+// a name replaces an earlier one. A flat table sized to the file: every
+// identifier use of the file looks a name up, and sorting the names of each
+// file cost more than hashing them.
 class NameTable {
  public:
   void fill(const ModuleGraph& graph, uint32_t file) {
-    entries_.clear();
     const auto [begin, end] = graph.file_symbols[file];
+    size_t size = 16;
+    while (size < size_t{end - begin} * 2) size *= 2;
+    slots_.assign(size, Slot{});
     for (uint32_t id = begin; id < end; ++id) {
       const Symbol& s = graph.symbols[id];
-      if (s.has(SymbolFlags::TOP_LEVEL)) entries_.emplace_back(s.name, id);
+      if (!s.has(SymbolFlags::TOP_LEVEL)) continue;
+      const uint64_t hash = short_text_hash(s.name);
+      Slot& slot = slots_[probe(s.name, hash)];
+      // Ids ascend, so the one a name keeps is its later declaration's.
+      slot = {s.name, id, tag_of(hash)};
     }
-    // Ids ascend within a name, so the last entry of a name is the later one.
-    std::sort(entries_.begin(), entries_.end());
   }
   std::optional<uint32_t> find(std::string_view name) const {
-    auto it = std::upper_bound(entries_.begin(), entries_.end(), name,
-                               [](std::string_view n, const auto& e) { return n < e.first; });
-    if (it == entries_.begin() || std::prev(it)->first != name) return std::nullopt;
-    return std::prev(it)->second;
+    const Slot& slot = slots_[probe(name, short_text_hash(name))];
+    if (slot.id == kEmpty) return std::nullopt;
+    return slot.id;
   }
 
  private:
-  std::vector<std::pair<std::string_view, uint32_t>> entries_;
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::string_view name;
+    uint32_t id = kEmpty;
+    uint32_t tag = 0;  // high bits of the name's hash
+  };
+  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  // The slot holding `name`, or the empty one where it goes: the table is
+  // at most half full.
+  size_t probe(std::string_view name, uint64_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t tag = tag_of(hash);
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.id == kEmpty || (slot.tag == tag && slot.name == name)) return i;
+    }
+  }
+
+  std::vector<Slot> slots_;
 };
 
 // Sorted, unique names, tested by binary search.
