@@ -364,10 +364,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // records and each fills a part of its own, so they run side by side.
   // The reach index gathers the importers of each name from a file (step
   // 6). The name sets of steps 4 and 5, which the graph itself does not
-  // read, are merged in the last round.
+  // read, are merged in the last round, the names of the uses from the
+  // reach index's pass over them.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
-  NameSetParts name_parts = name_set_parts(&g);
+  NameSetParts name_parts = name_set_parts(&g, reach_parts.use_names);
   std::vector<Task> tasks;
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});

@@ -316,8 +316,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     out_parts.second.push_back([out, children, p] { children->place(p, &out->children); });
   }
 
+  out_parts.use_names = std::make_shared<std::vector<UseNames>>(kUseRanges);
   for (size_t r = 0; r < kUseRanges; ++r) {
-    parts.push_back([&graph, file_count, symbol_count, ranges, r] {
+    parts.push_back([&graph, file_count, symbol_count, ranges, use_names = out_parts.use_names, r] {
       // Uses come file by file; each file's top-level names are looked up
       // in a small sorted table of that file alone. A use of another file
       // among a file's uses breaks the graph's invariants.
@@ -325,7 +326,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
       if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
-      NameNumbers member_number;
+      NameNumbers member_number, string_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
@@ -338,6 +339,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
           } else if (use.kind == UseKind::Member) {
             target = symbol_count + member_number.add(use.name).first;
           } else {
+            if (use.kind == UseKind::StringLiteral) string_number.add(use.name);
             continue;  // a name in a string never links
           }
           if (use.enclosing) {
@@ -348,6 +350,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         }
       }
       range.member_names = member_number.names();
+      (*use_names)[r].add(member_number, string_number);
     });
   }
 

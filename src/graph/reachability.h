@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -78,6 +79,9 @@ struct ReachIndexParts {
   std::vector<std::function<void()>> second;
   std::function<void()> sized;
   std::vector<std::function<void()>> third;
+  // Filled by the first round for the graph's name sets: per range of the
+  // files, the names their uses read as members and find in strings.
+  std::shared_ptr<std::vector<UseNames>> use_names;
 };
 ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
