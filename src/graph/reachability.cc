@@ -108,20 +108,6 @@ class NameTable {
   std::vector<Slot> slots_;
 };
 
-// Sorted, unique names, tested by binary search.
-class NameSet {
- public:
-  void clear() { names_.clear(); }
-  // Names come in order, repeats side by side.
-  void add_sorted(std::string_view name) {
-    if (names_.empty() || names_.back() != name) names_.push_back(name);
-  }
-  bool contains(std::string_view name) const { return std::binary_search(names_.begin(), names_.end(), name); }
-
- private:
-  std::vector<std::string_view> names_;
-};
-
 }  // namespace
 
 bool is_root(const GraphFile& file, ReachMode mode) {
@@ -493,10 +479,21 @@ std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mo
   return whole;
 }
 
+void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const std::vector<uint8_t>& whole, uint32_t file,
+                      std::span<const std::string_view> imported, std::vector<uint32_t>* starts) {
+  auto is_imported = [&](std::string_view name) { return std::binary_search(imported.begin(), imported.end(), name); };
+  const bool root = is_root(graph.files[file], mode);
+  for (const Symbol& s : graph.symbols.part(file)) {
+    bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
+    if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
+    if (alive) starts->push_back(s.id);
+  }
+}
+
 void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                         const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts) {
   const IdSet& in_set = file_set(graph, mode);
-  NameSet imported;  // names the mode's files import from the current file
+  std::vector<std::string_view> imported;  // names the mode's files import from the current file
   for (uint32_t f = begin; f < end; ++f) {
     if (!in_set.contains(f)) continue;
     const std::span<const uint32_t> edges = index.file_edges.of(f);
@@ -505,16 +502,11 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
     for (const ImportersByName::Entry& imp : index.importers.of(f)) {
       if (!in_set.contains(imp.from)) continue;
       if (mode == ReachMode::Production && index.test_file[imp.from]) continue;
-      imported.add_sorted(index.importers.name(imp));
+      // Entries come in name order, repeats side by side.
+      const std::string_view name = index.importers.name(imp);
+      if (imported.empty() || imported.back() != name) imported.push_back(name);
     }
-    const bool root = is_root(graph.files[f], mode);
-    const auto [first, last] = graph.file_symbols[f];
-    for (uint32_t id = first; id < last; ++id) {
-      const Symbol& s = graph.symbols[id];
-      bool alive = s.has(SymbolFlags::SEED_MASK) || imported.contains(s.name);
-      if (!alive && s.export_name) alive = root || whole[f] || imported.contains(*s.export_name);
-      if (alive) starts->push_back(id);
-    }
+    file_walk_starts(graph, mode, whole, f, imported, starts);
   }
 }
 
