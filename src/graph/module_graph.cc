@@ -455,12 +455,26 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
                      }});
   }
   side_by_side(pool, tasks);
-  g.imported_all.sum();
-  g.imported_prod.sum();
   timer.step("symbol walk starts", StepThreads::Pool);
 
-  // Steps 8 to 11 read the reachable files and fill parts of their own.
+  // Steps 8 to 11 read the reachable files and fill parts of their own,
+  // the longest first: the walks, then the imported names, sized and placed
+  // part after part for each mode.
+  auto place_imported = [&](FileNameSet* set, std::vector<std::vector<std::string_view>>& names) {
+    set->sum();
+    for (uint32_t p = 0; p < kStartParts; ++p) {
+      // A part's names lie together, file after file.
+      std::ranges::copy(names[p], set->names_of(part_begin(p), part_end(p)).begin());
+      std::vector<std::string_view>().swap(names[p]);
+    }
+  };
   tasks = {
+      // 9. Symbols.
+      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
+      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
+      // 11. Names imported by reachable files.
+      {"imported names", [&] { place_imported(&g.imported_all, names_all); }},
+      {"imported names", [&] { place_imported(&g.imported_prod, names_prod); }},
       {"namespace targets", [&] {
          // 8. Files imported whole by a file reachable in All: the walk's
          // own targets of whole imports.
@@ -468,29 +482,20 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
            if (whole_all[f]) g.namespace_targets.insert(f);
          }
        }},
-      // 9. Symbols.
-      {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
-      {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
   };
+  for (auto& part : name_parts.second) tasks.push_back({"name sets merged", std::move(part)});
   // 10. Import bindings their own file references, found in parts of the
-  // files beside 11. Names imported by reachable files, each file's in place.
+  // files.
   std::vector<std::vector<uint32_t>> used_imports(kStartParts);
   for (uint32_t p = 0; p < kStartParts; ++p) {
-    tasks.push_back({"imported names", [&, p] {
+    tasks.push_back({"used imports", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
                          for (const Symbol& s : g.symbols.part(f)) {
                            if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(s.id);
                          }
                        }
-                       // The part's names lie together, file after file.
-                       std::ranges::copy(names_all[p], g.imported_all.names_of(part_begin(p), part_end(p)).begin());
-                       std::ranges::copy(names_prod[p], g.imported_prod.names_of(part_begin(p), part_end(p)).begin());
-                       std::vector<std::string_view>().swap(names_all[p]);
-                       std::vector<std::string_view>().swap(names_prod[p]);
                      }});
   }
-  // The name sets first: merging the names found in strings is the longest.
-  for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);
   g.used_imports.reserve(g.symbols.size());
   for (const std::vector<uint32_t>& part : used_imports) {
