@@ -282,7 +282,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     }
     members->emplace(member_node->size(), symbol_count, member_ranges->size(), size_t{kSymbolRanges});
     for (size_t r = 0; r < member_ranges->size(); ++r) {
-      for (const auto& [k, id] : (*member_ranges)[r].members) (*members)->add(r, node[r][k], id);
+      Pairs& pairs = (*member_ranges)[r].members;
+      for (auto& [k, id] : pairs) k = node[r][k];
+      (*members)->add_range(r, std::move(pairs));
     }
     member_ranges->clear();
     (*members)->size(&out->members_of_name);
