@@ -10,7 +10,6 @@
 #include "graph/name_numbers.h"
 #include "support/fatal.h"
 #include "support/memory.h"
-#include "support/text_hash.h"
 
 namespace vrn {
 
@@ -68,44 +67,29 @@ class NameTable {
  public:
   void fill(const ModuleGraph& graph, uint32_t file) {
     const auto [begin, end] = graph.file_symbols[file];
-    size_t size = 16;
-    while (size < size_t{end - begin} * 2) size *= 2;
-    slots_.assign(size, Slot{});
+    names_.reset(end - begin);
+    ids_.clear();
     for (uint32_t id = begin; id < end; ++id) {
       const Symbol& s = graph.symbols[id];
       if (!s.has(SymbolFlags::TOP_LEVEL)) continue;
-      const uint64_t hash = short_text_hash(s.name);
-      Slot& slot = slots_[probe(s.name, hash)];
       // Ids ascend, so the one a name keeps is its later declaration's.
-      slot = {s.name, id, tag_of(hash)};
+      const auto [n, added] = names_.add(s.name);
+      if (added) {
+        ids_.push_back(id);
+      } else {
+        ids_[n] = id;
+      }
     }
   }
   std::optional<uint32_t> find(std::string_view name) const {
-    const Slot& slot = slots_[probe(name, short_text_hash(name))];
-    if (slot.id == kEmpty) return std::nullopt;
-    return slot.id;
+    const std::optional<uint32_t> n = names_.find(name);
+    if (!n) return std::nullopt;
+    return ids_[*n];
   }
 
  private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    std::string_view name;
-    uint32_t id = kEmpty;
-    uint32_t tag = 0;  // high bits of the name's hash
-  };
-  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  // The slot holding `name`, or the empty one where it goes: the table is
-  // at most half full.
-  size_t probe(std::string_view name, uint64_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    const uint32_t tag = tag_of(hash);
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.id == kEmpty || (slot.tag == tag && slot.name == name)) return i;
-    }
-  }
-
-  std::vector<Slot> slots_;
+  NameNumbers names_;
+  std::vector<uint32_t> ids_;  // by name number
 };
 
 }  // namespace
