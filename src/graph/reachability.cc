@@ -103,8 +103,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   const size_t symbol_count = graph.symbols.size();
   out->symbol_count = static_cast<uint32_t>(symbol_count);
   ReachIndexParts out_parts;
-  // The tasks that back large lists with memory go first: on some machines
-  // that takes long, and the round should not wait on one at its end.
   std::vector<std::function<void()>>& parts = out_parts.first;
 
   // A counting sort by imported file that keeps import order, in ranges of
@@ -175,8 +173,10 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  parts.insert(parts.begin(), [out, import_count, file_imports] { file_imports->reserve(&out->file_imports, import_count); });
-  parts.insert(parts.begin(), [out, import_count] { resize_populated(&out->importers.entries, import_count); });
+  parts.push_back([out, import_count, file_imports] {
+    file_imports->reserve(&out->file_imports, import_count);
+    resize_populated(&out->importers.entries, import_count);
+  });
   for (size_t p = 0; p < kImportRanges; ++p) {
     out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
   }
@@ -275,8 +275,10 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     children->size(&out->children);
   };
   // A symbol has one parent at most, so it is a child once at most.
-  parts.insert(parts.begin(), [out, symbol_count, children] { children->reserve(&out->children, symbol_count); });
-  parts.insert(parts.begin(), [out, symbol_count] { resize_populated(&out->parent, symbol_count); });
+  parts.push_back([out, symbol_count, children] {
+    children->reserve(&out->children, symbol_count);
+    resize_populated(&out->parent, symbol_count);
+  });
   out_parts.between = [sums = std::move(out_parts.between), number_members] {
     sums();
     number_members();
@@ -357,7 +359,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // second, for every link before any is dropped, cut to their size in
   // `sized`.
   for (size_t k = 0; k < links->size(); ++k) {
-    parts.insert(parts.begin(), [out, links, k] {
+    parts.push_back([out, links, k] {
       const Links& kind = (*links)[k];
       resize_populated(&(out->*kind.edges).start, kind.span.back() + 1);
     });
