@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
-
-#include "support/memory.h"
 
 namespace vrn {
 
@@ -22,8 +22,17 @@ template <typename T, bool kIndexed = true>
 class PartedArray {
  public:
   PartedArray() = default;
-  PartedArray(PartedArray&&) noexcept = default;
-  PartedArray& operator=(PartedArray&&) noexcept = default;
+  PartedArray(PartedArray&& other) noexcept { *this = std::move(other); }
+  PartedArray& operator=(PartedArray&& other) noexcept {
+    if (this == &other) return *this;
+    parts_ = std::move(other.parts_);
+    starts_ = std::move(other.starts_);
+    table_ = std::move(other.table_);
+    table_size_ = std::exchange(other.table_size_, 0);
+    other.parts_.clear();
+    other.starts_.clear();
+    return *this;
+  }
   // Not copied: the table points into the parts.
   PartedArray(const PartedArray&) = delete;
   PartedArray& operator=(const PartedArray&) = delete;
@@ -32,13 +41,15 @@ class PartedArray {
   void reserve(size_t parts, size_t items) {
     parts_.reserve(parts);
     starts_.reserve(parts + 1);
-    if constexpr (kIndexed) at_.reserve(items);
+    if constexpr (kIndexed) grow_table(items);
   }
   // Appends a part; its items stay where they are.
   void add_part(std::vector<T> part) {
     if (starts_.empty()) starts_.push_back(0);
     if constexpr (kIndexed) {
-      for (T& item : part) at_.push_back(&item);
+      if (size() + part.size() > table_size_) grow_table(std::max(size() + part.size(), table_size_ * 2));
+      T** at = table_.get() + size();
+      for (T& item : part) *at++ = &item;
     }
     starts_.push_back(starts_.back() + part.size());
     parts_.push_back(std::move(part));
@@ -46,22 +57,26 @@ class PartedArray {
   // Appends the parts, with their items' entries in the table left to
   // write: index_parts() then writes those of ranges of the parts, side by
   // side, and the array may be read once every range has been. For
-  // millions of items the table is the costly part of joining.
+  // millions of items the table is the costly part of joining: its memory
+  // is first written there, in parts, not cleared here on one thread.
   void add_parts_unindexed(std::span<std::vector<T>*> parts) {
+    if constexpr (kIndexed) {
+      size_t items = size();
+      for (const std::vector<T>* part : parts) items += part->size();
+      grow_table(items);
+    }
     if (starts_.empty()) starts_.push_back(0);
-    const size_t first = parts_.size();
     for (std::vector<T>* part : parts) {
       starts_.push_back(starts_.back() + part->size());
       parts_.push_back(std::move(*part));
     }
-    if constexpr (kIndexed) resize_populated(&at_, at_.size() + (starts_.back() - starts_[first]));
   }
   // Writes the table entries of parts [first, last): parts added by the
   // last add_parts_unindexed, numbered from the array's first part.
   void index_parts(size_t first, size_t last) {
     if constexpr (kIndexed) {
       for (size_t p = first; p < last; ++p) {
-        T** at = at_.data() + starts_[p];
+        T** at = table_.get() + starts_[p];
         for (T& item : parts_[p]) *at++ = &item;
       }
     }
@@ -132,7 +147,7 @@ class PartedArray {
  private:
   T* locate(size_t i) const {
     if constexpr (kIndexed) {
-      return at_[i];
+      return table_[i];
     } else {
       // The last part starting at or before i that is not empty holds it.
       const size_t p = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end() - 1, i) - starts_.begin()) - 1;
@@ -140,9 +155,20 @@ class PartedArray {
     }
   }
 
+  // Room for `items` entries in the table, keeping those written.
+  void grow_table(size_t items) {
+    if (items <= table_size_) return;
+    auto grown = std::make_unique_for_overwrite<T*[]>(items);
+    std::copy(table_.get(), table_.get() + size(), grown.get());
+    table_ = std::move(grown);
+    table_size_ = items;
+  }
+
   std::vector<std::vector<T>> parts_;
   std::vector<size_t> starts_;  // per part, then the size
-  std::vector<T*> at_;          // per item, when indexed
+  // Per item, when indexed: entries below size() are written.
+  std::unique_ptr<T*[]> table_;
+  size_t table_size_ = 0;
 };
 
 }  // namespace vrn

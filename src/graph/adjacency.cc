@@ -53,6 +53,19 @@ void AdjacencyParts::add(size_t range, uint32_t owner, uint32_t item) {
   ++r.per_part[owner / width_];
 }
 
+void AdjacencyParts::add_range(size_t range, OwnerItemPairs pairs) {
+  Range& r = ranges_[range];
+  for (const auto& [owner, item] : pairs) {
+    if (owner >= owners_ || item >= items_) fatal("module graph id out of range");
+    ++r.per_part[owner / width_];
+  }
+  if (r.pairs.empty()) {
+    r.pairs = std::move(pairs);
+  } else {
+    r.pairs.insert(r.pairs.end(), pairs.begin(), pairs.end());
+  }
+}
+
 void AdjacencyParts::reserve(Adjacency* out, size_t most) const {
   resize_populated(&out->start, owners_ + 1);
   resize_populated(&out->items, most);

@@ -43,6 +43,9 @@ class AdjacencyParts {
   // again.
   void reserve_range(size_t range, size_t pairs) { ranges_[range].pairs.reserve(pairs); }
   void add(size_t range, uint32_t owner, uint32_t item);
+  // The range's pairs at once, taking over their list: for pairs made
+  // before the owners were known, which would otherwise be copied.
+  void add_range(size_t range, OwnerItemPairs pairs);
   const OwnerItemPairs& pairs(size_t range) const { return ranges_[range].pairs; }
   // Backs `out` with memory for at most `most` items: the costly part of
   // sizing, which may run beside the adding, so that size() only cuts.

@@ -9,7 +9,8 @@ namespace vrn {
 namespace {
 
 // The lists made in parts are the ones make_adjacency makes of the ranges
-// read one after another, whatever the split of owners into parts.
+// read one after another, whatever the split of owners into parts and
+// however the ranges were added.
 TEST(AdjacencyParts, MakesTheListsMakeAdjacencyMakes) {
   struct Case {
     size_t owners, items, ranges, parts, pairs;
@@ -33,7 +34,14 @@ TEST(AdjacencyParts, MakesTheListsMakeAdjacencyMakes) {
       const auto item = static_cast<uint32_t>(random() % c.items);
       const size_t range = i * c.ranges / c.pairs;
       ranges[range].emplace_back(owner, item);
-      parts.add(range, owner, item);
+    }
+    // Ranges added pair by pair and whole alike.
+    for (size_t r = 0; r < c.ranges; ++r) {
+      if (r % 2 != 0) {
+        parts.add_range(r, ranges[r]);
+        continue;
+      }
+      for (const auto& [owner, item] : ranges[r]) parts.add(r, owner, item);
     }
     const Adjacency whole = make_adjacency(c.owners, c.items, ranges);
     Adjacency in_parts;

@@ -58,8 +58,10 @@ class FileNameSet {
   void size_files(size_t files) { start_.assign(files + 1, 0); }
   void count(uint32_t file, uint32_t names) { start_[file + 1] = names; }
   void sum();
-  std::span<std::string_view> names_of(uint32_t file) {
-    return {names_.data() + start_[file], names_.data() + start_[file + 1]};
+  std::span<std::string_view> names_of(uint32_t file) { return names_of(file, file + 1); }
+  // The names of the files in [begin, end), file after file.
+  std::span<std::string_view> names_of(uint32_t begin, uint32_t end) {
+    return {names_.data() + start_[begin], names_.data() + start_[end]};
   }
 
  private:

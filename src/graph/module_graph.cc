@@ -364,10 +364,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // records and each fills a part of its own, so they run side by side.
   // The reach index gathers the importers of each name from a file (step
   // 6). The name sets of steps 4 and 5, which the graph itself does not
-  // read, are merged in the last round.
+  // read, are merged in the last round, the names of the uses from the
+  // reach index's pass over them.
   ReachIndex reach;
   ReachIndexParts reach_parts = reach_index_parts(g, &reach);
-  NameSetParts name_parts = name_set_parts(&g);
+  NameSetParts name_parts = name_set_parts(&g, reach_parts.use_names);
   std::vector<Task> tasks;
   for (auto& part : reach_parts.first) tasks.push_back({"reach index", std::move(part)});
   for (auto& part : name_parts.first) tasks.push_back({"name sets", std::move(part)});
@@ -382,10 +383,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   tasks.clear();
   for (auto& part : reach_parts.second) tasks.push_back({"reach index, second round", std::move(part)});
   side_by_side(pool, tasks);
+  reach_parts.sized();
   tasks.clear();
   tasks.push_back({"reachable files", [&] { g.files_reachable_all = reach_files(g, ReachMode::All, reach); }});
   tasks.push_back({"reachable files", [&] { g.files_reachable_prod = reach_files(g, ReachMode::Production, reach); }});
-  for (auto& part : reach_parts.third) tasks.push_back({"importers sorted", std::move(part)});
+  for (auto& part : reach_parts.third) tasks.push_back({"reach index, third round", std::move(part)});
   side_by_side(pool, tasks);
   timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;
@@ -400,80 +402,105 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   const std::vector<uint8_t> whole_all = whole_import_targets(g, ReachMode::All, reach);
   const std::vector<uint8_t> whole_prod = whole_import_targets(g, ReachMode::Production, reach);
   std::vector<std::vector<uint32_t>> starts_all(kStartParts), starts_prod(kStartParts);
-  // 11, counted: the names imported from each file by reachable files.
-  // The importer lists hold every resolved import of a name: a name is
-  // imported by reachable files when one of its importers is reachable.
-  auto imported_names = [&](const IdSet& importers, uint32_t f, auto&& add) {
-    uint32_t n = 0;
-    const std::span<const ImportersByName::Entry> entries = reach.importers.of(f);
-    for (size_t k = 0; k < entries.size();) {
-      const std::string_view name = reach.importers.name(entries[k]);
-      bool imported = false;
-      size_t j = k;
-      for (; j < entries.size() && reach.importers.name(entries[j]) == name; ++j) {
-        imported = imported || (in_all.contains(entries[j].from) && importers.contains(entries[j].from));
-      }
-      if (imported) add(n++, name);
-      k = j;
-    }
-    return n;
-  };
+  // 11, found beside the starts: the names imported from each file by
+  // reachable files, per part of the files, placed in the last round. The
+  // importer lists hold every resolved import of a name: a name is imported
+  // by reachable files when one of its importers is reachable. The names
+  // that decide the walks' starts come from the same lists: in All they are
+  // the imported names, in Production those imported by files that are not
+  // tests.
+  std::vector<std::vector<std::string_view>> names_all(kStartParts), names_prod(kStartParts);
   g.imported_all.size_files(file_count);
   g.imported_prod.size_files(file_count);
   tasks.clear();
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"symbol walk starts", [&, p] {
-                       const uint32_t begin = part_begin(p), end = part_end(p);
-                       symbol_walk_starts(g, ReachMode::All, reach, whole_all, begin, end, &starts_all[p]);
-                       symbol_walk_starts(g, ReachMode::Production, reach, whole_prod, begin, end, &starts_prod[p]);
-                       auto none = [](uint32_t, std::string_view) {};
-                       for (uint32_t f = begin; f < end; ++f) {
-                         g.imported_all.count(f, imported_names(in_all, f, none));
-                         g.imported_prod.count(f, imported_names(in_prod, f, none));
+                       std::vector<std::string_view>& all = names_all[p];
+                       std::vector<std::string_view>& prod = names_prod[p];
+                       std::vector<std::string_view> prod_walk;
+                       for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
+                         const size_t all_first = all.size(), prod_first = prod.size();
+                         prod_walk.clear();
+                         const std::span<const ImportersByName::Entry> entries = reach.importers.of(f);
+                         for (size_t k = 0; k < entries.size();) {
+                           const std::string_view name = reach.importers.name(entries[k]);
+                           bool in_a = false, in_p = false, in_p_walk = false;
+                           size_t j = k;
+                           for (; j < entries.size() && reach.importers.name(entries[j]) == name; ++j) {
+                             const uint32_t from = entries[j].from;
+                             const bool reached_all = in_all.contains(from), reached_prod = in_prod.contains(from);
+                             in_a = in_a || reached_all;
+                             in_p = in_p || (reached_all && reached_prod);
+                             in_p_walk = in_p_walk || (reached_prod && !reach.test_file[from]);
+                           }
+                           if (in_a) all.push_back(name);
+                           if (in_p) prod.push_back(name);
+                           if (in_p_walk) prod_walk.push_back(name);
+                           k = j;
+                         }
+                         const std::span<const std::string_view> imported_all(all.data() + all_first, all.size() - all_first);
+                         g.imported_all.count(f, static_cast<uint32_t>(imported_all.size()));
+                         g.imported_prod.count(f, static_cast<uint32_t>(prod.size() - prod_first));
+                         if (in_all.contains(f)) {
+                           const std::span<const uint32_t> edges = reach.file_edges.of(f);
+                           starts_all[p].insert(starts_all[p].end(), edges.begin(), edges.end());
+                           file_walk_starts(g, ReachMode::All, whole_all, f, imported_all, &starts_all[p]);
+                         }
+                         if (in_prod.contains(f)) {
+                           const std::span<const uint32_t> edges = reach.file_edges.of(f);
+                           starts_prod[p].insert(starts_prod[p].end(), edges.begin(), edges.end());
+                           file_walk_starts(g, ReachMode::Production, whole_prod, f, prod_walk, &starts_prod[p]);
+                         }
                        }
                      }});
   }
   side_by_side(pool, tasks);
-  g.imported_all.sum();
-  g.imported_prod.sum();
   timer.step("symbol walk starts", StepThreads::Pool);
 
-  // Steps 8 to 11 read the reachable files and fill parts of their own.
+  // Steps 8 to 11 read the reachable files and fill parts of their own,
+  // the longest first: the walks, then the imported names, sized and placed
+  // part after part for each mode.
+  auto place_imported = [&](FileNameSet* set, std::vector<std::vector<std::string_view>>& names) {
+    set->sum();
+    for (uint32_t p = 0; p < kStartParts; ++p) {
+      // A part's names lie together, file after file.
+      std::ranges::copy(names[p], set->names_of(part_begin(p), part_end(p)).begin());
+      std::vector<std::string_view>().swap(names[p]);
+    }
+  };
   tasks = {
-      {"namespace targets", [&] {
-         // 8. Files imported whole by a file reachable in All.
-         for (size_t i = 0; i < g.imports.size(); ++i) {
-           const Import& imp = g.imports[i];
-           if ((imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) && g.resolutions[i] &&
-               in_all.contains(imp.file)) {
-             g.namespace_targets.insert(*g.resolutions[i]);
-           }
-         }
-       }},
       // 9. Symbols.
       {"reachable symbols all", [&] { g.symbols_reachable_all = reach_symbols_from(reach, starts_all); }},
       {"reachable symbols prod", [&] { g.symbols_reachable_prod = reach_symbols_from(reach, starts_prod); }},
-      {"used imports", [&] {
-         // 10. Import bindings their own file references.
-         for (const Symbol& s : g.symbols) {
-           if (s.kind == SymbolKind::Import && s.refs != 0) g.used_imports.insert(s.id);
+      // 11. Names imported by reachable files.
+      {"imported names", [&] { place_imported(&g.imported_all, names_all); }},
+      {"imported names", [&] { place_imported(&g.imported_prod, names_prod); }},
+      {"namespace targets", [&] {
+         // 8. Files imported whole by a file reachable in All: the walk's
+         // own targets of whole imports.
+         for (uint32_t f = 0; f < file_count; ++f) {
+           if (whole_all[f]) g.namespace_targets.insert(f);
          }
        }},
   };
-  // 11. Names imported by reachable files, each file's in place.
+  for (auto& part : name_parts.second) tasks.push_back({"name sets merged", std::move(part)});
+  // 10. Import bindings their own file references, found in parts of the
+  // files.
+  std::vector<std::vector<uint32_t>> used_imports(kStartParts);
   for (uint32_t p = 0; p < kStartParts; ++p) {
-    tasks.push_back({"imported names", [&, p] {
+    tasks.push_back({"used imports", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
-                         std::span<std::string_view> all = g.imported_all.names_of(f);
-                         std::span<std::string_view> prod = g.imported_prod.names_of(f);
-                         imported_names(in_all, f, [&](uint32_t n, std::string_view name) { all[n] = name; });
-                         imported_names(in_prod, f, [&](uint32_t n, std::string_view name) { prod[n] = name; });
+                         for (const Symbol& s : g.symbols.part(f)) {
+                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(s.id);
+                         }
                        }
                      }});
   }
-  // The name sets first: merging the names found in strings is the longest.
-  for (auto& part : name_parts.second) tasks.insert(tasks.begin(), {"name sets merged", std::move(part)});
   side_by_side(pool, tasks);
+  g.used_imports.reserve(g.symbols.size());
+  for (const std::vector<uint32_t>& part : used_imports) {
+    for (uint32_t id : part) g.used_imports.insert(id);
+  }
   timer.step("reach symbols", StepThreads::Pool);
   // What the imported names view stays with the graph.
   g.importers_by_name = std::move(reach.importers);

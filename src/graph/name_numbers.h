@@ -38,6 +38,20 @@ class NameNumbers {
     if (slot.number == kEmpty) return std::nullopt;
     return slot.number;
   }
+  // Room for `count` names in all, so that adding them never grows the
+  // table: each growth reads every name again to place it.
+  void reserve(size_t count) {
+    names_.reserve(count);
+    const size_t size = table_size(count, slots_.empty() ? kFirstSize : slots_.size());
+    if (size != slots_.size()) rehash(size);
+  }
+  // Forgets every name, leaving a table sized for `count` of them: for a
+  // table filled again and again with a few names, as large only as each
+  // filling needs.
+  void reset(size_t count) {
+    names_.clear();
+    slots_.assign(table_size(count, 16), Slot{});
+  }
   // Every name, by number.
   const std::vector<std::string_view>& names() const { return names_; }
   size_t size() const { return names_.size(); }
@@ -48,7 +62,14 @@ class NameNumbers {
     uint32_t tag = 0;  // high bits of the name's hash
   };
   static constexpr uint32_t kEmpty = UINT32_MAX;
+  static constexpr size_t kFirstSize = 64;
   static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  // The size from `size` on, doubled, that holds `count` names at most
+  // half full.
+  static size_t table_size(size_t count, size_t size) {
+    while ((count + 1) * 2 > size) size *= 2;
+    return size;
+  }
 
   size_t probe(std::string_view name, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
@@ -58,8 +79,8 @@ class NameNumbers {
       if (slot.number == kEmpty || (slot.tag == tag && names_[slot.number] == name)) return i;
     }
   }
-  void grow() {
-    const size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+  void grow() { rehash(slots_.empty() ? kFirstSize : slots_.size() * 2); }
+  void rehash(size_t size) {
     slots_.assign(size, Slot{});
     const size_t mask = size - 1;
     for (uint32_t n = 0; n < names_.size(); ++n) {

@@ -9,18 +9,11 @@ namespace vrn {
 
 namespace {
 
-// Ranges of the records read side by side. Each range keeps a name once,
-// so a merge handles the distinct names of a range, not every use.
+// Ranges of the symbols read side by side.
 constexpr size_t kRanges = 16;
 constexpr size_t kShards = ShardedNames::kShards;
 
 using ShardLists = std::array<std::vector<std::string_view>, kShards>;
-
-// The distinct names of one range, by shard.
-struct UseNames {
-  ShardLists member;
-  ShardLists string;
-};
 
 // Top-level declarations (imports aside) of one range of symbols, by
 // shard: each name with the first file declaring it, and the names a
@@ -42,6 +35,11 @@ void by_shard(const NameNumbers& names, ShardLists* out) {
 
 }  // namespace
 
+void UseNames::add(const NameNumbers& member_names, const NameNumbers& string_names) {
+  by_shard(member_names, &member);
+  by_shard(string_names, &string);
+}
+
 size_t ShardedNames::size() const {
   size_t n = 0;
   for (const auto& s : shards_) n += s.size();
@@ -58,28 +56,10 @@ bool operator==(const ShardedNames& a, const ShardedNames& b) {
   return true;
 }
 
-NameSetParts name_set_parts(ModuleGraph* g) {
-  auto use_names = std::make_shared<std::vector<UseNames>>(kRanges);
+NameSetParts name_set_parts(ModuleGraph* g, std::shared_ptr<std::vector<UseNames>> use_names) {
   auto declared = std::make_shared<std::vector<Declared>>(kRanges);
   NameSetParts parts;
   for (size_t r = 0; r < kRanges; ++r) {
-    parts.first.push_back([g, use_names, r] {
-      const auto [begin, end] = range(g->uses.part_count(), r);
-      // The same few names are read over and over: each is looked up in a
-      // flat table, and only the distinct ones go to the shards.
-      NameNumbers member, string;
-      for (size_t p = begin; p < end; ++p) {
-        for (const NameUse& use : g->uses.part(p)) {
-          if (use.kind == UseKind::Member) {
-            member.add(use.name);
-          } else if (use.kind == UseKind::StringLiteral) {
-            string.add(use.name);
-          }
-        }
-      }
-      by_shard(member, &(*use_names)[r].member);
-      by_shard(string, &(*use_names)[r].string);
-    });
     parts.first.push_back([g, declared, r] {
       Declared& out = (*declared)[r];
       const auto [begin, end] = range(g->symbols.size(), r);
@@ -108,6 +88,9 @@ NameSetParts name_set_parts(ModuleGraph* g) {
 
   // Each range's names are freed once merged.
   auto merge = [](std::vector<UseNames>& ranges, ShardLists UseNames::*names, size_t shard, NameNumbers* out) {
+    size_t most = 0;
+    for (const UseNames& part : ranges) most += (part.*names)[shard].size();
+    out->reserve(most);
     for (UseNames& part : ranges) {
       for (std::string_view name : (part.*names)[shard]) out->add(name);
       std::vector<std::string_view>().swap((part.*names)[shard]);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,17 +44,27 @@ class ShardedNames {
   std::array<NameNumbers, kShards> shards_;
 };
 
+// The distinct names one range of the uses reads as members and finds in
+// strings, by shard: what a pass over the uses made for its own ends gives
+// the name sets, so that they need no pass of their own.
+struct UseNames {
+  std::array<std::vector<std::string_view>, ShardedNames::kShards> member;
+  std::array<std::vector<std::string_view>, ShardedNames::kShards> string;
+  void add(const NameNumbers& member_names, const NameNumbers& string_names);
+};
+
 // The work of filling `member_names`, `string_names` and `ambiguous_names`
-// from the graph's joined uses and symbols, in two rounds of parts: the
-// parts of the first round read ranges of the records side by side, those
-// of the second merge, shard by shard, what they found. The second round
-// starts once the first has run; the sets are filled once both have. The
-// graph must outlive the parts, and nothing else may write the three sets
+// from the graph's joined symbols and the names of its uses, in two rounds
+// of parts: the parts of the first round read ranges of the symbols side
+// by side, those of the second merge, shard by shard, what they found and
+// what `uses` holds, which must be filled by then. The second round starts
+// once the first has run; the sets are filled once both have. The graph
+// must outlive the parts, and nothing else may write the three sets
 // meanwhile.
 struct NameSetParts {
   std::vector<std::function<void()>> first;
   std::vector<std::function<void()>> second;
 };
-NameSetParts name_set_parts(ModuleGraph* graph);
+NameSetParts name_set_parts(ModuleGraph* graph, std::shared_ptr<std::vector<UseNames>> uses);
 
 }  // namespace vrn

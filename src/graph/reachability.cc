@@ -1,8 +1,8 @@
 #include "graph/reachability.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -59,43 +59,37 @@ class Walk {
   size_t head_ = 0;
 };
 
-// The names of one file's top-level declarations, sorted; a later
-// declaration of a name replaces an earlier one.
+// The names of one file's top-level declarations; a later declaration of
+// a name replaces an earlier one. A flat table sized to the file: every
+// identifier use of the file looks a name up, and sorting the names of each
+// file cost more than hashing them.
 class NameTable {
  public:
   void fill(const ModuleGraph& graph, uint32_t file) {
-    entries_.clear();
     const auto [begin, end] = graph.file_symbols[file];
+    names_.reset(end - begin);
+    ids_.clear();
     for (uint32_t id = begin; id < end; ++id) {
       const Symbol& s = graph.symbols[id];
-      if (s.has(SymbolFlags::TOP_LEVEL)) entries_.emplace_back(s.name, id);
+      if (!s.has(SymbolFlags::TOP_LEVEL)) continue;
+      // Ids ascend, so the one a name keeps is its later declaration's.
+      const auto [n, added] = names_.add(s.name);
+      if (added) {
+        ids_.push_back(id);
+      } else {
+        ids_[n] = id;
+      }
     }
-    // Ids ascend within a name, so the last entry of a name is the later one.
-    std::sort(entries_.begin(), entries_.end());
   }
   std::optional<uint32_t> find(std::string_view name) const {
-    auto it = std::upper_bound(entries_.begin(), entries_.end(), name,
-                               [](std::string_view n, const auto& e) { return n < e.first; });
-    if (it == entries_.begin() || std::prev(it)->first != name) return std::nullopt;
-    return std::prev(it)->second;
+    const std::optional<uint32_t> n = names_.find(name);
+    if (!n) return std::nullopt;
+    return ids_[*n];
   }
 
  private:
-  std::vector<std::pair<std::string_view, uint32_t>> entries_;
-};
-
-// Sorted, unique names, tested by binary search.
-class NameSet {
- public:
-  void clear() { names_.clear(); }
-  // Names come in order, repeats side by side.
-  void add_sorted(std::string_view name) {
-    if (names_.empty() || names_.back() != name) names_.push_back(name);
-  }
-  bool contains(std::string_view name) const { return std::binary_search(names_.begin(), names_.end(), name); }
-
- private:
-  std::vector<std::string_view> names_;
+  NameNumbers names_;
+  std::vector<uint32_t> ids_;  // by name number
 };
 
 }  // namespace
@@ -222,6 +216,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     // Targets: symbol ids, or symbol_count + a number in `member_names`.
     Pairs from_symbol, from_file;
     std::vector<std::string_view> member_names;
+    std::array<size_t, 2> first_link{};  // of the symbol and the file edges
   };
   constexpr size_t kUseRanges = 16;
   auto member_node = std::make_shared<NameNumbers>();
@@ -271,7 +266,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     }
     members->emplace(member_node->size(), symbol_count, member_ranges->size(), size_t{kSymbolRanges});
     for (size_t r = 0; r < member_ranges->size(); ++r) {
-      for (const auto& [k, id] : (*member_ranges)[r].members) (*members)->add(r, node[r][k], id);
+      Pairs& pairs = (*member_ranges)[r].members;
+      for (auto& [k, id] : pairs) k = node[r][k];
+      (*members)->add_range(r, std::move(pairs));
     }
     member_ranges->clear();
     (*members)->size(&out->members_of_name);
@@ -291,8 +288,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     out_parts.second.push_back([out, children, p] { children->place(p, &out->children); });
   }
 
+  out_parts.use_names = std::make_shared<std::vector<UseNames>>(kUseRanges);
   for (size_t r = 0; r < kUseRanges; ++r) {
-    parts.push_back([&graph, file_count, symbol_count, ranges, r] {
+    parts.push_back([&graph, file_count, symbol_count, ranges, use_names = out_parts.use_names, r] {
       // Uses come file by file; each file's top-level names are looked up
       // in a small sorted table of that file alone. A use of another file
       // among a file's uses breaks the graph's invariants.
@@ -300,7 +298,13 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
       if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
-      NameNumbers member_number;
+      // Room for a link per use: grown link by link, the lists would be
+      // copied to fresh memory again and again.
+      size_t uses = 0;
+      for (uint32_t f = first; f < last; ++f) uses += graph.uses.part(f).size();
+      range.from_symbol.reserve(uses);
+      range.from_file.reserve(uses);
+      NameNumbers member_number, string_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
         top_level.fill(graph, f);
@@ -313,6 +317,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
           } else if (use.kind == UseKind::Member) {
             target = symbol_count + member_number.add(use.name).first;
           } else {
+            if (use.kind == UseKind::StringLiteral) string_number.add(use.name);
             continue;  // a name in a string never links
           }
           if (use.enclosing) {
@@ -323,36 +328,110 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         }
       }
       range.member_names = member_number.names();
+      (*use_names)[r].add(member_number, string_number);
     });
   }
 
-  // A range's member numbers become nodes; a name no member has links to
-  // nothing.
-  auto link = [symbol_count, member_node, ranges](Pairs UseRange::*pairs, Adjacency* edges, size_t owners) {
-    std::vector<uint32_t> node;
-    for (UseRange& range : *ranges) {
-      node.assign(range.member_names.size(), ReachIndex::kNoParent);
+  // The use links become the symbol and file edges in parts, a range of
+  // files each: a range's owners (the symbols of its files, or its files)
+  // lie in a span of their own, so each range counts and places its pairs
+  // in its own part of the lists. In the second round a range turns its
+  // member numbers into nodes, drops the links to names no member has and
+  // counts the rest per owner; `sized` places the ranges one after another;
+  // in the third round each range places its links.
+  std::vector<uint32_t> symbol_span(kUseRanges + 1), file_span(kUseRanges + 1);
+  for (size_t r = 0; r <= kUseRanges; ++r) {
+    const auto first = static_cast<uint32_t>(file_count * r / kUseRanges);
+    file_span[r] = first;
+    symbol_span[r] = first < file_count ? graph.file_symbols[first].first : static_cast<uint32_t>(symbol_count);
+  }
+  struct Links {
+    Pairs UseRange::*pairs;
+    Adjacency ReachIndex::*edges;
+    std::vector<uint32_t> span;  // per range, its first owner; then the owner count
+  };
+  auto links = std::make_shared<const std::array<Links, 2>>(std::array<Links, 2>{
+      Links{&UseRange::from_symbol, &ReachIndex::symbol_edges, std::move(symbol_span)},
+      Links{&UseRange::from_file, &ReachIndex::file_edges, std::move(file_span)},
+  });
+  // Backed with memory beside the other work: the starts in the first
+  // round, as the ranges count into them in the second; the items in the
+  // second, for every link before any is dropped, cut to their size in
+  // `sized`.
+  for (size_t k = 0; k < links->size(); ++k) {
+    parts.push_back([out, links, k] {
+      const Links& kind = (*links)[k];
+      resize_populated(&(out->*kind.edges).start, kind.span.back() + 1);
+    });
+    out_parts.second.insert(out_parts.second.begin(), [out, ranges, links, k] {
+      const Links& kind = (*links)[k];
+      size_t most = 0;
+      for (const UseRange& range : *ranges) most += (range.*kind.pairs).size();
+      resize_populated(&(out->*kind.edges).items, most);
+    });
+  }
+  for (size_t r = 0; r < kUseRanges; ++r) {
+    out_parts.second.push_back([out, symbol_count, member_node, ranges, links, r] {
+      UseRange& range = (*ranges)[r];
+      std::vector<uint32_t> node(range.member_names.size(), ReachIndex::kNoParent);
       for (size_t k = 0; k < node.size(); ++k) {
         if (auto n = member_node->find(range.member_names[k])) node[k] = static_cast<uint32_t>(symbol_count + *n);
       }
-      Pairs& p = range.*pairs;
-      size_t kept = 0;
-      for (const auto& [owner, target] : p) {
-        const uint32_t to = target < symbol_count ? target : node[target - symbol_count];
-        if (to != ReachIndex::kNoParent) p[kept++] = {owner, to};
+      for (const Links& kind : *links) {
+        Pairs& p = range.*kind.pairs;
+        size_t kept = 0;
+        for (const auto& [owner, target] : p) {
+          const uint32_t to = target < symbol_count ? target : node[target - symbol_count];
+          if (to != ReachIndex::kNoParent) p[kept++] = {owner, to};
+        }
+        p.resize(kept);
+        // The owners' counts, then where each owner's links start within
+        // the range's.
+        const uint32_t lo = kind.span[r], hi = kind.span[r + 1];
+        uint32_t* count = (out->*kind.edges).start.data();
+        std::fill(count + lo, count + hi, 0);
+        for (const auto& [owner, to] : p) {
+          if (owner < lo || owner >= hi) fatal("module graph id out of range");
+          ++count[owner];
+        }
+        uint32_t at = 0;
+        for (uint32_t o = lo; o < hi; ++o) at += std::exchange(count[o], at);
       }
-      p.resize(kept);
+    });
+  }
+  out_parts.sized = [out, ranges, links] {
+    for (size_t k = 0; k < links->size(); ++k) {
+      const Links& kind = (*links)[k];
+      size_t count = 0;
+      for (UseRange& range : *ranges) {
+        range.first_link[k] = count;
+        count += (range.*kind.pairs).size();
+      }
+      if (count > UINT32_MAX) fatal("module graph id out of range");
+      Adjacency& edges = out->*kind.edges;
+      edges.start.back() = static_cast<uint32_t>(count);
+      edges.items.resize(count);
     }
-    std::vector<Pairs> all;
-    all.reserve(ranges->size());
-    for (UseRange& range : *ranges) all.push_back(std::move(range.*pairs));
-    *edges = make_adjacency(owners, symbol_count + member_node->size(), all);
   };
-  // The links read every range: before the ranges of imports.
-  out_parts.second.insert(out_parts.second.begin(), {
-      [link, out, symbol_count] { link(&UseRange::from_symbol, &out->symbol_edges, symbol_count); },
-      [link, out, file_count] { link(&UseRange::from_file, &out->file_edges, file_count); },
-  });
+  for (size_t r = 0; r < kUseRanges; ++r) {
+    for (size_t k = 0; k < links->size(); ++k) {
+      out_parts.third.push_back([out, ranges, links, r, k] {
+        UseRange& range = (*ranges)[r];
+        const Links& kind = (*links)[k];
+        Adjacency& edges = out->*kind.edges;
+        const uint32_t lo = kind.span[r], hi = kind.span[r + 1];
+        const auto base = static_cast<uint32_t>(range.first_link[k]);
+        // start[o] serves as owner o's cursor, ending where o + 1 starts;
+        // then every entry moves up one place to be a start again.
+        for (uint32_t o = lo; o < hi; ++o) edges.start[o] += base;
+        for (const auto& [owner, to] : range.*kind.pairs) edges.items[edges.start[owner]++] = to;
+        if (lo == hi) return;
+        for (uint32_t o = hi - 1; o > lo; --o) edges.start[o] = edges.start[o - 1];
+        edges.start[lo] = base;
+        Pairs().swap(range.*kind.pairs);
+      });
+    }
+  }
 
   parts.push_back([&graph, out, file_count] {
     out->test_file.resize(file_count);
@@ -367,6 +446,7 @@ ReachIndex build_reach_index(const ModuleGraph& graph) {
   for (const auto& part : parts.first) part();
   parts.between();
   for (const auto& part : parts.second) part();
+  parts.sized();
   for (const auto& part : parts.third) part();
   return index;
 }
@@ -391,10 +471,21 @@ std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mo
   return whole;
 }
 
+void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const std::vector<uint8_t>& whole, uint32_t file,
+                      std::span<const std::string_view> imported, std::vector<uint32_t>* starts) {
+  auto is_imported = [&](std::string_view name) { return std::binary_search(imported.begin(), imported.end(), name); };
+  const bool root = is_root(graph.files[file], mode);
+  for (const Symbol& s : graph.symbols.part(file)) {
+    bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
+    if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
+    if (alive) starts->push_back(s.id);
+  }
+}
+
 void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                         const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts) {
   const IdSet& in_set = file_set(graph, mode);
-  NameSet imported;  // names the mode's files import from the current file
+  std::vector<std::string_view> imported;  // names the mode's files import from the current file
   for (uint32_t f = begin; f < end; ++f) {
     if (!in_set.contains(f)) continue;
     const std::span<const uint32_t> edges = index.file_edges.of(f);
@@ -403,16 +494,11 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
     for (const ImportersByName::Entry& imp : index.importers.of(f)) {
       if (!in_set.contains(imp.from)) continue;
       if (mode == ReachMode::Production && index.test_file[imp.from]) continue;
-      imported.add_sorted(index.importers.name(imp));
+      // Entries come in name order, repeats side by side.
+      const std::string_view name = index.importers.name(imp);
+      if (imported.empty() || imported.back() != name) imported.push_back(name);
     }
-    const bool root = is_root(graph.files[f], mode);
-    const auto [first, last] = graph.file_symbols[f];
-    for (uint32_t id = first; id < last; ++id) {
-      const Symbol& s = graph.symbols[id];
-      bool alive = s.has(SymbolFlags::SEED_MASK) || imported.contains(s.name);
-      if (!alive && s.export_name) alive = root || whole[f] || imported.contains(*s.export_name);
-      if (alive) starts->push_back(id);
-    }
+    file_walk_starts(graph, mode, whole, f, imported, starts);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -68,14 +69,19 @@ ReachIndex build_reach_index(const ModuleGraph& graph);
 // The same work in three rounds of parts: the parts of a round may run
 // side by side, each filling parts of `index` of its own; `between`, short
 // and on one thread, runs once the first round has, and the second round
-// after it, then the third; `index` is ready once all have. Only
-// `importers` waits for the third round: reach_files may run beside it.
-// The graph and `index` must outlive the parts.
+// after it, then `sized`, short too, then the third; `index` is ready once
+// all have. Only `importers` and the symbol and file edges wait for the
+// third round: reach_files may run beside it. The graph and `index` must
+// outlive the parts.
 struct ReachIndexParts {
   std::vector<std::function<void()>> first;
   std::function<void()> between;
   std::vector<std::function<void()>> second;
+  std::function<void()> sized;
   std::vector<std::function<void()>> third;
+  // Filled by the first round for the graph's name sets: per range of the
+  // files, the names their uses read as members and find in strings.
+  std::shared_ptr<std::vector<UseNames>> use_names;
 };
 ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* index);
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
@@ -90,6 +96,13 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
 std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                         const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts);
+// The declarations of one file of the mode's file set that the walk starts
+// from, given the names the mode's files import from it (`imported`, sorted
+// and unique; in Production, not counting test files): symbol_walk_starts
+// for one file, less its file edges, for a caller that already has the
+// names.
+void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const std::vector<uint8_t>& whole, uint32_t file,
+                      std::span<const std::string_view> imported, std::vector<uint32_t>* starts);
 IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts);
 
 }  // namespace vrn
