@@ -281,7 +281,20 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
   std::vector<NameText> rewritten(globs.size());
   std::vector<size_t> first_bad(globs.size(), direct);
-  for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
+  // Parts begin where a directory's imports begin, so that each directory's
+  // specifiers are resolved in one part: one whose imports would all be of
+  // one directory begins where it would.
+  auto directory_start = [&](size_t i) {
+    if (i == 0 || i >= direct) return std::min(i, direct);
+    const std::optional<std::string_view> dir = path_parent(g->files[g->imports[i - 1].file].real_path);
+    for (size_t j = i; j < std::min(direct, i + kChunk); ++j) {
+      const uint32_t f = g->imports[j].file;
+      if (f != g->imports[j - 1].file && path_parent(g->files[f].real_path) != dir) return j;
+    }
+    return i;
+  };
+  for_each_part(pool, direct, kChunk, [&](size_t part, size_t nominal_begin, size_t nominal_end) {
+    const size_t begin = directory_start(nominal_begin), end = directory_start(nominal_end);
     DirectoryResolutions resolved;
     uint32_t last_file = kNoFile;
     const Language* language = nullptr;
