@@ -78,8 +78,10 @@ int main(int argc, char** argv) {
   if (mode == Mode::Load) {
     std::vector<std::optional<vrn::LoadedText>> loaded = pool->map(std::move(files), [&](vrn::SourceFile&& f) {
       std::optional<vrn::LoadedText> out;
-      std::optional<vrn::ListedFile> listed = vrn::list_file(std::move(f), canonical);
-      if (listed && !vrn::load_text(listed->real_path, *listed->language, &out.emplace())) out.reset();
+      const vrn::Language* language = vrn::language_for_format(f.format);
+      if (!language) return out;
+      vrn::GraphFile listed = vrn::list_file(std::move(f), *language, canonical);
+      if (!vrn::load_text(listed.real_path, *language, &out.emplace())) out.reset();
       return out;
     });
     double ms = ms_since(step);
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
   } else {
     std::vector<std::string> texts = pool->map(files, [](const vrn::SourceFile& f) {
       std::string text;
-      vrn::read_regular_at(AT_FDCWD, f.real_path.c_str(), &text, vrn::kNoSizeLimit);
+      vrn::read_regular_at(AT_FDCWD, f.read_path().c_str(), &text, vrn::kNoSizeLimit);
       return text;
     });
     double ms = ms_since(step);

@@ -16,6 +16,7 @@
 #include "finder/format_table.h"
 #include "finder/glob.h"
 #include "finder/open_at.h"
+#include "finder/pool_parts.h"
 #include "finder/walker.h"
 #include "finder/worker_pool.h"
 #include "support/path.h"
@@ -165,7 +166,7 @@ bool path_less(std::string_view a, std::string_view b) {
 // real paths are normalised (canonical root plus names), so text equality
 // is path equality.
 void sort_and_dedup(std::vector<SourceFile>* files) {
-  auto direct = [](const SourceFile& f) { return f.path == f.real_path; };
+  auto direct = [](const SourceFile& f) { return f.real_path.empty() || f.path == f.real_path; };
   auto mid = std::partition(files->begin(), files->end(), direct);
   auto by_path = [](const SourceFile& a, const SourceFile& b) { return path_less(a.path, b.path); };
   // Equal display paths mean the same file reached twice: equal records.
@@ -175,7 +176,7 @@ void sort_and_dedup(std::vector<SourceFile>* files) {
   {
     std::unordered_set<std::string_view> seen;
     seen.reserve(files->size());
-    for (size_t i = 0; i < files->size(); ++i) keep[i] = seen.insert((*files)[i].real_path).second;
+    for (size_t i = 0; i < files->size(); ++i) keep[i] = seen.insert((*files)[i].read_path()).second;
   }
   size_t kept = 0;
   for (size_t i = 0; i < files->size(); ++i) {
@@ -209,7 +210,11 @@ struct ThreadFinds {
 
 // The path of `below` (under the root) in the form of SourceFile::path.
 std::string joined(const std::string& canonical_root, std::string_view below) {
-  std::string path = canonical_root;
+  // Sized once: once per file, a copy of the root and then its growth
+  // would cost two allocations.
+  std::string path;
+  path.reserve(canonical_root.size() + 1 + below.size());
+  path = canonical_root;
   if (!below.empty()) {
     if (path.empty() || path.back() != '/') path += '/';
     path.append(below);
@@ -262,8 +267,10 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
     for (size_t l = 0; l < k; ++l) first[p + 1] += bounds[p + 1][l] - bounds[p][l];
   }
 
+  // The records' memory is backed on the pool: on this thread alone, its
+  // first touch would cost as much as the merge.
   const size_t base = out->size();
-  out->resize(base + first[parts]);
+  resize_backed(out, base + first[parts], pool);
   run_side_by_side(pool, parts, [&](size_t p) {
     // Merge: a heap of the lists' heads within the part.
     std::vector<size_t> pos = bounds[p];
@@ -283,11 +290,7 @@ void append_sorted(std::deque<ThreadFinds>& found, const std::string& canonical_
       SourceFile& sf = (*out)[base + i];
       sf.path = joined(canonical_root, list.below(f));
       sf.format = f.format;
-      if (f.real_len > 0) {
-        sf.real_path.assign(list.text, f.real, f.real_len);
-      } else {
-        sf.real_path = sf.path;
-      }
+      if (f.real_len > 0) sf.real_path.assign(list.text, f.real, f.real_len);
       if (++pos[l] < stop[l]) {
         std::push_heap(heap.begin(), heap.end(), after);
       } else {

@@ -41,7 +41,12 @@ struct FindOptions {
 struct SourceFile {
   std::string path;       // display path: canonical walk root + path below it
   std::string format;
-  std::string real_path;  // canonical path when following links, else `path`
+  // The canonical path when following links resolved it, else empty: most
+  // files are read from their display path, which is not copied for them.
+  std::string real_path;
+
+  // Where the text is read from.
+  const std::string& read_path() const { return real_path.empty() ? path : real_path; }
 };
 
 // What the walk saw besides the source files, for later steps that would

@@ -32,8 +32,8 @@ class DiscoverTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const SourceFile& f : discover(o)) {
       std::string line = fs::path(f.path).lexically_relative(tree.root()).generic_string() + ":" + f.format;
-      if (f.real_path != f.path) {
-        line += " real=" + fs::path(f.real_path).lexically_relative(tree.root()).generic_string();
+      if (f.read_path() != f.path) {
+        line += " real=" + fs::path(f.read_path()).lexically_relative(tree.root()).generic_string();
       }
       out.push_back(line);
     }
@@ -301,7 +301,8 @@ TEST_F(DiscoverTest, RelativeRoot) {
   fs::current_path(saved);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].path, tree.path("src/a.js").native());
-  EXPECT_EQ(files[0].real_path, files[0].path);
+  EXPECT_EQ(files[0].read_path(), files[0].path);
+  EXPECT_TRUE(files[0].real_path.empty());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace vrn {
 LineIndex::LineIndex(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
+  // Lines of source are rarely shorter: most texts are indexed without
+  // growing the list.
+  newlines_.reserve(text.size() / 32 + 16);
   for (const char* p = begin; p < end;) {
     const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
     if (!hit) break;

@@ -17,8 +17,19 @@ inline uint64_t short_text_hash(std::string_view s) {
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   }
+  // The last 0 to 7 bytes as a little-endian number, read in fixed-size
+  // loads that may overlap: a copy of a variable length is a call.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+  const size_t rest = s.size() - i;
   uint64_t tail = 0;
-  std::memcpy(&tail, s.data() + i, s.size() - i);
+  if (rest >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + rest - 4, 4);
+    tail = low | (uint64_t{high} >> (8 * (8 - rest)) << 32);
+  } else if (rest > 0) {
+    tail = p[0] | uint64_t{p[rest / 2]} << (8 * (rest / 2)) | uint64_t{p[rest - 1]} << (8 * (rest - 1));
+  }
   h = (h ^ tail ^ s.size()) * 0xFF51AFD7ED558CCDull;
   return h ^ (h >> 29);
 }

@@ -81,7 +81,7 @@ TEST(ProjectDirs, WalkListingsAnswerAsTheDiskWould) {
     options.follow_symlinks = follow;
     WalkRecord walked;
     std::vector<GraphFile> files;
-    for (SourceFile& f : discover(options, &walked)) files.emplace_back().real_path = f.real_path;
+    for (SourceFile& f : discover(options, &walked)) files.emplace_back().real_path = f.read_path();
     ASSERT_EQ(files.size(), follow ? 4u : 2u);  // through "linked": outside/c.ts and outside/vite.config.ts
     ProjectDirs dirs = project_dirs(files, {root}, &walked.listings);
     // p, src, deep; and following links, outside and every directory above it.

@@ -40,16 +40,9 @@ void NameText::open_block(size_t size) {
   left_ = size;
 }
 
-std::string_view NameText::copy(std::string_view s) {
-  if (s.size() > left_) {
-    const size_t grown = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
-    open_block(std::max(s.size(), grown));
-  }
-  char* p = cur_;
-  if (!s.empty()) std::memcpy(p, s.data(), s.size());
-  cur_ += s.size();
-  left_ -= s.size();
-  return {p, s.size()};
+void NameText::grow_for(size_t bytes) {
+  const size_t grown = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
+  open_block(std::max(bytes, grown));
 }
 
 void NameText::reserve(size_t bytes) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,16 @@ class NameText {
   NameText(const NameText& other) { *this = other; }
   NameText& operator=(const NameText& other);
 
-  // A copy of `s` in one of the blocks.
-  std::string_view copy(std::string_view s);
+  // A copy of `s` in one of the blocks. Inline: a file's names are copied
+  // one by one into room reserved for them all.
+  std::string_view copy(std::string_view s) {
+    if (s.size() > left_) grow_for(s.size());
+    char* p = cur_;
+    if (!s.empty()) std::memcpy(p, s.data(), s.size());
+    cur_ += s.size();
+    left_ -= s.size();
+    return {p, s.size()};
+  }
   // Makes the next `bytes` bytes of copies go into one block of exactly
   // that much room, when the current block has less.
   void reserve(size_t bytes);
@@ -40,6 +49,8 @@ class NameText {
     size_t size = 0;
   };
   void open_block(size_t size);
+  // Opens a block with room for `bytes` more.
+  void grow_for(size_t bytes);
 
   std::vector<Block> blocks_;
   char* cur_ = nullptr;  // free room of the last block

@@ -31,9 +31,38 @@ struct SlotTable {
   }
 };
 
+// This thread's spare record lists: the room the last analysis grew its
+// lists in, lent to the next one so that it does not grow them again.
+struct SpareLists {
+  std::vector<Symbol> symbols;
+  std::vector<Import> imports;
+  std::vector<NameUse> uses;
+};
+
+SpareLists& spare_lists() {
+  thread_local SpareLists spare;
+  return spare;
+}
+
 template <typename T>
-void fit(std::vector<T>* v) {
-  if (v->capacity() > v->size()) v->shrink_to_fit();
+void lend(std::vector<T>* spare, std::vector<T>* list) {
+  if (!list->empty() || list->capacity() >= spare->capacity()) return;
+  spare->clear();
+  list->swap(*spare);
+}
+
+// The most room a thread keeps per list: a bundle's lists go back to the
+// system rather than stay with the thread for the rest of the run.
+constexpr size_t kMaxSpareBytes = size_t{256} << 10;
+
+// Leaves `list` with no spare room, as one exact copy; the larger room
+// goes back to this thread's spare.
+template <typename T>
+void fit(std::vector<T>* list, std::vector<T>* spare) {
+  if (list->capacity() == list->size()) return;
+  std::vector<T> exact(list->begin(), list->end());
+  list->swap(exact);
+  if (exact.capacity() > spare->capacity() && exact.capacity() * sizeof(T) <= kMaxSpareBytes) spare->swap(exact);
 }
 
 // Calls fn on every name of the records, as a mutable view.
@@ -129,9 +158,17 @@ void finish_analysis(FileAnalysis* a) {
     name = s == kEmpty ? std::string_view() : distinct[slots[s]];
   });
   a->names = std::move(kept);
-  fit(&a->symbols);
-  fit(&a->imports);
-  fit(&a->uses);
+  SpareLists& spare = spare_lists();
+  fit(&a->symbols, &spare.symbols);
+  fit(&a->imports, &spare.imports);
+  fit(&a->uses, &spare.uses);
+}
+
+void start_analysis(FileAnalysis* a) {
+  SpareLists& spare = spare_lists();
+  lend(&spare.symbols, &a->symbols);
+  lend(&spare.imports, &a->imports);
+  lend(&spare.uses, &a->uses);
 }
 
 }  // namespace vrn

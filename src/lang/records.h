@@ -150,6 +150,12 @@ struct FileAnalysis {
 // room.
 void finish_analysis(FileAnalysis* analysis);
 
+// Optional first step of an analysis whose record lists are still empty:
+// gives them the room this thread's last finish_analysis took them out of,
+// so that lists growing one record at a time do not grow again for every
+// file.
+void start_analysis(FileAnalysis* analysis);
+
 // Marks a language derives from a file's relative path.
 struct FileFlags {
   bool package_marker = false;    // marks its directory as a package

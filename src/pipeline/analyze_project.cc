@@ -68,78 +68,88 @@ FindOptions discovery_options(const Settings& settings) {
 // Files are numbered and paired in parts of this many on the pool.
 constexpr size_t kFilesPerPart = 1024;
 
-// Whether the listed files already stand in the order of their relative
-// paths by bytes. Discovery's order (component by component) most often is
-// that order, and then sorting would move nothing. Parts check on the pool;
-// the pairs across their bounds are checked after.
-bool listed_in_rel_path_order(const std::vector<std::optional<ListedFile>>& listed, WorkerPool* pool) {
-  struct Bounds {
-    const std::string* first = nullptr;
-    const std::string* last = nullptr;
-  };
-  const size_t count = listed.size();
-  std::vector<Bounds> bounds(part_count(pool, count, kFilesPerPart));
+// The graph's records of the discovered files of an analysed language,
+// numbered in the order of their relative paths by bytes (equal paths keep
+// their discovery order), and their languages.
+struct ListedFiles {
+  std::vector<GraphFile> files;
+  std::vector<const Language*> languages;
+};
+
+// Whether the files stand in the order of their relative paths by bytes.
+// Discovery's order (component by component) most often is that order,
+// and then sorting would move nothing.
+bool in_rel_path_order(const std::vector<GraphFile>& files, WorkerPool* pool) {
   std::atomic<bool> sorted{true};
-  for_each_part(pool, count, kFilesPerPart, [&](size_t part, size_t begin, size_t end) {
-    Bounds& b = bounds[part];
-    for (size_t i = begin; i < end; ++i) {
-      if (!listed[i]) continue;
-      const std::string& path = listed[i]->rel_path;
-      if (b.last && path < *b.last) {
+  for_each_part(pool, files.size(), kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+    // Each part checks the pair across its first bound too.
+    for (size_t i = std::max<size_t>(begin, 1); i < end; ++i) {
+      if (files[i].rel_path < files[i - 1].rel_path) {
         sorted.store(false, std::memory_order_relaxed);
         return;
       }
-      if (!b.first) b.first = &path;
-      b.last = &path;
     }
   });
-  if (!sorted.load()) return false;
-  const std::string* last = nullptr;
-  for (const Bounds& b : bounds) {
-    if (!b.first) continue;
-    if (last && *b.first < *last) return false;
-    last = b.last;
-  }
-  return true;
+  return sorted.load();
 }
 
-// The positions of the listed files (those of an analysed language) in the
-// order of their relative paths, compared by bytes; equal paths keep their
-// discovery order. Only small keys move while sorting, not the records.
-std::vector<uint32_t> order_by_rel_path(const std::vector<std::optional<ListedFile>>& listed, WorkerPool* pool) {
-  std::vector<uint32_t> order;
-  order.reserve(listed.size());
-  if (listed_in_rel_path_order(listed, pool)) {
-    for (size_t i = 0; i < listed.size(); ++i) {
-      if (listed[i]) order.push_back(static_cast<uint32_t>(i));
-    }
-    return order;
-  }
+// Puts the files in the order of their relative paths, stably, and
+// numbers them again. Only small keys move while sorting.
+void sort_by_rel_path(ListedFiles* listed, WorkerPool* pool) {
   struct Key {
     std::string_view rel_path;
     uint32_t position;
   };
-  std::vector<Key> keys;
-  keys.reserve(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i) {
-    if (listed[i]) keys.push_back({listed[i]->rel_path, static_cast<uint32_t>(i)});
-  }
+  const size_t count = listed->files.size();
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = {listed->files[i].rel_path, static_cast<uint32_t>(i)};
   stable_sort_parts(pool, &keys, [](const Key& a, const Key& b) { return a.rel_path < b.rel_path; });
-  for (const Key& k : keys) order.push_back(k.position);
-  return order;
+  ListedFiles sorted;
+  resize_backed(&sorted.files, count, pool);
+  sorted.languages.resize(count);
+  for_each_part(pool, count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      sorted.files[i] = std::move(listed->files[keys[i].position]);
+      sorted.files[i].id = static_cast<uint32_t>(i);
+      sorted.languages[i] = listed->languages[keys[i].position];
+    }
+  });
+  *listed = std::move(sorted);
 }
 
-// The graph's record of a listed file, which gives up its strings. Its
-// lines and script mark come once it is read.
-GraphFile make_graph_file(ListedFile* f, uint32_t id) {
-  GraphFile g;
-  g.rel_path = std::move(f->rel_path);
-  g.real_path = std::move(f->real_path);
-  g.format = std::move(f->format);
-  g.language = std::string(f->language->name());
-  g.file_flags = f->file_flags;
-  g.id = id;
-  return g;
+// What each discovered file's path tells (its language, relative path and
+// flags), in parts on the pool: each part counts the files it keeps, then
+// writes their records straight into their places. Then the order of
+// relative paths, which numbers the files before any is read.
+ListedFiles list_files(std::vector<SourceFile>& sources, const std::vector<fs::path>& roots, WorkerPool* pool) {
+  const size_t count = sources.size();
+  std::vector<const Language*> language_of(count);
+  std::vector<size_t> first(part_count(pool, count, kFilesPerPart) + 1, 0);  // each part's first record
+  for_each_part(pool, count, kFilesPerPart, [&](size_t part, size_t begin, size_t end) {
+    size_t kept = 0;
+    for (size_t i = begin; i < end; ++i) {
+      language_of[i] = language_for_format(sources[i].format);
+      kept += language_of[i] != nullptr;
+    }
+    first[part + 1] = kept;
+  });
+  for (size_t p = 1; p < first.size(); ++p) first[p] += first[p - 1];
+
+  ListedFiles listed;
+  resize_backed(&listed.files, first.back(), pool);
+  listed.languages.resize(first.back());
+  for_each_part(pool, count, kFilesPerPart, [&](size_t part, size_t begin, size_t end) {
+    size_t at = first[part];
+    for (size_t i = begin; i < end; ++i) {
+      if (language_of[i] == nullptr) continue;
+      listed.files[at] = list_file(std::move(sources[i]), *language_of[i], roots);
+      listed.files[at].id = static_cast<uint32_t>(at);
+      listed.languages[at] = language_of[i];
+      ++at;
+    }
+  });
+  if (!in_rel_path_order(listed.files, pool)) sort_by_rel_path(&listed, pool);
+  return listed;
 }
 
 // What reading a file told, beside its analysis.
@@ -151,7 +161,7 @@ struct ReadFacts {
 
 // Files that could not be read leave the run as if never listed: the
 // later files' ids close up, in their records too.
-void drop_unread_files(std::vector<GraphFile>* files, std::vector<FileAnalysis>* analyses,
+void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>* analyzed,
                        std::vector<ReadFacts>* facts) {
   size_t kept = 0;
   for (size_t i = 0; i < files->size(); ++i) {
@@ -159,16 +169,17 @@ void drop_unread_files(std::vector<GraphFile>* files, std::vector<FileAnalysis>*
     const auto id = static_cast<uint32_t>(kept);
     if (kept != i) {
       (*files)[kept] = std::move((*files)[i]);
-      (*analyses)[kept] = std::move((*analyses)[i]);
+      FileAnalysis& analysis = (*analyzed)[kept].analysis;
+      analysis = std::move((*analyzed)[i].analysis);
       (*facts)[kept] = (*facts)[i];
       (*files)[kept].id = id;
-      for (Symbol& symbol : (*analyses)[kept].symbols) symbol.file = id;
-      for (Import& import : (*analyses)[kept].imports) import.file = id;
+      for (Symbol& symbol : analysis.symbols) symbol.file = id;
+      for (Import& import : analysis.imports) import.file = id;
     }
     ++kept;
   }
   files->resize(kept);
-  analyses->resize(kept);
+  analyzed->resize(kept);
   facts->resize(kept);
 }
 
@@ -224,7 +235,7 @@ PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vecto
 
 // Sets FRAMEWORK_GLOBAL on the declarations a framework in force supplies.
 void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>& files,
-                            std::vector<FileAnalysis>* analyses) {
+                            std::vector<AnalyzedFile>* analyzed) {
   bool any = std::any_of(scan.active.begin(), scan.active.end(),
                          [](const ActiveFramework& f) { return f.supplies_globals(); });
   if (!any) return;
@@ -244,7 +255,7 @@ void mark_framework_globals(const EntryScan& scan, const std::vector<GraphFile>&
       dir = dir.parent_path();
     }
     if (applying.empty()) continue;
-    for (Symbol& symbol : (*analyses)[file.id].symbols) {
+    for (Symbol& symbol : (*analyzed)[file.id].analysis.symbols) {
       if (symbol.kind == SymbolKind::Import) continue;
       auto supplies = [&](std::string_view name) {
         return std::any_of(applying.begin(), applying.end(),
@@ -284,32 +295,16 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   std::vector<SourceFile> sources = discover(find, &walked, pool);
   timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
-  // 3-5. On the pool, what each file's path tells (its language, relative
+  // 3-6. On the pool, what each file's path tells (its language, relative
   // path and flags); then the order of relative paths, which numbers the
   // files before any is read.
-  std::vector<std::optional<ListedFile>> listed =
-      pool->map(std::move(sources), [&](SourceFile&& source) { return list_file(std::move(source), roots); });
-  timer.step("relative paths", StepThreads::Pool);
-  const std::vector<uint32_t> order = order_by_rel_path(listed, pool);
-  size_t file_count = order.size();
-  timer.step("sort", StepThreads::Pool);
-
-  // 6. Number. Large arrays of records have their memory backed on the
-  // pool first: fresh pages touched for the first time on one thread leave
-  // the others idle.
-  std::vector<GraphFile> files;
-  resize_backed(&files, file_count, pool);
-  std::vector<const Language*> languages(file_count);
-  for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      ListedFile& f = *listed[order[i]];
-      languages[i] = f.language;
-      files[i] = make_graph_file(&f, static_cast<uint32_t>(i));
-    }
-  });
+  ListedFiles listed = list_files(sources, roots, pool);
+  std::vector<GraphFile>& files = listed.files;
+  const std::vector<const Language*>& languages = listed.languages;
+  size_t file_count = files.size();
   Releaser releaser;
-  releaser.release(std::move(listed));
-  timer.step("number", StepThreads::Pool);
+  releaser.release(std::move(sources));
+  timer.step("list files", StepThreads::Pool);
 
   // 7-8. Entry scan and project index. They need the files' paths alone,
   // so they run on a thread of their own beside the analysis; their steps
@@ -350,20 +345,21 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // 9. Read and analyse on the pool, in file order, each file in one task:
   // its text is analysed while it is fresh in the cache and goes at once,
   // so the project's source is never held whole. A file that cannot be
-  // read leaves the run below.
+  // read leaves the run below. Each analysis goes straight into the
+  // graph's input, which the file records join after the steps on paths.
   std::vector<ReadFacts> facts;
   resize_backed(&facts, file_count, pool);
+  std::vector<AnalyzedFile> analyzed;
+  resize_backed(&analyzed, file_count, pool);
   std::atomic<size_t> files_read{0}, text_bytes{0};
-  std::vector<size_t> ids(file_count);
-  for (size_t i = 0; i < ids.size(); ++i) ids[i] = i;
-  std::vector<FileAnalysis> analyses = pool->map(ids, [&](size_t i) {
+  pool->for_each_index(file_count, [&](size_t i) {
     // A buffer per thread: no allocation or fresh pages per file.
     thread_local LoadedText loaded;
     // Larger buffers go after their file rather than stay for the run.
     constexpr size_t kKeptBuffer = size_t{256} << 10;
-    FileAnalysis analysis;
+    FileAnalysis& analysis = analyzed[i].analysis;
     const GraphFile& file = files[i];
-    if (!load_text(file.real_path, *languages[i], &loaded, read_bytes)) return analysis;
+    if (!load_text(file.real_path, *languages[i], &loaded, read_bytes)) return;
     facts[i] = ReadFacts{loaded.lines, loaded.is_script, true};
     if constexpr (StepTimer::kOn) {
       files_read.fetch_add(1, std::memory_order_relaxed);
@@ -376,7 +372,6 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
       analysis.unparsed = true;
     }
     if (loaded.bytes.capacity() > kKeptBuffer) std::string().swap(loaded.bytes);
-    return analysis;
   });
   // The bench reads the files and bytes read from this line.
   timer.step("load and analyse", StepThreads::Pool,
@@ -387,7 +382,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     // Rare: files vanished or could not be read. What was learnt from
     // the paths took them in and numbered the files with them: learnt
     // again without them.
-    drop_unread_files(&files, &analyses, &facts);
+    drop_unread_files(&files, &analyzed, &facts);
     file_count = files.size();
     learn("again without unread files");
     timer.step("drop unread files", StepThreads::Pool);
@@ -404,7 +399,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   }
 
   // 10. Framework globals.
-  mark_framework_globals(scan, files, &analyses);
+  mark_framework_globals(scan, files, &analyzed);
   timer.step("framework globals", StepThreads::One);
 
   // 11. Total lines.
@@ -413,8 +408,6 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
 
   // 12-13. The graph. The records left after the pairing are freed while
   // the graph is built.
-  std::vector<AnalyzedFile> analyzed;
-  resize_backed(&analyzed, file_count, pool);
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       AnalyzedFile& a = analyzed[i];
@@ -424,11 +417,9 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
       a.is_entry = files[i].is_entry || scan.entries.count(static_cast<uint32_t>(i)) != 0;
       a.is_test = scan.tests.count(static_cast<uint32_t>(i)) != 0;
       a.file = std::move(files[i]);
-      a.analysis = std::move(analyses[i]);
     }
   });
-  releaser.release(std::move(files));
-  releaser.release(std::move(analyses));
+  releaser.release(std::move(listed));
   timer.step("pair files", StepThreads::Pool);
   AnalysisResult result;
   result.graph = std::make_unique<ModuleGraph>(ModuleGraph::build(std::move(analyzed), index, pool));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "finder/open_at.h"
 #include "support/file.h"
@@ -20,9 +21,40 @@ uint32_t count_lines(std::string_view text) {
 
 namespace {
 
+// The path below `root` when `path` holds the root's text, "/" and then
+// names alone (no empty, "." or ".." component, which the components would
+// drop or keep): a discovered path most often, whose relative path is then
+// its tail, found without splitting either path into components. Nothing
+// otherwise. An absolute root without a trailing "/" is taken alone: its
+// components are then those of the path's head.
+std::optional<std::string_view> plain_tail(std::string_view path, std::string_view root) {
+  if (root.empty() || root.front() != '/' || (root.size() > 1 && root.back() == '/')) return std::nullopt;
+  if (!path.starts_with(root)) return std::nullopt;
+  size_t at = root.size();
+  if (root.size() > 1) {
+    if (path.size() <= at || path[at] != '/') return std::nullopt;
+    ++at;
+  }
+  const std::string_view tail = path.substr(at);
+  for (size_t begin = 0; begin <= tail.size();) {
+    size_t end = tail.find('/', begin);
+    if (end == std::string_view::npos) end = tail.size();
+    const std::string_view name = tail.substr(begin, end - begin);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    begin = end + 1;
+  }
+  return tail;
+}
+
 // relative_path for a path held as text.
 std::string relative_text(std::string_view path, const std::vector<fs::path>& roots) {
   for (const fs::path& root : roots) {
+    if (std::optional<std::string_view> tail = plain_tail(path, root.native())) {
+      // What relative_path_below does to the text once it is joined.
+      std::string text = is_valid_utf8(*tail) ? std::string(*tail) : utf8_lossy(*tail);
+      std::replace(text.begin(), text.end(), '\\', '/');
+      return text;
+    }
     if (path_starts_with(path, std::string_view(root.native()))) return relative_path_below(path, root.native());
   }
   std::string text = utf8_lossy(path);
@@ -32,15 +64,14 @@ std::string relative_text(std::string_view path, const std::vector<fs::path>& ro
 
 }  // namespace
 
-std::optional<ListedFile> list_file(SourceFile file, const std::vector<fs::path>& roots) {
-  const Language* language = language_for_format(file.format);
-  if (!language) return std::nullopt;
-  ListedFile out;
+GraphFile list_file(SourceFile file, const Language& language, const std::vector<fs::path>& roots) {
+  GraphFile out;
   out.rel_path = relative_text(file.path, roots);
+  // The display path is read from unless links gave another.
+  out.real_path = file.real_path.empty() ? std::move(file.path) : std::move(file.real_path);
   out.format = std::move(file.format);
-  out.real_path = std::move(file.real_path);
-  out.language = language;
-  out.file_flags = language->file_flags(out.rel_path);
+  out.language = std::string(language.name());
+  out.file_flags = language.file_flags(out.rel_path);
   return out;
 }
 

@@ -4,27 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "finder/discover.h"
 #include "lang/language.h"
+#include "pipeline/graph_file.h"
 
 namespace vrn {
 
-// A discovered file of a language the run analyses, before it is read.
-struct ListedFile {
-  std::string format;
-  std::string rel_path;   // relative_path of the display path
-  std::string real_path;  // where the text is read from
-  const Language* language = nullptr;
-  FileFlags file_flags;
-};
-
-// Nothing when the file is left out of the run: its format belongs to no
-// language.
-std::optional<ListedFile> list_file(SourceFile file, const std::vector<fs::path>& roots);
+// The graph's record of a discovered file of `language`, from its path
+// alone: it takes the file's strings, and only its relative path is made.
+// Its id, lines and script mark come later.
+GraphFile list_file(SourceFile file, const Language& language, const std::vector<fs::path>& roots);
 
 // Reads the bytes of the file at `path` into `bytes`; false when it cannot
 // be read. Tests stand in for it to make a read fail.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "finder/test_tree.h"
+#include "support/path.h"
 
 namespace vrn {
 namespace {
@@ -20,20 +21,22 @@ TEST(LoadFile, Loads) {
   fs::path root = tree.path("root");
   tree.write("root/src/index.js", "#!/usr/bin/env node\nrun()\n");
   std::string p = tree.path("root/src/index.js");
-  ListedFile f = *list_file({p, "javascript", p}, {root});
+  const Language& js = *language_for_format("javascript");
+  GraphFile f = list_file({p, "javascript", {}}, js, {root});  // read from its display path
   EXPECT_EQ(f.rel_path, "src/index.js");
+  EXPECT_EQ(f.real_path, p);
   EXPECT_EQ(f.format, "javascript");
   EXPECT_TRUE(f.file_flags.package_index);
-  EXPECT_EQ(f.language, language_for_format("javascript"));
+  EXPECT_EQ(f.language, "js");
   LoadedText t;
-  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  ASSERT_TRUE(load_text(f.real_path, js, &t));
   EXPECT_EQ(t.bytes, "#!/usr/bin/env node\nrun()\n");
   EXPECT_TRUE(t.is_text);
   EXPECT_EQ(t.lines, 2u);
   EXPECT_TRUE(t.is_script);
   // The same buffer for the next file: nothing of the first stays.
   std::string q = tree.write("root/b.js", "x\n");
-  ASSERT_TRUE(load_text(q, *f.language, &t));
+  ASSERT_TRUE(load_text(q, js, &t));
   EXPECT_EQ(t.bytes, "x\n");
   EXPECT_EQ(t.lines, 1u);
   EXPECT_FALSE(t.is_script);
@@ -44,10 +47,11 @@ TEST(LoadFile, Loads) {
 TEST(LoadFile, NotUtf8) {
   TestTree tree;
   std::string p = tree.write("index.js", "#!/usr/bin/env node\n// caf\xE9\n");
-  ListedFile f = *list_file({p, "javascript", p}, {tree.root()});
+  const Language& js = *language_for_format("javascript");
+  GraphFile f = list_file({p, "javascript", p}, js, {tree.root()});
   EXPECT_TRUE(f.file_flags.package_index);
   LoadedText t;
-  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  ASSERT_TRUE(load_text(f.real_path, js, &t));
   EXPECT_FALSE(t.is_text);
   EXPECT_EQ(t.lines, 0u);
   EXPECT_FALSE(t.is_script);
@@ -56,7 +60,7 @@ TEST(LoadFile, NotUtf8) {
 TEST(LoadFile, Dropped) {
   TestTree tree;
   std::string cob = tree.write("a.cob", "x");  // a format only --formats-exts defines
-  EXPECT_FALSE(list_file({cob, "cobol", cob}, {tree.root()}).has_value());
+  EXPECT_EQ(language_for_format("cobol"), nullptr);
   const Language& js = *language_for_format("javascript");
   LoadedText t;
   std::string ok = tree.write("ok.js", "#!/usr/bin/env node\n");
@@ -79,14 +83,32 @@ TEST(LoadFile, RelativePaths) {
       {{tree.path("other"), tree.path("a")}, "b/x.py"},  // the first root that holds it
       {{tree.path("a/b/x")}, p},             // under no root: the whole path
   };
-  for (const Case& c : cases) EXPECT_EQ(list_file({p, "python", p}, c.roots)->rel_path, c.expected);
+  const Language& python = *language_for_format("python");
+  for (const Case& c : cases) EXPECT_EQ(list_file({p, "python", p}, python, c.roots).rel_path, c.expected);
+  // Paths that are not the root's text, "/" and plain names take the
+  // components' way: the same text as relative_path gives.
+  struct Odd {
+    std::string path;
+    std::string root;
+  } odd[] = {
+      {"/r/a/b.py", "/r"},       {"/r/a/b.py", "/r/"},       {"/r//a/b.py", "/r"},     {"/r/./a/b.py", "/r"},
+      {"/r/a/../b.py", "/r"},    {"/r/a//b.py", "/r"},       {"/r/a/./b.py", "/r"},    {"/r/a/b.py/", "/r"},
+      {"/r/a\\b.py", "/r"},      {"/r/caf\xE9/b.py", "/r"}, {"/a/b.py", "/"},          {"//a/b.py", "/"},
+      {"/rr/b.py", "/r"},        {"/r", "/r"},               {"/r/", "/r"},             {"/r/./b.py", "/r/."},
+      {"r/b.py", "r"},           {"./r/b.py", "./r"},        {"/r/.x/b.py", "/r"},      {"/r/..x/b.py", "/r"},
+  };
+  for (const Odd& c : odd) {
+    const std::vector<fs::path> roots{c.root, "/"};
+    EXPECT_EQ(list_file({c.path, "python", c.path}, python, roots).rel_path, relative_path(fs::path(c.path), roots))
+        << c.path << " below " << c.root;
+  }
   // The display path names the file; the text comes from the real path.
   std::string real = tree.write("real.py", "a\n");
-  ListedFile f = *list_file({tree.path("a/link.py"), "python", real}, {tree.path("a")});
+  GraphFile f = list_file({tree.path("a/link.py"), "python", real}, python, {tree.path("a")});
   EXPECT_EQ(f.rel_path, "link.py");
   EXPECT_EQ(f.real_path, real);
   LoadedText t;
-  ASSERT_TRUE(load_text(f.real_path, *f.language, &t));
+  ASSERT_TRUE(load_text(f.real_path, python, &t));
   EXPECT_EQ(t.lines, 1u);
 }
 

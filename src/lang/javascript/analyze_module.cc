@@ -154,6 +154,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     result.unparsed = true;
     return result;
   }
+  start_analysis(&result);
   const js::Ast& ast = parsed.ast;
   const js::ModuleRecord& record = parsed.module_record;
   js::Semantic scopes = js::analyze_scopes(ast, type);
