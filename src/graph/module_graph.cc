@@ -27,6 +27,11 @@ namespace {
 constexpr size_t kMaxId = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kNoFile = std::numeric_limits<uint32_t>::max();
 
+// Room kept after `imports` records for those that Glob imports add:
+// adding a few then copies neither the imports' table nor the resolutions
+// to fresh memory. Only address space until used.
+size_t glob_room(size_t imports) { return imports / 16 + 1024; }
+
 std::string bad_id(const GraphFile& file, std::string_view what, size_t position, uint32_t value) {
   return std::string(file.rel_path) + ": " + std::string(what) + " " + std::to_string(position) +
          " holds symbol id " + std::to_string(value) + " outside the file's symbols";
@@ -153,8 +158,11 @@ void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
        }},
       {"join imports", [&] {
          // One part more for the files that Glob imports match.
-         g->imports.reserve(file_count + 1, imports);
+         g->imports.reserve(file_count + 1, imports + glob_room(imports));
          g->imports.add_parts_unindexed(import_parts);
+         // Each import unresolved until the next step resolves it.
+         g->resolutions.reserve(imports + glob_room(imports));
+         resize_populated(&g->resolutions, imports);
        }},
       {"join uses", [&] {
          g->uses.reserve(file_count, 0);
@@ -253,54 +261,76 @@ bool resolvable(ImportKind kind) {
 // fault is reported the same way on every run.
 void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g) {
   const size_t file_count = g->files.size();
-  std::vector<const Language*> languages(file_count);
-  for (size_t f = 0; f < file_count; ++f) languages[f] = language_for_format(g->files[f].format);
-  auto checked = [&](std::optional<uint32_t> id, const GraphFile& importer) {
-    if (id && *id >= file_count) {
-      fatal(importer.rel_path + ": an import resolved to file id " + std::to_string(*id) + " of " +
-            std::to_string(file_count));
-    }
-    return id;
+  auto bad_file_id = [&](uint32_t id, const GraphFile& importer) {
+    fatal(importer.rel_path + ": an import resolved to file id " + std::to_string(id) + " of " +
+          std::to_string(file_count));
   };
 
   const size_t direct = g->imports.size();
-  reserve_populated(&g->resolutions, direct);
-  g->resolutions.assign(direct, std::nullopt);
+  // Sized by the join, each unresolved: fresh memory is backed slowly
+  // while the records are being freed beside this step.
+  if (g->resolutions.size() != direct) fatal("resolutions not sized for the imports");
   constexpr size_t kChunk = 2048;
-  // Per part: the files each Glob import matches, in import order, and the
-  // specifiers rewriting made.
+  // Per part: the files each Glob import matches, in import order, the
+  // specifiers rewriting made, and the first import resolved to an id that
+  // is no file's.
   struct Expanded {
     size_t import;
     std::vector<uint32_t> files;
   };
   std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
   std::vector<NameText> rewritten(globs.size());
-  for_each_part(pool, direct, kChunk, [&](size_t part, size_t begin, size_t end) {
+  std::vector<size_t> first_bad(globs.size(), direct);
+  // Parts begin where a directory's imports begin, so that each directory's
+  // specifiers are resolved in one part: one whose imports would all be of
+  // one directory begins where it would.
+  auto directory_start = [&](size_t i) {
+    if (i == 0 || i >= direct) return std::min(i, direct);
+    const std::optional<std::string_view> dir = path_parent(g->files[g->imports[i - 1].file].real_path);
+    for (size_t j = i; j < std::min(direct, i + kChunk); ++j) {
+      const uint32_t f = g->imports[j].file;
+      if (f != g->imports[j - 1].file && path_parent(g->files[f].real_path) != dir) return j;
+    }
+    return i;
+  };
+  for_each_part(pool, direct, kChunk, [&](size_t part, size_t nominal_begin, size_t nominal_end) {
+    const size_t begin = directory_start(nominal_begin), end = directory_start(nominal_end);
     DirectoryResolutions resolved;
     uint32_t last_file = kNoFile;
+    const Language* language = nullptr;
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
-      const Language* language = languages[imp.file];
-      if (!language) continue;
       const GraphFile& importer = g->files[imp.file];
       if (imp.file != last_file) {
         last_file = imp.file;
+        language = language_for_format(importer.format);
         resolved.enter(path_parent(importer.real_path), language);
       }
+      if (!language) continue;
       language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
       if (resolvable(imp.kind)) {
-        g->resolutions[i] = resolved.find(
+        const OptionalId id = resolved.find(
             imp.specifier, [&] { return OptionalId(language->resolve(imp.specifier, importer.real_path, index)); });
+        if (id && *id >= file_count && first_bad[part] == direct) first_bad[part] = i;
+        g->resolutions[i] = id;
       }
       if (imp.kind == ImportKind::Glob)
         globs[part].push_back({i, language->expand_glob(imp.specifier, importer.real_path, index)});
     }
   });
-  for (size_t i = 0; i < direct; ++i) checked(g->resolutions[i], g->files[g->imports[i].file]);
-  for (NameText& names : rewritten) g->names.push_back(std::move(names));
+  // Parts are in import order: the first fault is reported on every run.
+  for (size_t i : first_bad) {
+    if (i != direct) bad_file_id(*g->resolutions[i], g->files[g->imports[i].file]);
+  }
+  // Kept as one, and only when rewriting made any: the list of every
+  // file's names would be moved whole to make room.
+  NameText made;
+  for (NameText& names : rewritten) made.adopt(std::move(names));
+  if (made.bytes() != 0) g->names.push_back(std::move(made));
 
-  // Sized once: grown one record at a time, the resolutions and the
-  // imports' table would each be copied whole to fresh memory.
+  // Sized once, most often within the room kept for them: grown one record
+  // at a time, the resolutions and the imports' table would each be copied
+  // whole to fresh memory.
   size_t expanded_count = 0;
   for (const std::vector<Expanded>& part : globs) {
     for (const auto& [i, files] : part) expanded_count += files.size();
@@ -315,7 +345,7 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
       const Import& imp = g->imports[i];
       for (uint32_t id : files) {
         if (id == imp.file) continue;
-        checked(id, g->files[imp.file]);
+        if (id >= file_count) bad_file_id(id, g->files[imp.file]);
         Import record;
         record.specifier = imp.specifier;
         record.kind = ImportKind::Namespace;

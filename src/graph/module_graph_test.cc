@@ -203,6 +203,13 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
         files.push_back(std::move(f));
       }
     }
+    // A directory with more imports than a part of the work.
+    for (uint32_t j = 0; j < 300; ++j) {
+      TestFile f{"big/m" + std::to_string(j) + ".ts"};
+      f.exported("f");
+      for (uint32_t k = 0; k < 8; ++k) f.import("./m" + std::to_string((j + k * 37) % 300), ImportKind::Named, "f");
+      files.push_back(std::move(f));
+    }
     return files;
   };
   std::string err;

@@ -14,15 +14,7 @@ constexpr size_t kBlockBytes = 64 * 1024;
 
 uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
 
-// The path hash with its bits mixed, since the table indexes by low bits.
-uint64_t mixed(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  return h;
-}
-
-uint64_t hash_of(std::string_view path) { return mixed(path_hash(path)); }
+uint64_t hash_of(std::string_view path) { return mix_path_hash(path_hash(path)); }
 
 }  // namespace
 
@@ -87,9 +79,9 @@ bool PathTable::insert(std::string_view path, uint32_t value) {
   return true;
 }
 
-void PathTable::insert_or_assign(std::string_view path, uint32_t value) {
+void PathTable::insert_or_assign(std::string_view path, uint32_t value, size_t path_hash) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
-  const uint64_t hash = hash_of(path);
+  const uint64_t hash = mix_path_hash(path_hash);
   Slot& slot = slots_[probe(path, hash)];
   if (!slot.key) {
     slot.key = store(path);
@@ -106,13 +98,9 @@ std::optional<uint32_t> PathTable::find(std::string_view path) const {
 
 std::optional<uint32_t> PathTable::find(std::string_view path, size_t path_hash) const {
   if (size_ == 0) return std::nullopt;
-  const Slot& slot = slots_[probe(path, mixed(path_hash))];
+  const Slot& slot = slots_[probe(path, mix_path_hash(path_hash))];
   if (!slot.key) return std::nullopt;
   return slot.value;
-}
-
-void PathTable::prefetch(size_t path_hash) const {
-  if (size_ != 0) __builtin_prefetch(&slots_[static_cast<size_t>(mixed(path_hash) >> shift_)]);
 }
 
 std::vector<PathTable::Entry> PathTable::entries() const {

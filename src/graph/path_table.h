@@ -14,7 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "support/path.h"
+
 namespace vrn {
+
+// A path_hash with its bits mixed, for the tables that take a slot from
+// its high bits.
+inline uint64_t mix_path_hash(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
 
 class PathTable {
  public:
@@ -28,17 +39,15 @@ class PathTable {
   // (its value is kept).
   bool insert(std::string_view path, uint32_t value = 0);
   // Adds the path, or replaces the value of an equal path.
-  void insert_or_assign(std::string_view path, uint32_t value);
+  void insert_or_assign(std::string_view path, uint32_t value) { insert_or_assign(path, value, path_hash(path)); }
+  // The same, for a caller that has path_hash(path) at hand already.
+  void insert_or_assign(std::string_view path, uint32_t value, size_t path_hash);
 
   std::optional<uint32_t> find(std::string_view path) const;
   bool contains(std::string_view path) const { return find(path).has_value(); }
   // The same, for a caller that has path_hash(path) at hand already.
   std::optional<uint32_t> find(std::string_view path, size_t path_hash) const;
   bool contains(std::string_view path, size_t path_hash) const { return find(path, path_hash).has_value(); }
-  // Starts loading the first slot of a path of this path_hash into the
-  // cache, for a find() a little later: a lookup that will surely follow
-  // one in another table need not wait for it.
-  void prefetch(size_t path_hash) const;
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 

@@ -72,15 +72,17 @@ void ProjectIndex::add_file(std::string_view path, uint32_t id) {
   // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c, a.b.
   std::string_view form = path;
   if (auto stripped = path_without_extension(form)) form = *stripped;
-  known_paths.insert(form);
+  path_marks.add(path_hash(form), kKnownPath);
   for (int i = 0; i < 2; ++i) {
     auto stripped = path_without_extension(form);
     if (!stripped) break;
     form = *stripped;
-    known_paths.insert(form);
+    path_marks.add(path_hash(form), kKnownPath);
   }
-  if (auto parent = path_parent(path)) known_paths.insert(*parent);
-  file_ids.insert_or_assign(path, id);
+  if (auto parent = path_parent(path)) path_marks.add(path_hash(*parent), kKnownPath);
+  const size_t hash = path_hash(path);
+  path_marks.add(hash, kFilePath);
+  file_ids.insert_or_assign(path, id, hash);
   finished_ = false;
 }
 

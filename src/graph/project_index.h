@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/path_filter.h"
 #include "graph/path_table.h"
 #include "graph/project_dirs.h"
 #include "lang/path_alias.h"
@@ -46,8 +47,12 @@ struct ProjectIndex {
   std::vector<fs::path> source_roots;   // sorted, unique
   ConfigFilesByDir config_files;        // where a project starts, as its tools see it
   PathTable file_ids;     // real path -> id
-  // Extension-less forms of every file's path, and every file's directory.
-  PathTable known_paths;
+  // Marks every file's path (kFilePath) and every known path (kKnownPath):
+  // the extension-less forms of a file's path, and its directory. Asked
+  // first: it settles most misses without reading `file_ids`.
+  PathFilter path_marks;
+  static constexpr uint32_t kFilePath = 1;
+  static constexpr uint32_t kKnownPath = 2;
 
   ProjectIndex() = default;
   // Not copied: the tables of finish() point into `file_ids`'s keys.
@@ -62,8 +67,21 @@ struct ProjectIndex {
   // the last change to either.
   void finish();
 
-  std::optional<uint32_t> file_id(std::string_view path) const { return file_ids.find(path); }
-  bool is_known(std::string_view path) const { return known_paths.contains(path); }
+  std::optional<uint32_t> file_id(std::string_view path) const { return file_id(path, path_hash(path)); }
+  // The same, for a caller that has path_hash(path) at hand already.
+  std::optional<uint32_t> file_id(std::string_view path, size_t hash) const {
+    if (!may_be_file(hash)) return std::nullopt;
+    return file_ids.find(path, hash);
+  }
+  // False when no file's path can be the path with an extension added, or
+  // a name under it: the lookups of such paths need not be made. True when
+  // the path is known, or (rarely) when its hash looks like a known path's.
+  bool is_known(std::string_view path) const { return may_be_known(path_hash(path)); }
+
+  // What `path_marks` says of the path of this path_hash: false is sure,
+  // true is "maybe".
+  bool may_be_file(size_t hash) const { return (path_marks.marks(hash) & kFilePath) != 0; }
+  bool may_be_known(size_t hash) const { return (path_marks.marks(hash) & kKnownPath) != 0; }
 
   // The files whose path lies under `dir` (component-wise, `dir` itself
   // included), in path order.

@@ -137,11 +137,9 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
   // hashed from the candidate's own hash by adding the probe's last bytes.
   const std::optional<size_t> canonical = canonical_path_hash(candidate);
   const size_t hash = canonical ? *canonical : path_hash(candidate);
-  // Most candidates lack their extension: the known paths are read next.
-  index.known_paths.prefetch(hash);
-  if (auto id = index.file_ids.find(candidate, hash)) return id;
+  if (auto id = index.file_id(candidate, hash)) return id;
   // Spares the probes for candidates that cannot name a project file.
-  const bool known = index.known_paths.contains(candidate, hash);
+  const bool known = index.may_be_known(hash);
   auto stem_known = [&] {
     auto stem = path_without_extension(candidate);
     return stem && index.is_known(*stem);
@@ -157,23 +155,22 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
     if (extendable) {
       // The name ends the candidate: candidate + "." + ext, then
       // candidate + "/index." + ext. `probe` holds the text up to the
-      // extension, whose hash is `head_hash`.
+      // extension, whose hash is `head_hash`; a probe's text is written
+      // only when the path marks do not rule it out.
       auto first_with_extension = [&](size_t head_hash) -> std::optional<uint32_t> {
         const size_t head = probe.size();
         for (std::string_view ext : JS_EXTENSIONS) {
+          const size_t probe_hash = path_hash_extend(head_hash, ext);
+          if (!index.may_be_file(probe_hash)) continue;
           probe.resize(head);
           probe.append(ext);
-          if (auto id = index.file_ids.find(probe, path_hash_extend(head_hash, ext))) return id;
+          if (auto id = index.file_ids.find(probe, probe_hash)) return id;
         }
         return std::nullopt;
       };
       probe.assign(candidate);
       probe.push_back('.');
-      // The first two extensions are looked up at once.
-      const size_t dot_hash = path_hash_extend(hash, ".");
-      index.file_ids.prefetch(path_hash_extend(dot_hash, JS_EXTENSIONS[0]));
-      index.file_ids.prefetch(path_hash_extend(dot_hash, JS_EXTENSIONS[1]));
-      if (auto id = first_with_extension(dot_hash)) return id;
+      if (auto id = first_with_extension(path_hash_extend(hash, "."))) return id;
       probe.resize(candidate.size());
       probe.append("/index.");
       if (auto id = first_with_extension(path_hash_push(hash, "index."))) return id;

@@ -61,7 +61,7 @@ std::optional<size_t> join(const Dir& dir, std::string_view name, std::string* o
 }
 
 std::optional<uint32_t> find_file(const ProjectIndex& index, std::string_view path, std::optional<size_t> hash) {
-  return hash ? index.file_ids.find(path, *hash) : index.file_id(path);
+  return hash ? index.file_id(path, *hash) : index.file_id(path);
 }
 
 // The module's candidates under `base` (see module_file).
@@ -78,13 +78,13 @@ std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& bas
   // Each candidate makes the stem a known path (the extension-less form of
   // stem.py and stem.pyi, the directory of stem/__init__.py): one lookup
   // settles most misses.
-  if (!(hash ? index.known_paths.contains(stem, *hash) : index.is_known(stem))) return std::nullopt;
+  if (!(hash ? index.may_be_known(*hash) : index.is_known(stem))) return std::nullopt;
   // "stem.py" grows the stem's last name, which an empty stem or one that
   // ends in a root or ".." does not have.
   const bool extendable = hash && !components.empty();
   auto with_extension = [&](std::string_view ext) -> std::optional<uint32_t> {
     probe.assign(stem).append(ext);
-    return extendable ? index.file_ids.find(probe, path_hash_extend(*hash, ext)) : index.file_id(probe);
+    return extendable ? index.file_id(probe, path_hash_extend(*hash, ext)) : index.file_id(probe);
   };
   if (auto id = with_extension(".py")) return id;
   const std::optional<size_t> init_hash = join(Dir{stem, hash}, kInit, &probe);
