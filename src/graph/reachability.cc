@@ -298,12 +298,15 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       const uint32_t last = static_cast<uint32_t>(file_count * (r + 1) / kUseRanges);
       if (graph.uses.part_count() != file_count) fatal("module graph name uses are not in file order");
       UseRange& range = (*ranges)[r];
-      // Room for a link per use: grown link by link, the lists would be
-      // copied to fresh memory again and again.
-      size_t uses = 0;
-      for (uint32_t f = first; f < last; ++f) uses += graph.uses.part(f).size();
-      range.from_symbol.reserve(uses);
-      range.from_file.reserve(uses);
+      // Room for a link per use on the side its owner puts it: grown link
+      // by link, the lists would be copied to fresh memory again and again,
+      // and room for every use on both sides held twice the memory.
+      size_t owned = 0, unowned = 0;
+      for (uint32_t f = first; f < last; ++f) {
+        for (const NameUse& use : graph.uses.part(f)) ++(use.enclosing ? owned : unowned);
+      }
+      range.from_symbol.reserve(owned);
+      range.from_file.reserve(unowned);
       NameNumbers member_number, string_number;
       NameTable top_level;
       for (uint32_t f = first; f < last; ++f) {
