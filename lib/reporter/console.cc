@@ -1,5 +1,8 @@
 #include "reporter/console.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "reporter/common.h"
 #include "reporter/console_listing.h"
 #include "reporter/escape.h"
@@ -8,62 +11,123 @@
 
 namespace vrn {
 
+namespace {
+
+// The longest text a finding's line makes besides its kind, names, path
+// and reasons: the dashes, spaces and words, four numbers and five
+// painted pieces (under 200 bytes).
+constexpr size_t kLineFixedMost = 256;
+
+// Writes one finding's text through a pointer into room made for the most
+// it can take, rather than one string append, with its bounds check and
+// call, for each of a line's twenty-odd pieces.
+class LineWriter {
+ public:
+  LineWriter(std::string* out, size_t most) : out_(out), start_(out->size()) {
+    out->resize(start_ + most);
+    at_ = out->data() + start_;
+  }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  // Gives back the room that was not taken.
+  ~LineWriter() { out_->resize(static_cast<size_t>(at_ - out_->data())); }
+
+  void put(char c) { *at_++ = c; }
+  void put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void put_visible(std::string_view text) { at_ = write_visible(at_, text); }
+  void put_decimal(uint64_t value) { at_ = std::to_chars(at_, at_ + 20, value).ptr; }
+
+  template <typename Put>
+  void painted(Style style, bool no_colors, const Put& put_text) {
+    if (!no_colors) put(style_start(style));
+    put_text();
+    if (!no_colors) put(style_end(style));
+  }
+
+ private:
+  std::string* out_;
+  size_t start_;
+  char* at_ = nullptr;
+};
+
+size_t line_most(const Finding& finding) {
+  size_t names = finding.path.size() + finding.name.size();
+  if (finding.parent) names += finding.parent->size();
+  if (finding.exported_as) names += finding.exported_as->size();
+  size_t words = symbol_kind_word(finding.symbol_kind).size();
+  for (Reason r : finding.reasons) words += reason_text(r).size() + 2;
+  return kLineFixedMost + kVisibleGrowth * names + words;
+}
+
+}  // namespace
+
 void console_finding_line(std::string* out, const Finding& finding, bool no_colors) {
-  // Written piece by piece into `out`: a large listing formats hundreds of
-  // thousands of these lines. Each piece is made visible on its own, as the
-  // text joined from them would be, since they are joined by plain ASCII.
-  out->append(" - ");
+  // Each piece is made visible on its own, as the text joined from them
+  // would be, since they are joined by plain ASCII.
+  LineWriter w(out, line_most(finding));
+  w.put(" - ");
   std::string_view kind = symbol_kind_word(finding.symbol_kind);
   if (!kind.empty()) {
-    out->append(kind);
-    out->push_back(' ');
+    w.put(kind);
+    w.put(' ');
   }
   if (finding.name.empty()) {
-    paint_with(out, Style::BoldGreen, no_colors, [&](std::string* o) { append_visible(o, finding.path); });
+    w.painted(Style::BoldGreen, no_colors, [&] { w.put_visible(finding.path); });
   } else {
-    paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
-      append_visible(o, finding.path);
-      append_line_column(o, finding);
+    w.painted(Style::Grey, no_colors, [&] {
+      w.put_visible(finding.path);
+      w.put(':');
+      w.put_decimal(finding.start.line);
+      w.put(':');
+      w.put_decimal(static_cast<uint64_t>(finding.start.column) + 1);
     });
-    out->push_back(' ');
-    paint_with(out, Style::BoldGreen, no_colors, [&](std::string* o) {
+    w.put(' ');
+    w.painted(Style::BoldGreen, no_colors, [&] {
       if (finding.parent) {
-        append_visible(o, *finding.parent);
-        o->push_back('.');
-        append_visible(o, finding.name);
+        w.put_visible(*finding.parent);
+        w.put('.');
+        w.put_visible(finding.name);
       } else if (finding.exported_as) {
-        append_visible(o, finding.name);
-        o->append(" (exported as ");
-        append_visible(o, *finding.exported_as);
-        o->push_back(')');
+        w.put_visible(finding.name);
+        w.put(" (exported as ");
+        w.put_visible(*finding.exported_as);
+        w.put(')');
       } else {
-        append_visible(o, finding.name);
+        w.put_visible(finding.name);
       }
     });
   }
-  out->append("  ");
+  w.put("  ");
   Style confidence_style = finding.confidence >= 75 ? Style::Red
                            : finding.confidence >= 50 ? Style::Bold
                                                       : Style::Grey;
-  paint_with(out, confidence_style, no_colors, [&](std::string* o) {
-    o->append(confidence_level(finding.confidence));
-    o->push_back(' ');
-    append_decimal(o, finding.confidence);
-    o->push_back('%');
+  w.painted(confidence_style, no_colors, [&] {
+    w.put(confidence_level(finding.confidence));
+    w.put(' ');
+    w.put_decimal(finding.confidence);
+    w.put('%');
   });
-  out->append("  ");
-  paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
-    append_decimal(o, finding.lines);
-    o->append(" lines");
+  w.put("  ");
+  w.painted(Style::Grey, no_colors, [&] {
+    w.put_decimal(finding.lines);
+    w.put(" lines");
   });
-  out->push_back('\n');
+  w.put('\n');
   if (!finding.reasons.empty()) {
-    out->append("   ");
-    paint_with(out, Style::Grey, no_colors, [&](std::string* o) {
-      o->append("\u21b3 ");
-      append_reasons(o, finding);
+    w.put("   ");
+    w.painted(Style::Grey, no_colors, [&] {
+      w.put("\u21b3 ");
+      bool first = true;
+      for (Reason r : finding.reasons) {
+        if (!first) w.put("; ");
+        w.put(reason_text(r));
+        first = false;
+      }
     });
-    out->push_back('\n');
+    w.put('\n');
   }
 }
 

@@ -1,5 +1,7 @@
 #include "reporter/escape.h"
 
+#include <cstring>
+
 #include "support/utf8.h"
 
 namespace vrn {
@@ -64,35 +66,61 @@ bool is_c1_at(std::string_view text, size_t i) {
          static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
+// Whether append_visible copies `text` as it is: no control character and
+// no byte that may start a C1 control. Every byte is looked at, with no
+// early exit, so that the compiler tests many at a time: names and paths
+// are short and nearly always plain.
+bool all_plain(std::string_view text) {
+  unsigned char special = 0;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    special |= (c < 0x20) | (c == 0x7F) | (c == 0xC2);
+  }
+  return special == 0;
+}
+
 }  // namespace
 
-void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
+char* write_visible(char* at, std::string_view text, bool keep_tabs) {
+  if (all_plain(text)) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+  }
   static constexpr char kHex[] = "0123456789abcdef";
-  size_t plain = 0;  // start of the run not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    bool c1 = is_c1_at(text, i);
-    if (!c1 && (!is_control(c) || (keep_tabs && c == '\t'))) continue;
-    out->append(text.substr(plain, i - plain));
-    if (c1) {
+    if (is_c1_at(text, i)) {
       unsigned char code = static_cast<unsigned char>(text[++i]);
-      out->append("\\u00");
-      out->push_back(kHex[code >> 4]);
-      out->push_back(kHex[code & 15]);
-    } else if (c == '\n') {
-      out->append("\\n");
-    } else if (c == '\r') {
-      out->append("\\r");
-    } else if (c == '\t') {
-      out->append("\\t");
+      std::memcpy(at, "\\u00", 4);
+      at[4] = kHex[code >> 4];
+      at[5] = kHex[code & 15];
+      at += 6;
+    } else if (!is_control(c) || (keep_tabs && c == '\t')) {
+      *at++ = static_cast<char>(c);
+    } else if (c == '\n' || c == '\r' || c == '\t') {
+      at[0] = '\\';
+      at[1] = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+      at += 2;
     } else {
-      out->append("\\x");
-      out->push_back(kHex[c >> 4]);
-      out->push_back(kHex[c & 15]);
+      at[0] = '\\';
+      at[1] = 'x';
+      at[2] = kHex[c >> 4];
+      at[3] = kHex[c & 15];
+      at += 4;
     }
-    plain = i + 1;
   }
-  out->append(text.substr(plain));
+  return at;
+}
+
+void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
+  if (all_plain(text)) {
+    out->append(text);
+    return;
+  }
+  const size_t size = out->size();
+  out->resize(size + kVisibleGrowth * text.size());
+  char* end = write_visible(out->data() + size, text, keep_tabs);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 std::string visible(std::string_view text) {

@@ -21,6 +21,12 @@ std::string escape_xml(std::string_view text);
 void append_visible(std::string* out, std::string_view text, bool keep_tabs = false);
 std::string visible(std::string_view text);
 
+// The most bytes append_visible makes of one byte of text ("\x1b").
+inline constexpr size_t kVisibleGrowth = 4;
+// append_visible writing at `at`, which has room for kVisibleGrowth bytes
+// per byte of `text`; returns the end of what it wrote.
+char* write_visible(char* at, std::string_view text, bool keep_tabs = false);
+
 // Appends one CSV field, enclosed in double quotes (inner quotes doubled)
 // only when it holds a comma, a double quote, a carriage return or a line
 // feed.

@@ -22,11 +22,13 @@ using TextSink = std::function<bool(std::string_view)>;
 // one), format_range(&text, begin, end) appending the text of the items
 // [begin, end), and hands the parts to `sink` in item order. A round
 // formats a few parts per thread before they are handed on, so the text in
-// hand stays small. Returns false as soon as `sink` refuses a part.
+// hand stays small (a few megabytes); four rather than fewer, as the
+// threads take them as they come free, so that a round waits less on its
+// slowest thread. Returns false as soon as `sink` refuses a part.
 template <typename FormatRange>
 bool write_part_ranges(WorkerPool* pool, size_t count, const FormatRange& format_range, const TextSink& sink) {
   constexpr size_t kItemsPerPart = 2048;
-  const size_t items_per_round = kItemsPerPart * (pool ? 2 * pool->threads() : 1);
+  const size_t items_per_round = kItemsPerPart * (pool ? 4 * pool->threads() : 1);
   std::vector<std::string> parts;
   for (size_t round = 0; round < count; round += items_per_round) {
     const size_t items = std::min(items_per_round, count - round);
