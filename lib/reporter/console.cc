@@ -15,7 +15,7 @@ namespace {
 
 // The longest text a finding's line makes besides its kind, names, path
 // and reasons: the dashes, spaces and words, four numbers and five
-// painted pieces (under 200 bytes).
+// painted pieces (under 150 bytes).
 constexpr size_t kLineFixedMost = 256;
 
 // Writes one finding's text through a pointer into room made for the most

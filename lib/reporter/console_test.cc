@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "finder/worker_pool.h"
+#include "reporter/common.h"
 #include "reporter/escape.h"
 #include "reporter/test_support.h"
 #include "support/file.h"
@@ -81,6 +82,25 @@ TEST(ConsoleFinding, Labels) {
   EXPECT_EQ(out,
             " - enum member \x1b[90m" "a.ts:3:1\x1b[39m \x1b[1m\x1b[32mE.x\x1b[39m\x1b[22m  \x1b[90mlow 49%\x1b[39m  "
             "\x1b[90m1 lines\x1b[39m\n");
+}
+
+// The longest line a finding makes: every name all control characters
+// (shown four bytes for one), the largest numbers and every reason,
+// coloured, after text already in the buffer.
+TEST(ConsoleFinding, LongestLine) {
+  const std::string controls(40, '\x01');
+  std::vector<Reason> reasons;
+  for (size_t r = 0; r < kReasonCount; ++r) reasons.push_back(static_cast<Reason>(r));
+  Finding f = testing::make_finding(Category::UnusedMember, controls + ".ts", controls, SymbolKind::EnumMember,
+                                    {UINT32_MAX, UINT32_MAX, 0}, {UINT32_MAX, 0, 0}, UINT32_MAX, 100, reasons, "m");
+  f.parent = std::string_view(controls);
+  f.exported_as = std::string_view(controls);
+  std::string out = "before\n";
+  console_finding_line(&out, f, false);
+  const std::string shown = visible(controls);
+  EXPECT_EQ(out, "before\n - enum member \x1b[90m" + shown + ".ts:4294967295:4294967296\x1b[39m \x1b[1m\x1b[32m" +
+                     shown + "." + shown + "\x1b[39m\x1b[22m  \x1b[31mcertain 100%\x1b[39m  \x1b[90m4294967295 lines"
+                     "\x1b[39m\n   \x1b[90m\u21b3 " + reasons_text(f) + "\x1b[39m\n");
 }
 
 class ExcerptTest : public ::testing::Test {
@@ -242,7 +262,11 @@ TEST(Visible, Escapes) {
       {"csi\xc2\x9b" "2J next\xc2\xa0", "csi\\u009b2J next\xc2\xa0"},  // C1 shown; a no-break space stays
       {"cut\xc2", "cut\xc2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(visible(c.text), c.shown) << c.text;
+    std::string room(kVisibleGrowth * c.text.size(), '.');
+    EXPECT_EQ(std::string_view(room.data(), write_visible(room.data(), c.text)), c.shown) << c.text;
+  }
   std::string line;
   append_visible(&line, "\tindent\x1b[0m", true);
   EXPECT_EQ(line, "\tindent\\x1b[0m");
