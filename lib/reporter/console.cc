@@ -23,9 +23,10 @@ constexpr size_t kLineFixedMost = 256;
 // call, for each of a line's twenty-odd pieces.
 class LineWriter {
  public:
-  LineWriter(std::string* out, size_t most) : out_(out), start_(out->size()) {
-    out->resize(start_ + most);
-    at_ = out->data() + start_;
+  LineWriter(std::string* out, size_t most) : out_(out) {
+    const size_t start = out->size();
+    out->resize(start + most);
+    at_ = out->data() + start;
   }
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
@@ -49,7 +50,6 @@ class LineWriter {
 
  private:
   std::string* out_;
-  size_t start_;
   char* at_ = nullptr;
 };
 
