@@ -19,9 +19,17 @@ uint32_t PathFilter::fingerprint_of(uint64_t mixed_hash) {
   return static_cast<uint32_t>(mixed_hash >> 32) & ~kMarkMask;
 }
 
-void PathFilter::grow() {
+void PathFilter::grow() { resize(slots_.empty() ? 64 : slots_.size() * 2); }
+
+void PathFilter::reserve(size_t count) {
+  // At most half full, as add keeps it.
+  size_t size = slots_.empty() ? 64 : slots_.size();
+  while (size < count * 2) size *= 2;
+  if (size != slots_.size()) resize(size);
+}
+
+void PathFilter::resize(size_t size) {
   std::vector<uint32_t> old = std::move(slots_);
-  const size_t size = old.empty() ? 64 : old.size() * 2;
   // Homes come from the bits above the marks.
   if (size > (size_t{1} << (32 - kMarkBits))) fatal("too many paths for the path filter");
   slots_.assign(size, 0);

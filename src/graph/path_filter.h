@@ -25,12 +25,17 @@ class PathFilter {
   void add(size_t path_hash, uint32_t marks);
   // The marks added for this path_hash, and perhaps others'.
   uint32_t marks(size_t path_hash) const;
+  // Makes room for `count` paths in all, so that adding them does not grow
+  // the table step by step. The answers do not depend on the table's size.
+  void reserve(size_t count);
 
  private:
   // A slot: the fingerprint above the marks; 0 is empty (marks are never 0).
   static uint32_t fingerprint_of(uint64_t mixed_hash);
   size_t home_of(uint64_t mixed_hash) const { return static_cast<size_t>(mixed_hash >> shift_); }
   void grow();
+  // Moves the slots into a table of `size` slots, a power of two.
+  void resize(size_t size);
 
   std::vector<uint32_t> slots_;  // size 0 or a power of two
   unsigned shift_ = 64;          // 64 - log2(slots_.size())

@@ -28,5 +28,23 @@ TEST(PathFilter, KeepsEveryMarkThroughGrowth) {
   EXPECT_LT(shown, 20);
 }
 
+// Sized once up front or grown step by step, the filter gives the same
+// answers, extra marks included.
+TEST(PathFilter, ReserveKeepsTheAnswers) {
+  auto path = [](uint32_t i) { return "/p/d" + std::to_string(i % 70) + "/f" + std::to_string(i); };
+  PathFilter grown, reserved;
+  reserved.add(path_hash(path(0)), 1);
+  reserved.reserve(30000);  // after an entry: it is kept
+  for (uint32_t i = 0; i < 20000; ++i) {
+    grown.add(path_hash(path(i)), 1 + i % 2);
+    reserved.add(path_hash(path(i)), 1 + i % 2);
+  }
+  grown.add(path_hash(path(0)), 1);
+  reserved.reserve(10);  // never shrinks
+  for (uint32_t i = 0; i < 200000; ++i) {
+    ASSERT_EQ(grown.marks(path_hash(path(i))), reserved.marks(path_hash(path(i)))) << path(i);
+  }
+}
+
 }  // namespace
 }  // namespace vrn

@@ -50,9 +50,17 @@ const char* PathTable::store(std::string_view path) {
   return at + sizeof length;
 }
 
-void PathTable::grow() {
+void PathTable::grow() { resize(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void PathTable::reserve(size_t count) {
+  // At most half full, as insert keeps it.
+  size_t size = slots_.empty() ? 16 : slots_.size();
+  while (size < count * 2) size *= 2;
+  if (size != slots_.size()) resize(size);
+}
+
+void PathTable::resize(size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  const size_t size = old.empty() ? 16 : old.size() * 2;
   if (size > (size_t{1} << 32)) fatal("too many paths for the path table");
   slots_.assign(size, Slot{});
   shift_ = 64 - static_cast<unsigned>(std::countr_zero(size));
@@ -79,7 +87,7 @@ bool PathTable::insert(std::string_view path, uint32_t value) {
   return true;
 }
 
-void PathTable::insert_or_assign(std::string_view path, uint32_t value, size_t path_hash) {
+std::string_view PathTable::insert_or_assign(std::string_view path, uint32_t value, size_t path_hash) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
   const uint64_t hash = mix_path_hash(path_hash);
   Slot& slot = slots_[probe(path, hash)];
@@ -89,6 +97,7 @@ void PathTable::insert_or_assign(std::string_view path, uint32_t value, size_t p
     ++size_;
   }
   slot.value = value;
+  return key_of(slot);
 }
 
 std::optional<uint32_t> PathTable::find(std::string_view path) const {

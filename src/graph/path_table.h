@@ -38,10 +38,16 @@ class PathTable {
   // Adds the path with its value; false when an equal path is there already
   // (its value is kept).
   bool insert(std::string_view path, uint32_t value = 0);
-  // Adds the path, or replaces the value of an equal path.
-  void insert_or_assign(std::string_view path, uint32_t value) { insert_or_assign(path, value, path_hash(path)); }
+  // Adds the path, or replaces the value of an equal path. Returns the
+  // key's text as the table keeps it.
+  std::string_view insert_or_assign(std::string_view path, uint32_t value) {
+    return insert_or_assign(path, value, path_hash(path));
+  }
   // The same, for a caller that has path_hash(path) at hand already.
-  void insert_or_assign(std::string_view path, uint32_t value, size_t path_hash);
+  std::string_view insert_or_assign(std::string_view path, uint32_t value, size_t path_hash);
+  // Makes room for `count` paths in all, so that adding them does not grow
+  // the table step by step.
+  void reserve(size_t count);
 
   std::optional<uint32_t> find(std::string_view path) const;
   bool contains(std::string_view path) const { return find(path).has_value(); }
@@ -71,6 +77,8 @@ class PathTable {
   size_t probe(std::string_view path, uint64_t hash) const;
   const char* store(std::string_view path);
   void grow();
+  // Moves the slots into a table of `size` slots, a power of two.
+  void resize(size_t size);
 
   std::vector<Slot> slots_;  // size 0 or a power of two, at most 2^32
   unsigned shift_ = 64;      // 64 - log2(slots_.size())

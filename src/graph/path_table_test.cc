@@ -41,5 +41,20 @@ TEST(PathTable, GrowsAndKeepsEveryEntry) {
   EXPECT_EQ(std::unique(values.begin(), values.end()), values.end() - 1);  // 7 appears twice
 }
 
+TEST(PathTable, ReserveKeepsEntriesAndInsertHandsBackTheKey) {
+  PathTable t;
+  const std::string first = "/p/a.ts";
+  EXPECT_EQ(t.insert_or_assign(first, 1), "/p/a.ts");
+  EXPECT_NE(t.insert_or_assign(first, 1).data(), first.data());  // the table's own copy
+  t.reserve(5000);
+  for (uint32_t i = 0; i < 5000; ++i) t.insert("/p/f" + std::to_string(i), i);
+  t.reserve(3);  // never shrinks
+  // An equal path keeps the first text and takes the new value.
+  EXPECT_EQ(t.insert_or_assign("/p//a.ts", 9), "/p/a.ts");
+  ASSERT_EQ(t.size(), 5001u);
+  EXPECT_EQ(t.find("/p/a.ts"), 9u);
+  for (uint32_t i = 0; i < 5000; ++i) ASSERT_EQ(t.find("/p/f" + std::to_string(i)), i);
+}
+
 }  // namespace
 }  // namespace vrn

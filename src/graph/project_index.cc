@@ -66,23 +66,75 @@ int compare_plain_paths(std::string_view a, std::string_view b) {
   return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
 }
 
-}  // namespace
+// The path_hash of a file's path and of its extension-less forms.
+struct FileHashes {
+  size_t file = 0;
+  // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c,
+  // a.b. A name without an extension is its own form.
+  size_t forms[3] = {};
+  int form_count = 0;
+};
 
-void ProjectIndex::add_file(std::string_view path, uint32_t id) {
-  // At most three extension-less forms: a.b.c.d.ts gives a.b.c.d, a.b.c, a.b.
+// From the file's path, its directory (path_parent) and the directory's
+// path_hash.
+FileHashes file_hashes(std::string_view path, std::optional<std::string_view> parent, size_t parent_hash) {
+  FileHashes out;
+  const std::string_view name = path_file_name(path);
+  // A plain path's hash runs over its names in order, so the directory's
+  // hash, each form's and the file's follow one another: the path's bytes
+  // are hashed once. A form ending in "." or ".." (a name starting with
+  // "..") would not be a name: such paths take the long way.
+  if (parent && is_plain_path(path) && !name.starts_with("..")) {
+    size_t stem_ends[3];
+    int stems = 0;
+    for (size_t end = name.size(); stems < 3;) {
+      const size_t dot = name.rfind('.', end - 1);
+      if (dot == std::string_view::npos || dot == 0) break;
+      stem_ends[stems++] = end = dot;
+    }
+    size_t hash = parent_hash;
+    size_t hashed = 0;  // bytes of `name` in `hash`
+    for (int i = stems; i-- > 0;) {
+      const std::string_view stem = name.substr(0, stem_ends[i]);
+      hash = hashed == 0 ? path_hash_push(hash, stem) : path_hash_extend(hash, stem.substr(hashed));
+      hashed = stem.size();
+      out.forms[out.form_count++] = hash;
+    }
+    out.file = hashed == 0 ? path_hash_push(hash, name) : path_hash_extend(hash, name.substr(hashed));
+    if (stems == 0) out.forms[out.form_count++] = out.file;
+    return out;
+  }
+  out.file = path_hash(path);
   std::string_view form = path;
   if (auto stripped = path_without_extension(form)) form = *stripped;
-  path_marks.add(path_hash(form), kKnownPath);
+  out.forms[out.form_count++] = path_hash(form);
   for (int i = 0; i < 2; ++i) {
     auto stripped = path_without_extension(form);
     if (!stripped) break;
     form = *stripped;
-    path_marks.add(path_hash(form), kKnownPath);
+    out.forms[out.form_count++] = path_hash(form);
   }
-  if (auto parent = path_parent(path)) path_marks.add(path_hash(*parent), kKnownPath);
-  const size_t hash = path_hash(path);
-  path_marks.add(hash, kFilePath);
-  file_ids.insert_or_assign(path, id, hash);
+  return out;
+}
+
+}  // namespace
+
+void ProjectIndex::reserve(size_t file_count) {
+  // A file's path and its extension-less form; directories are few.
+  path_marks.reserve(2 * file_count);
+  file_ids.reserve(file_count);
+  files_by_path_.reserve(file_count);
+}
+
+void ProjectIndex::add_file(std::string_view path, uint32_t id) {
+  const std::optional<std::string_view> parent = path_parent(path);
+  const size_t parent_hash = parent ? path_hash(*parent) : 0;
+  if (parent) path_marks.add(parent_hash, kKnownPath);
+  const FileHashes hashes = file_hashes(path, parent, parent_hash);
+  for (int i = 0; i < hashes.form_count; ++i) path_marks.add(hashes.forms[i], kKnownPath);
+  path_marks.add(hashes.file, kFilePath);
+  // The table's copy of the path outlives the caller's text.
+  files_by_path_.emplace_back(file_ids.insert_or_assign(path, id, hashes.file), id);
   finished_ = false;
 }
 
@@ -94,16 +146,28 @@ void ProjectIndex::finish() {
     uint32_t id;
     bool plain;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(file_ids.size());
-  for (const PathTable::Entry& e : file_ids.entries()) keyed.push_back({e.path, e.value, is_plain_path(e.path)});
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  auto less = [](const Keyed& a, const Keyed& b) {
     return (a.plain && b.plain ? compare_plain_paths(a.path, b.path) : path_compare(a.path, b.path)) < 0;
-  });
-  files_by_path_.clear();
-  files_by_path_.reserve(keyed.size());
-  for (const Keyed& k : keyed) files_by_path_.emplace_back(k.path, k.id);
-
+  };
+  // The files come numbered in path order, as a rule: then the order they
+  // were added in is the table's, and nothing needs sorting. A path added
+  // twice leaves one entry in `file_ids` with the later id: sorted anew.
+  bool sorted = files_by_path_.size() == file_ids.size();
+  Keyed previous{};
+  for (size_t i = 0; i < files_by_path_.size() && sorted; ++i) {
+    const Keyed current{files_by_path_[i].first, files_by_path_[i].second, is_plain_path(files_by_path_[i].first)};
+    sorted = i == 0 || less(previous, current);
+    previous = current;
+  }
+  if (!sorted) {
+    std::vector<Keyed> keyed;
+    keyed.reserve(file_ids.size());
+    for (const PathTable::Entry& e : file_ids.entries()) keyed.push_back({e.path, e.value, is_plain_path(e.path)});
+    std::sort(keyed.begin(), keyed.end(), less);
+    files_by_path_.clear();
+    files_by_path_.reserve(keyed.size());
+    for (const Keyed& k : keyed) files_by_path_.emplace_back(k.path, k.id);
+  }
   index_aliases();
   finished_ = true;
 }

@@ -61,6 +61,9 @@ struct ProjectIndex {
   ProjectIndex(ProjectIndex&&) = default;
   ProjectIndex& operator=(ProjectIndex&&) = default;
 
+  // Makes room for `file_count` files, so that add_file does not grow the
+  // tables step by step.
+  void reserve(size_t file_count);
   void add_file(std::string_view real_path, uint32_t id);
 
   // Builds the tables below from `file_ids` and `aliases`. Call once, after
@@ -100,7 +103,9 @@ struct ProjectIndex {
   void index_aliases();
 
   bool finished_ = false;
-  std::vector<std::pair<std::string_view, uint32_t>> files_by_path_;  // keys of file_ids, path order
+  // Keys of file_ids, path order. add_file appends to it; finish() sorts it
+  // when the files did not come in path order.
+  std::vector<std::pair<std::string_view, uint32_t>> files_by_path_;
 
   // The aliases of one directory of scope: the distinct lengths of their
   // keys, longest first, as alias order takes them.

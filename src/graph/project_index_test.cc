@@ -30,6 +30,42 @@ TEST(ProjectIndex, KnownPathsDropUpToThreeExtensions) {
   }
 }
 
+// A plain path's hashes are taken in one pass over it; every other path
+// hashes each form on its own. Either way each form and the directory are
+// known, and the file is found.
+TEST(ProjectIndex, KnownFormsOfOddNames) {
+  struct Case {
+    const char* path;
+    std::vector<const char*> known;
+    std::vector<const char*> unknown;
+  };
+  const std::vector<Case> cases = {
+      {"/p/a.b.c.d.e.ts", {"/p/a.b.c.d.e", "/p/a.b.c.d", "/p/a.b.c", "/p"}, {"/p/a.b", "/p/a"}},
+      {"/p/a..ts", {"/p/a.", "/p/a", "/p"}, {"/p/a.ts"}},
+      {"/p/a.", {"/p/a", "/p"}, {}},
+      {"/p/Makefile", {"/p/Makefile", "/p"}, {"/p/M"}},
+      {"/p/..", {"/p/.."}, {}},
+      {"/p//Makefile", {"/p/Makefile", "/p"}, {}},
+      {"/p/.x.ts", {"/p/.x", "/p"}, {"/p/.x.ts"}},
+      {"/p/..ts", {"/p"}, {}},
+      {"/p/...ts", {"/p"}, {}},
+      {"/p/..a.b", {"/p/..a", "/p"}, {}},
+      {"/a.ts", {"/a", "/"}, {}},
+      {"a.ts", {"a", ""}, {}},
+      {"r/b.c.ts", {"r/b.c", "r/b", "r"}, {}},
+      {"/p//q/./a.b.ts", {"/p/q/a.b", "/p/q/a", "/p/q"}, {"/p"}},
+      {"/p/q/../a.b.ts", {"/p/q/../a.b", "/p/q/../a", "/p/q/.."}, {"/p/a"}},
+  };
+  for (const Case& c : cases) {
+    ProjectIndex index;
+    index.reserve(1);
+    index.add_file(c.path, 3);
+    EXPECT_EQ(index.file_id(c.path), 3u) << c.path;
+    for (const char* known : c.known) EXPECT_TRUE(index.is_known(known)) << c.path << ": " << known;
+    for (const char* unknown : c.unknown) EXPECT_FALSE(index.is_known(unknown)) << c.path << ": " << unknown;
+  }
+}
+
 TEST(ProjectIndex, FileIdsComparePathsByComponent) {
   ProjectIndex index;
   index.add_file("/p/a.ts", 0);
@@ -75,6 +111,37 @@ TEST(ProjectIndex, FilesInPathCompareOrder) {
   for (const PathTable::Entry& e : index.file_ids.entries()) want.emplace_back(e.path);
   std::sort(want.begin(), want.end(), [](std::string_view a, std::string_view b) { return path_compare(a, b) < 0; });
   EXPECT_EQ(got, want);
+}
+
+// Files added in path order are taken as they come; out of order, twice,
+// or after a finish() they are sorted anew. Each way, path_compare's order.
+TEST(ProjectIndex, FilesInOrderAsAddedOrSorted) {
+  auto in_order = [](const ProjectIndex& index) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    for (const auto& [path, id] : index.files_under("")) out.emplace_back(path, id);
+    return out;
+  };
+  using Files = std::vector<std::pair<std::string, uint32_t>>;
+  {
+    ProjectIndex index;
+    for (const char* path : {"/p/a/b.ts", "/p/a.ts", "/p/b.ts"}) index.add_file(path, 1);
+    index.add_file("/p//b.ts", 2);  // the same path again: one entry, the later id
+    index.finish();
+    EXPECT_EQ(in_order(index), (Files{{"/p/a/b.ts", 1}, {"/p/a.ts", 1}, {"/p/b.ts", 2}}));
+    index.add_file("/p/a/a.ts", 3);  // after finish(), before the others
+    index.add_file("/p/c.ts", 4);
+    index.finish();
+    EXPECT_EQ(in_order(index), (Files{{"/p/a/a.ts", 3}, {"/p/a/b.ts", 1}, {"/p/a.ts", 1}, {"/p/b.ts", 2}, {"/p/c.ts", 4}}));
+  }
+  {
+    // In order by path_compare, not by bytes ('-' sorts before '/').
+    ProjectIndex index;
+    index.add_file("/p/a/x.ts", 0);
+    index.add_file("/p/a-b.ts", 1);
+    index.finish();
+    EXPECT_EQ(in_order(index), (Files{{"/p/a/x.ts", 0}, {"/p/a-b.ts", 1}}));
+    EXPECT_EQ(index.files_under("/p/a").size(), 1u);
+  }
 }
 
 TEST(ProjectIndex, AliasesInScopeInAliasOrder) {

@@ -214,6 +214,7 @@ PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vecto
 
   ProjectIndex& index = out.index;
   index.roots = roots;
+  index.reserve(files.size());
   for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
   index.aliases = std::move(aliases);
   index.config_files = std::move(config_files);
