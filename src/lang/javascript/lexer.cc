@@ -404,9 +404,9 @@ void Lexer::scan_identifier_rest(bool escaped, bool ascii) {
   for (;;) {
     // In a local: a store to pos_ through `this` could alias the text, so
     // the member would be written back on every byte.
-    uint32_t p = pos_;
-    while (p < len_ && (kClass[static_cast<unsigned char>(src_[p])] & kIdPart)) ++p;
-    pos_ = p;
+    uint32_t at = pos_;
+    while (at < len_ && (kClass[static_cast<unsigned char>(src_[at])] & kIdPart)) ++at;
+    pos_ = at;
     if (pos_ >= len_) break;
     unsigned char c = src_[pos_];
     if (c == '\\') {
