@@ -18,11 +18,8 @@ class NameMap {
   // The value of `name`, or nullptr.
   const uint32_t* find(std::string_view name) const {
     if (slots_.empty()) return nullptr;
-    const uint64_t h = short_text_hash(name);
-    const uint32_t tag = static_cast<uint32_t>(h >> 32);
-    for (size_t i = h & mask(); slots_[i].used; i = (i + 1) & mask())
-      if (slots_[i].tag == tag && slots_[i].key == name) return &slots_[i].value;
-    return nullptr;
+    const Slot& slot = slots_[probe(name, short_text_hash(name))];
+    return slot.used ? &slot.value : nullptr;
   }
   bool contains(std::string_view name) const { return find(name) != nullptr; }
 
@@ -31,11 +28,9 @@ class NameMap {
   std::pair<uint32_t, bool> try_emplace(std::string_view name, uint32_t value) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const uint64_t h = short_text_hash(name);
-    const uint32_t tag = static_cast<uint32_t>(h >> 32);
-    size_t i = h & mask();
-    for (; slots_[i].used; i = (i + 1) & mask())
-      if (slots_[i].tag == tag && slots_[i].key == name) return {slots_[i].value, false};
-    slots_[i] = {name, value, tag, true};
+    Slot& slot = slots_[probe(name, h)];
+    if (slot.used) return {slot.value, false};
+    slot = {name, value, static_cast<uint32_t>(h >> 32), true};
     ++count_;
     return {value, true};
   }
@@ -60,6 +55,13 @@ class NameMap {
     bool used = false;
   };
   size_t mask() const { return slots_.size() - 1; }
+  // The slot holding `name`, or the free one where it goes.
+  size_t probe(std::string_view name, uint64_t h) const {
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    size_t i = h & mask();
+    while (slots_[i].used && (slots_[i].tag != tag || slots_[i].key != name)) i = (i + 1) & mask();
+    return i;
+  }
   void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
   void rehash(size_t size) {
     std::vector<Slot> old = std::move(slots_);
