@@ -18,18 +18,17 @@ void append_file_element(std::string* out, std::string_view path, const FindingL
   *out += "\">\n";
   FindingPart& part = thread_finding_part();
   findings.make(group, &part);
-  for (const Finding& finding : part.findings) {
-    const Finding* f = &finding;
+  for (const Finding& f : part.findings) {
     *out += "    <error line=\"";
-    *out += std::to_string(f->start.line);
+    *out += std::to_string(f.start.line);
     *out += "\" column=\"";
-    *out += std::to_string(static_cast<uint64_t>(f->start.column) + 1);
+    *out += std::to_string(static_cast<uint64_t>(f.start.column) + 1);
     *out += "\" severity=\"";
-    *out += severity_word(f->confidence);
+    *out += severity_word(f.confidence);
     *out += "\" message=\"";
-    *out += escape_xml(f->message);
+    *out += escape_xml(f.message);
     *out += "\" source=\"velko.";
-    *out += category_key(f->category);
+    *out += category_key(f.category);
     *out += "\"/>\n";
   }
   *out += "  </file>\n";
