@@ -472,14 +472,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
                          g.imported_all.count(f, static_cast<uint32_t>(imported_all.size()));
                          g.imported_prod.count(f, static_cast<uint32_t>(prod.size() - prod_first));
                          if (in_all.contains(f)) {
-                           const std::span<const uint32_t> edges = reach.file_edges.of(f);
-                           starts_all[p].insert(starts_all[p].end(), edges.begin(), edges.end());
-                           file_walk_starts(g, ReachMode::All, whole_all, f, imported_all, &starts_all[p]);
+                           file_walk_starts(g, ReachMode::All, reach, whole_all, f, imported_all, &starts_all[p]);
                          }
                          if (in_prod.contains(f)) {
-                           const std::span<const uint32_t> edges = reach.file_edges.of(f);
-                           starts_prod[p].insert(starts_prod[p].end(), edges.begin(), edges.end());
-                           file_walk_starts(g, ReachMode::Production, whole_prod, f, prod_walk, &starts_prod[p]);
+                           file_walk_starts(g, ReachMode::Production, reach, whole_prod, f, prod_walk, &starts_prod[p]);
                          }
                        }
                      }});

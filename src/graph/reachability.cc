@@ -474,8 +474,11 @@ std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mo
   return whole;
 }
 
-void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const std::vector<uint8_t>& whole, uint32_t file,
-                      std::span<const std::string_view> imported, std::vector<uint32_t>* starts) {
+void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
+                      const std::vector<uint8_t>& whole, uint32_t file, std::span<const std::string_view> imported,
+                      std::vector<uint32_t>* starts) {
+  const std::span<const uint32_t> edges = index.file_edges.of(file);
+  starts->insert(starts->end(), edges.begin(), edges.end());
   auto is_imported = [&](std::string_view name) { return std::binary_search(imported.begin(), imported.end(), name); };
   const bool root = is_root(graph.files[file], mode);
   for (const Symbol& s : graph.symbols.part(file)) {
@@ -491,8 +494,6 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
   std::vector<std::string_view> imported;  // names the mode's files import from the current file
   for (uint32_t f = begin; f < end; ++f) {
     if (!in_set.contains(f)) continue;
-    const std::span<const uint32_t> edges = index.file_edges.of(f);
-    starts->insert(starts->end(), edges.begin(), edges.end());
     imported.clear();
     for (const ImportersByName::Entry& imp : index.importers.of(f)) {
       if (!in_set.contains(imp.from)) continue;
@@ -501,7 +502,7 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
       const std::string_view name = index.importers.name(imp);
       if (imported.empty() || imported.back() != name) imported.push_back(name);
     }
-    file_walk_starts(graph, mode, whole, f, imported, starts);
+    file_walk_starts(graph, mode, index, whole, f, imported, starts);
   }
 }
 

@@ -96,13 +96,13 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
 std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                         const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts);
-// The declarations of one file of the mode's file set that the walk starts
-// from, given the names the mode's files import from it (`imported`, sorted
-// and unique; in Production, not counting test files): symbol_walk_starts
-// for one file, less its file edges, for a caller that already has the
-// names.
-void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const std::vector<uint8_t>& whole, uint32_t file,
-                      std::span<const std::string_view> imported, std::vector<uint32_t>* starts);
+// What the walk starts from in one file of the mode's file set, given the
+// names the mode's files import from it (`imported`, sorted and unique; in
+// Production, not counting test files): symbol_walk_starts for one file,
+// for a caller that already has the names.
+void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
+                      const std::vector<uint8_t>& whole, uint32_t file, std::span<const std::string_view> imported,
+                      std::vector<uint32_t>* starts);
 IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts);
 
 }  // namespace vrn

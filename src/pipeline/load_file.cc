@@ -48,16 +48,17 @@ std::optional<std::string_view> plain_tail(std::string_view path, std::string_vi
 
 // relative_path for a path held as text.
 std::string relative_text(std::string_view path, const std::vector<fs::path>& roots) {
+  // The whole path under no root; a plain tail takes what
+  // relative_path_below does to the text once it is joined.
+  std::string_view below = path;
   for (const fs::path& root : roots) {
     if (std::optional<std::string_view> tail = plain_tail(path, root.native())) {
-      // What relative_path_below does to the text once it is joined.
-      std::string text = is_valid_utf8(*tail) ? std::string(*tail) : utf8_lossy(*tail);
-      std::replace(text.begin(), text.end(), '\\', '/');
-      return text;
+      below = *tail;
+      break;
     }
     if (path_starts_with(path, std::string_view(root.native()))) return relative_path_below(path, root.native());
   }
-  std::string text = utf8_lossy(path);
+  std::string text = utf8_lossy(below);
   std::replace(text.begin(), text.end(), '\\', '/');
   return text;
 }
