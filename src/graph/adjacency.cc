@@ -111,4 +111,8 @@ void AdjacencyParts::place(size_t part, Adjacency* out) const {
   }
 }
 
+void AdjacencyParts::free_pairs() {
+  for (Range& range : ranges_) OwnerItemPairs().swap(range.pairs);
+}
+
 }  // namespace vrn

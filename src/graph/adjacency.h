@@ -52,6 +52,8 @@ class AdjacencyParts {
   void reserve(Adjacency* out, size_t most) const;
   void size(Adjacency* out);
   void place(size_t part, Adjacency* out) const;
+  // Frees the ranges' pairs, once every part is placed.
+  void free_pairs();
 
  private:
   struct Range {

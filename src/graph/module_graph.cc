@@ -419,6 +419,8 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   tasks.push_back({"reachable files", [&] { g.files_reachable_prod = reach_files(g, ReachMode::Production, reach); }});
   for (auto& part : reach_parts.third) tasks.push_back({"reach index, third round", std::move(part)});
   side_by_side(pool, tasks);
+  // Only the file walks read the file imports.
+  reach.file_imports = {};
   timer.step("reach files", StepThreads::Pool);
   const IdSet& in_all = g.files_reachable_all;
   const IdSet& in_prod = g.files_reachable_prod;

@@ -436,6 +436,14 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     }
   }
 
+  // The pairs that the second round placed are spent: freed beside the
+  // third, before the walks take their memory.
+  out_parts.third.push_back([file_imports, members, children] {
+    file_imports->free_pairs();
+    (*members)->free_pairs();
+    children->free_pairs();
+  });
+
   parts.push_back([&graph, out, file_count] {
     out->test_file.resize(file_count);
     for (size_t f = 0; f < file_count; ++f) out->test_file[f] = graph.files[f].is_test ? 1 : 0;
@@ -506,13 +514,17 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
   }
 }
 
-IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts) {
+IdSet reach_symbols_from(const ReachIndex& index, std::span<std::vector<uint32_t>> starts) {
   if (std::all_of(starts.begin(), starts.end(), [](const std::vector<uint32_t>& part) { return part.empty(); })) {
     return {};
   }
   const uint32_t symbol_count = index.symbol_count;
   Walk walk(symbol_count + index.members_of_name.start.size() - 1);
-  for (const std::vector<uint32_t>& part : starts) walk.reach_all(part);
+  // Queued, the starts are spent.
+  for (std::vector<uint32_t>& part : starts) {
+    walk.reach_all(part);
+    std::vector<uint32_t>().swap(part);
+  }
   uint32_t node;
   while (walk.next(&node)) {
     if (node >= symbol_count) {
@@ -532,7 +544,7 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
   std::vector<uint32_t> starts;
   symbol_walk_starts(graph, mode, index, whole_import_targets(graph, mode, index), 0,
                      static_cast<uint32_t>(file_count), &starts);
-  return reach_symbols_from(index, std::span<const std::vector<uint32_t>>(&starts, 1));
+  return reach_symbols_from(index, std::span<std::vector<uint32_t>>(&starts, 1));
 }
 
 IdSet reach_files(const ModuleGraph& graph, ReachMode mode) {

@@ -92,7 +92,8 @@ IdSet reach_symbols(const ModuleGraph& graph, ReachMode mode, const ReachIndex& 
 // alive by itself, imported by name, or exported from a root or a file
 // imported whole (`whole`, from whole_import_targets). The starts of the
 // files in [begin, end) are appended to `starts`, so parts of the files
-// may be taken side by side; reach_symbols_from then walks from them all.
+// may be taken side by side; reach_symbols_from then walks from them all,
+// freeing each part once it has queued it.
 std::vector<uint8_t> whole_import_targets(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index);
 void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                         const std::vector<uint8_t>& whole, uint32_t begin, uint32_t end, std::vector<uint32_t>* starts);
@@ -103,6 +104,6 @@ void symbol_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachInd
 void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex& index,
                       const std::vector<uint8_t>& whole, uint32_t file, std::span<const std::string_view> imported,
                       std::vector<uint32_t>* starts);
-IdSet reach_symbols_from(const ReachIndex& index, std::span<const std::vector<uint32_t>> starts);
+IdSet reach_symbols_from(const ReachIndex& index, std::span<std::vector<uint32_t>> starts);
 
 }  // namespace vrn
