@@ -114,9 +114,12 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // names in place, and ranges of importers place the importers' lists.
   // The text is sized before any name is copied, so the views into it stay
   // valid.
+  // Name bytes take four bytes a file, as the entries hold their names'
+  // places: the whole text is checked to fit before any count is read.
   struct ImportRange {
     std::vector<uint32_t> count;  // per imported file; then the cursor
-    std::vector<size_t> bytes;    // per imported file; then the text cursor
+    std::vector<uint32_t> bytes;  // per imported file; then the text cursor
+    size_t total_bytes = 0;       // of the range's names
     Pairs whole;                  // the range's whole_imports
   };
   constexpr size_t kImportRanges = 8;
@@ -143,7 +146,8 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         if (!name) continue;
         if (*to >= file_count) fatal("module graph id out of range");
         ++range.count[*to];
-        range.bytes[*to] += name->size();
+        range.bytes[*to] += static_cast<uint32_t>(name->size());
+        range.total_bytes += name->size();
       }
     });
   }
@@ -152,11 +156,15 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     for (ImportRange& range : *import_ranges) {
       out->whole_imports.insert(out->whole_imports.end(), range.whole.begin(), range.whole.end());
     }
+    // Entries hold their names' places in four bytes. No count of a range
+    // or cursor is larger than the whole.
+    size_t total_bytes = 0;
+    for (const ImportRange& range : *import_ranges) total_bytes += range.total_bytes;
+    if (total_bytes > UINT32_MAX) fatal("imported names too long");
     ImportersByName& a = out->importers;
     reserve_populated(&a.start, file_count + 1);
     a.start.assign(file_count + 1, 0);
-    uint32_t count = 0;
-    size_t bytes = 0;
+    uint32_t count = 0, bytes = 0;
     for (size_t f = 0; f < file_count; ++f) {
       a.start[f] = count;
       for (ImportRange& range : *import_ranges) {
@@ -165,8 +173,6 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     }
     a.start[file_count] = count;
-    // Entries hold their names' places in four bytes.
-    if (bytes > UINT32_MAX) fatal("imported names too long");
     resize_populated(&a.text, bytes);
     a.entries.resize(count);
   };
@@ -200,7 +206,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         const uint32_t k = range.count[*to]++;
         char* at = out->importers.text.data() + range.bytes[*to];
         std::copy(name->begin(), name->end(), at);
-        range.bytes[*to] += name->size();
+        range.bytes[*to] += static_cast<uint32_t>(name->size());
         out->importers.entries[k] = {static_cast<uint32_t>(at - out->importers.text.data()),
                                      static_cast<uint32_t>(name->size()), imp.file};
       }
