@@ -247,7 +247,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     const auto last = static_cast<uint32_t>(symbol_count * (r + 1) / kSymbolRanges);
     parts.push_back([&graph, member_ranges, children, r, first, last] {
       MemberRange& range = (*member_ranges)[r];
-      children->reserve_range(r, last - first);
+      // Children grow as they come: room for a pair per symbol held memory
+      // for every symbol, where only members and nested declarations have a
+      // parent.
       NameNumbers number;
       for (uint32_t id = first; id < last; ++id) {
         const Symbol& s = graph.symbols[id];
@@ -280,9 +282,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
     (*members)->size(&out->members_of_name);
     children->size(&out->children);
   };
-  // A symbol has one parent at most, so it is a child once at most.
+  // The children's list is sized once they are counted.
   parts.push_back([out, symbol_count, children] {
-    children->reserve(&out->children, symbol_count);
+    children->reserve(&out->children, 0);
     resize_populated(&out->parent, symbol_count);
   });
   out_parts.between = [sums = std::move(out_parts.between), number_members] {
