@@ -440,20 +440,24 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // by reachable files when one of its importers is reachable. The names
   // that decide the walks' starts come from the same lists: in All they are
   // the imported names, in Production those imported by files that are not
-  // tests.
-  std::vector<std::vector<std::string_view>> names_all(kStartParts), names_prod(kStartParts);
+  // tests. A name is kept as the place of its first importer entry, four
+  // bytes where a view takes sixteen: the parts are alive beside the sets
+  // they are placed in.
+  std::vector<std::vector<uint32_t>> names_all(kStartParts), names_prod(kStartParts);
   g.imported_all.size_files(file_count);
   g.imported_prod.size_files(file_count);
   tasks.clear();
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"symbol walk starts", [&, p] {
-                       std::vector<std::string_view>& all = names_all[p];
-                       std::vector<std::string_view>& prod = names_prod[p];
-                       std::vector<std::string_view> prod_walk;
+                       std::vector<uint32_t>& all = names_all[p];
+                       std::vector<uint32_t>& prod = names_prod[p];
+                       std::vector<std::string_view> all_walk, prod_walk;
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
-                         const size_t all_first = all.size(), prod_first = prod.size();
+                         const size_t prod_first = prod.size();
+                         all_walk.clear();
                          prod_walk.clear();
                          const std::span<const ImportersByName::Entry> entries = reach.importers.of(f);
+                         const uint32_t first_entry = reach.importers.start[f];
                          for (size_t k = 0; k < entries.size();) {
                            const std::string_view name = reach.importers.name(entries[k]);
                            bool in_a = false, in_p = false, in_p_walk = false;
@@ -465,16 +469,18 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
                              in_p = in_p || (reached_all && reached_prod);
                              in_p_walk = in_p_walk || (reached_prod && !reach.test_file[from]);
                            }
-                           if (in_a) all.push_back(name);
-                           if (in_p) prod.push_back(name);
+                           if (in_a) {
+                             all.push_back(first_entry + static_cast<uint32_t>(k));
+                             all_walk.push_back(name);
+                           }
+                           if (in_p) prod.push_back(first_entry + static_cast<uint32_t>(k));
                            if (in_p_walk) prod_walk.push_back(name);
                            k = j;
                          }
-                         const std::span<const std::string_view> imported_all(all.data() + all_first, all.size() - all_first);
-                         g.imported_all.count(f, static_cast<uint32_t>(imported_all.size()));
+                         g.imported_all.count(f, static_cast<uint32_t>(all_walk.size()));
                          g.imported_prod.count(f, static_cast<uint32_t>(prod.size() - prod_first));
                          if (in_all.contains(f)) {
-                           file_walk_starts(g, ReachMode::All, reach, whole_all, f, imported_all, &starts_all[p]);
+                           file_walk_starts(g, ReachMode::All, reach, whole_all, f, all_walk, &starts_all[p]);
                          }
                          if (in_prod.contains(f)) {
                            file_walk_starts(g, ReachMode::Production, reach, whole_prod, f, prod_walk, &starts_prod[p]);
@@ -488,12 +494,13 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 8 to 11 read the reachable files and fill parts of their own,
   // the longest first: the walks, then the imported names, sized and placed
   // part after part for each mode.
-  auto place_imported = [&](FileNameSet* set, std::vector<std::vector<std::string_view>>& names) {
+  auto place_imported = [&](FileNameSet* set, std::vector<std::vector<uint32_t>>& names) {
     set->sum();
     for (uint32_t p = 0; p < kStartParts; ++p) {
       // A part's names lie together, file after file.
-      std::ranges::copy(names[p], set->names_of(part_begin(p), part_end(p)).begin());
-      std::vector<std::string_view>().swap(names[p]);
+      std::string_view* at = set->names_of(part_begin(p), part_end(p)).data();
+      for (uint32_t entry : names[p]) *at++ = reach.importers.name(reach.importers.entries[entry]);
+      std::vector<uint32_t>().swap(names[p]);
     }
   };
   tasks = {
