@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "graph/name_numbers.h"
@@ -92,6 +93,35 @@ class NameTable {
   std::vector<uint32_t> ids_;  // by name number
 };
 
+// Calls fn(file, target) for every resolved import of the files in
+// [first, last), file after file, each file's in import order: its own
+// part of the imports, then the records its Glob imports added, which the
+// part after the files' holds in file order.
+template <typename Fn>
+void each_file_import(const ModuleGraph& graph, uint32_t first, uint32_t last, const Fn& fn) {
+  const size_t file_count = graph.files.size();
+  if (first >= last) return;
+  std::span<const Import> globs;
+  size_t glob_start = 0;
+  if (graph.imports.part_count() > file_count) {
+    globs = graph.imports.part(file_count);
+    glob_start = graph.imports.part_start(file_count);
+  }
+  size_t g = static_cast<size_t>(
+      std::lower_bound(globs.begin(), globs.end(), first, [](const Import& imp, uint32_t f) { return imp.file < f; }) -
+      globs.begin());
+  for (uint32_t f = first; f < last; ++f) {
+    for (size_t i = graph.imports.part_start(f); i < graph.imports.part_start(f + 1); ++i) {
+      const std::optional<uint32_t>& to = graph.resolutions[i];
+      if (to) fn(f, *to);
+    }
+    for (; g < globs.size() && globs[g].file == f; ++g) {
+      const std::optional<uint32_t>& to = graph.resolutions[glob_start + g];
+      if (to) fn(f, *to);
+    }
+  }
+}
+
 }  // namespace
 
 bool is_root(const GraphFile& file, ReachMode mode) {
@@ -124,21 +154,18 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   };
   constexpr size_t kImportRanges = 8;
   auto import_ranges = std::make_shared<std::vector<ImportRange>>(kImportRanges);
-  auto file_imports = std::make_shared<AdjacencyParts>(file_count, file_count, kImportRanges, kImportRanges);
   if (graph.imports.size() > UINT32_MAX) fatal("module graph id out of range");
   const size_t import_count = graph.imports.size();
   for (size_t r = 0; r < kImportRanges; ++r) {
-    parts.push_back([&graph, file_count, import_count, import_ranges, file_imports, r] {
+    parts.push_back([&graph, file_count, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
       const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
-      file_imports->reserve_range(r, end - begin);
       for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
-        file_imports->add(r, imp.file, *to);
         if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
           range.whole.emplace_back(imp.file, *to);
         }
@@ -151,8 +178,44 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       }
     });
   }
-  out_parts.between = [out, file_count, import_ranges, file_imports] {
-    file_imports->size(&out->file_imports);
+  // Each importer's resolved imports, read from the resolutions alone:
+  // ranges of importers count theirs in the first round and, from where
+  // the ranges before them end, write their lists in the second.
+  constexpr uint32_t kImporterRanges = 8;
+  auto importer_range = [file_count](uint32_t r) {
+    return std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(file_count * r / kImporterRanges),
+                                         static_cast<uint32_t>(file_count * (r + 1) / kImporterRanges));
+  };
+  auto importer_counts = std::make_shared<std::array<size_t, kImporterRanges>>();  // then where each range starts
+  for (uint32_t r = 0; r < kImporterRanges; ++r) {
+    parts.push_back([&graph, file_count, importer_range, importer_counts, r] {
+      size_t count = 0;
+      const auto [first, last] = importer_range(r);
+      each_file_import(graph, first, last, [&](uint32_t, uint32_t to) {
+        if (to >= file_count) fatal("module graph id out of range");
+        ++count;
+      });
+      (*importer_counts)[r] = count;
+    });
+    out_parts.second.push_back([&graph, out, importer_range, importer_counts, r] {
+      Adjacency& lists = out->file_imports;
+      const auto [first, last] = importer_range(r);
+      auto at = static_cast<uint32_t>((*importer_counts)[r]);
+      uint32_t next = first;  // the first file whose start is not written
+      each_file_import(graph, first, last, [&](uint32_t f, uint32_t to) {
+        // The files before f with no import start where f does.
+        while (next <= f) lists.start[next++] = at;
+        lists.items[at++] = to;
+      });
+      while (next < last) lists.start[next++] = at;
+    });
+  }
+  out_parts.between = [out, file_count, import_ranges, importer_counts] {
+    size_t placed = 0;
+    for (size_t& count : *importer_counts) placed += std::exchange(count, placed);
+    if (placed > UINT32_MAX) fatal("module graph id out of range");
+    out->file_imports.start[file_count] = static_cast<uint32_t>(placed);
+    out->file_imports.items.resize(placed);
     for (ImportRange& range : *import_ranges) {
       out->whole_imports.insert(out->whole_imports.end(), range.whole.begin(), range.whole.end());
     }
@@ -179,13 +242,11 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // Backing the lists with memory is the costly part of sizing them, so
   // they are sized beside the counting for every import, which the imports
   // of a name cannot outnumber, and cut to their size in `between`.
-  parts.push_back([out, import_count, file_imports] {
-    file_imports->reserve(&out->file_imports, import_count);
+  parts.push_back([out, file_count, import_count] {
+    resize_populated(&out->file_imports.start, file_count + 1);
+    reserve_populated(&out->file_imports.items, import_count);
     resize_populated(&out->importers.entries, import_count);
   });
-  for (size_t p = 0; p < kImportRanges; ++p) {
-    out_parts.second.push_back([out, file_imports, p] { file_imports->place(p, &out->file_imports); });
-  }
   // Each file's named imports in name order, once every range has placed
   // its own.
   constexpr uint32_t kSortParts = 32;
@@ -446,8 +507,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
 
   // The pairs that the second round placed are spent: freed beside the
   // third, before the walks take their memory.
-  out_parts.third.push_back([file_imports, members, children] {
-    file_imports->free_pairs();
+  out_parts.third.push_back([members, children] {
     (*members)->free_pairs();
     children->free_pairs();
   });

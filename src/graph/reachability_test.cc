@@ -249,6 +249,37 @@ TEST(Reachability, NamedImportsInImportOrder) {
   EXPECT_EQ(listed, kFiles * 5u);
 }
 
+// Each importer's list holds its resolved imports in import order, the
+// records its Glob imports added after its own; files with no resolved
+// import, first, last and between, have empty lists.
+TEST(Reachability, FileImportsInImportOrder) {
+  constexpr uint32_t kFiles = 40;
+  std::vector<TestFile> files;
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    TestFile file{"src/" + numbered("m", f) + ".ts", "typescript", f == 1};
+    file.exported("x");
+    if (f % 5 == 0) {
+      file.import("./missing", ImportKind::Named, "x");
+    } else {
+      for (uint32_t k = 0; k < f % 4 + 1; ++k) file.import(numbered("./m", (f * 3 + k * 7) % kFiles), ImportKind::Named, "x");
+      if (f % 7 == 3) file.import("./*.ts", ImportKind::Glob);
+      file.import("./missing", ImportKind::Bare);
+    }
+    files.push_back(std::move(file));
+  }
+  ModuleGraph g = build_graph(files);
+  ASSERT_GT(g.imports.part_count(), g.files.size());  // Glob records were added
+  std::vector<std::vector<uint32_t>> expected(kFiles);
+  for (uint32_t i = 0; i < g.imports.size(); ++i) {
+    if (g.resolutions[i]) expected[g.imports[i].file].push_back(*g.resolutions[i]);
+  }
+  const ReachIndex index = build_reach_index(g);
+  for (uint32_t f = 0; f < kFiles; ++f) {
+    const std::span<const uint32_t> listed = index.file_imports.of(f);
+    EXPECT_EQ(std::vector<uint32_t>(listed.begin(), listed.end()), expected[f]) << f;
+  }
+}
+
 TEST(Reachability, CyclesAndTypeOnlyImports) {
   TestFile a{"a.ts", "typescript", true};
   a.import("./b", ImportKind::Named, "b").type_only = true;
