@@ -18,20 +18,22 @@ FileNameSet& FileNameSet::operator=(std::initializer_list<FileName> keys) {
     bytes += k.name.size();
     files = std::max(files, k.file + 1);
   }
+  if (bytes > UINT32_MAX) fatal("imported names too long");
   owned_.clear();
-  owned_.reserve(bytes);  // the views below stay valid
   size_files(files);
   names_.clear();
   for (const FileNameView& k : sorted) {
     ++start_[k.file + 1];
-    names_.emplace_back(owned_.data() + owned_.size(), k.name.size());
-    owned_.append(k.name);
+    names_.push_back({static_cast<uint32_t>(owned_.size()), static_cast<uint32_t>(k.name.size())});
+    owned_.insert(owned_.end(), k.name.begin(), k.name.end());
   }
   for (uint32_t f = 0; f < files; ++f) start_[f + 1] += start_[f];
+  text_ = owned_.data();
   return *this;
 }
 
-void FileNameSet::sum() {
+void FileNameSet::sum(const char* text) {
+  text_ = text;
   for (size_t f = 0; f + 1 < start_.size(); ++f) {
     if (start_[f + 1] > UINT32_MAX - start_[f]) fatal("too many imported names");
     start_[f + 1] += start_[f];
@@ -41,7 +43,10 @@ void FileNameSet::sum() {
 
 bool FileNameSet::contains(FileNameView key) const {
   if (size_t{key.file} + 1 >= start_.size()) return false;
-  return std::binary_search(names_.begin() + start_[key.file], names_.begin() + start_[key.file + 1], key.name);
+  const auto end = names_.begin() + start_[key.file + 1];
+  const auto at = std::partition_point(names_.begin() + start_[key.file], end,
+                                       [&](Place p) { return name(p) < key.name; });
+  return at != end && name(*at) == key.name;
 }
 
 std::span<const ImportersByName::Entry> ImportersByName::find(FileNameView key) const {

@@ -35,10 +35,17 @@ struct FileNameView {
   friend bool operator==(const FileNameView&, const FileNameView&) = default;
 };
 
-// Sorted, unique names per file. The names are views: of text that outlives
-// the set when filled in parts, of the set's own copies when assigned keys.
+// Sorted, unique names per file. The names are places in a text: one that
+// outlives the set when filled in parts, the set's own copies when assigned
+// keys. A place takes eight bytes where a view takes sixteen: a graph holds
+// two sets of up to a name per import.
 class FileNameSet {
  public:
+  struct Place {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+  };
+
   FileNameSet() = default;
   FileNameSet(std::initializer_list<FileName> keys) { *this = keys; }
   FileNameSet& operator=(std::initializer_list<FileName> keys);
@@ -53,21 +60,25 @@ class FileNameSet {
   bool empty() const { return names_.empty(); }
 
   // Filling in parts: size_files(), then count() of each file (files side
-  // by side), then sum(), then the names of each file written in place,
-  // sorted and unique, into names_of() (files side by side).
+  // by side), then sum() with the text the names lie in, then the places of
+  // each file's names written, sorted by name and unique, into names_of()
+  // (files side by side).
   void size_files(size_t files) { start_.assign(files + 1, 0); }
   void count(uint32_t file, uint32_t names) { start_[file + 1] = names; }
-  void sum();
-  std::span<std::string_view> names_of(uint32_t file) { return names_of(file, file + 1); }
+  void sum(const char* text);
+  std::span<Place> names_of(uint32_t file) { return names_of(file, file + 1); }
   // The names of the files in [begin, end), file after file.
-  std::span<std::string_view> names_of(uint32_t begin, uint32_t end) {
+  std::span<Place> names_of(uint32_t begin, uint32_t end) {
     return {names_.data() + start_[begin], names_.data() + start_[end]};
   }
 
  private:
+  std::string_view name(Place p) const { return {text_ + p.offset, p.length}; }
+
   std::vector<uint32_t> start_;  // per file, into names_; one more at the end
-  std::vector<std::string_view> names_;
-  std::string owned_;  // what assigned keys' names view
+  std::vector<Place> names_;
+  const char* text_ = nullptr;  // what the places are in
+  std::vector<char> owned_;     // assigned keys' names; a move keeps them in place
 };
 
 // Per file, the names imported from it and their importers: sorted by

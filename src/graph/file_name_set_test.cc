@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vrn {
@@ -24,17 +25,27 @@ TEST(FileNameSet, KeysAreFileAndName) {
   EXPECT_FALSE(set.contains(FileNameView{5, "a"}));  // past the last file
 }
 
+// Moved, a set of assigned keys keeps finding them, short names included.
+TEST(FileNameSet, MovedSetKeepsItsNames) {
+  FileNameSet set = {FileName{0, "a"}, FileName{1, "bc"}};
+  FileNameSet moved = std::move(set);
+  EXPECT_TRUE(moved.contains(FileNameView{0, "a"}));
+  EXPECT_TRUE(moved.contains(FileNameView{1, "bc"}));
+  EXPECT_FALSE(moved.contains(FileNameView{1, "b"}));
+}
+
 // Filled in parts: counts per file, then each file's names in place.
 TEST(FileNameSet, FilledInPlace) {
   FileNameSet set;
   set.size_files(3);
   set.count(0, 2);
   set.count(2, 1);
-  set.sum();
+  const std::string text = "ac";
+  set.sum(text.data());
   EXPECT_EQ(set.size(), 3u);
-  set.names_of(0)[0] = "a";
-  set.names_of(0)[1] = "c";
-  set.names_of(2)[0] = "a";
+  set.names_of(0)[0] = {0, 1};  // "a"
+  set.names_of(0)[1] = {1, 1};  // "c"
+  set.names_of(2)[0] = {0, 1};
   EXPECT_TRUE(set.names_of(1).empty());
   EXPECT_TRUE(set.contains(FileNameView{0, "c"}));
   EXPECT_FALSE(set.contains(FileNameView{0, "b"}));

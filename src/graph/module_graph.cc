@@ -494,12 +494,16 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   // Steps 8 to 11 read the reachable files and fill parts of their own,
   // the longest first: the walks, then the imported names, sized and placed
   // part after part for each mode.
+  // The sets view the importers' text, which the graph keeps.
   auto place_imported = [&](FileNameSet* set, std::vector<std::vector<uint32_t>>& names) {
-    set->sum();
+    set->sum(reach.importers.text.data());
     for (uint32_t p = 0; p < kStartParts; ++p) {
       // A part's names lie together, file after file.
-      std::string_view* at = set->names_of(part_begin(p), part_end(p)).data();
-      for (uint32_t entry : names[p]) *at++ = reach.importers.name(reach.importers.entries[entry]);
+      FileNameSet::Place* at = set->names_of(part_begin(p), part_end(p)).data();
+      for (uint32_t k : names[p]) {
+        const ImportersByName::Entry& entry = reach.importers.entries[k];
+        *at++ = {entry.offset, entry.length};
+      }
       std::vector<uint32_t>().swap(names[p]);
     }
   };

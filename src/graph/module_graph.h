@@ -48,6 +48,7 @@ struct ModuleGraph {
   IdSet symbols_reachable_all;
   IdSet symbols_reachable_prod;
   // A name that a file reachable in All (in Production) imports from a file.
+  // Built by `build`, they view the text of `importers_by_name`.
   FileNameSet imported_all;
   FileNameSet imported_prod;
   // Every importer of a name from a file, reachable or not, in import
