@@ -38,10 +38,6 @@ class AdjacencyParts {
   AdjacencyParts(size_t owners, size_t items, size_t ranges, size_t parts);
 
   size_t parts() const { return parts_; }
-  // Makes room for `pairs` pairs in the range, at most what it will add:
-  // grown pair by pair, its list would be copied to fresh memory again and
-  // again.
-  void reserve_range(size_t range, size_t pairs) { ranges_[range].pairs.reserve(pairs); }
   void add(size_t range, uint32_t owner, uint32_t item);
   // The range's pairs at once, taking over their list: for pairs made
   // before the owners were known, which would otherwise be copied.

@@ -143,9 +143,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   // round each range puts its imports, their importers and copies of their
   // names in place, and ranges of importers place the importers' lists.
   // The text is sized before any name is copied, so the views into it stay
-  // valid.
-  // Name bytes take four bytes a file, as the entries hold their names'
-  // places: the whole text is checked to fit before any count is read.
+  // valid. Name bytes take four bytes a file, as the entries hold their
+  // names' places: the whole text is checked to fit before any count is
+  // read.
   struct ImportRange {
     std::vector<uint32_t> count;  // per imported file; then the cursor
     std::vector<uint32_t> bytes;  // per imported file; then the text cursor
