@@ -82,11 +82,7 @@ std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t bas
   };
 
   for (size_t i = 0; i < count; ++i) {
-    Symbol& s = an.symbols[i];
-    if (s.id != i) return file.rel_path + ": symbol at position " + std::to_string(i) + " has id " + std::to_string(s.id);
-    s.id = base + static_cast<uint32_t>(i);
-    if (!rebase(&s.parent, "parent of symbol", i)) return error;
-    s.file = f;
+    if (!rebase(&an.symbols[i].parent, "parent of symbol", i)) return error;
   }
   for (size_t i = 0; i < an.imports.size(); ++i) {
     Import& imp = an.imports[i];
@@ -516,8 +512,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"used imports", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
-                         for (const Symbol& s : g.symbols.part(f)) {
-                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(s.id);
+                         const std::span<const Symbol> symbols = g.symbols.part(f);
+                         const auto first = static_cast<uint32_t>(g.symbols.part_start(f));
+                         for (uint32_t k = 0; k < symbols.size(); ++k) {
+                           const Symbol& s = symbols[k];
+                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(first + k);
                          }
                        }
                      }});

@@ -38,8 +38,8 @@ TEST(ModuleGraph, FlattenRebasesIdsPerFile) {
   ModuleGraph g = build_graph({a, b});
 
   ASSERT_EQ(g.symbols.size(), 6u);
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(g.symbols[i].id, i);
-  EXPECT_EQ(g.symbols[4].file, 1u);
+  EXPECT_EQ(g.symbols[3].name, "x");  // the second file's first
+  EXPECT_EQ(g.symbols[4].name, "C");
   EXPECT_EQ(g.symbols[5].parent, 4u);
   EXPECT_EQ(g.file_symbols, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {3, 6}}));
   ASSERT_EQ(g.imports.size(), 2u);
@@ -230,8 +230,6 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
   ASSERT_EQ(one.symbols.size(), many.symbols.size());
   for (size_t i = 0; i < one.symbols.size(); ++i) {
     EXPECT_EQ(one.symbols[i].name, many.symbols[i].name) << i;
-    EXPECT_EQ(one.symbols[i].id, many.symbols[i].id) << i;
-    EXPECT_EQ(one.symbols[i].file, many.symbols[i].file) << i;
   }
   EXPECT_EQ(one.file_symbols, many.file_symbols);
   ASSERT_EQ(one.uses.size(), many.uses.size());
@@ -263,7 +261,6 @@ TEST(ModuleGraphDeathTest, InconsistentIdsAreFatal) {
     const char* message;
   };
   const Row rows[] = {
-      {"id", [](TestFile* f) { f->analysis.symbols[1].id = 0; }, "symbol at position 1 has id 0"},
       {"parent", [](TestFile* f) { f->analysis.symbols[0].parent = 2; }, "parent of symbol 0 holds symbol id 2"},
       {"binding", [](TestFile* f) { f->import("./x", ImportKind::Named, "x", 9); }, "binding of import 0"},
       {"enclosing", [](TestFile* f) { f->use("x", UseKind::Identifier, 2); }, "enclosing symbol of use 0"},

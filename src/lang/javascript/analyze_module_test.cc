@@ -59,6 +59,9 @@ const Symbol* find(const FileAnalysis& a, std::string_view name) {
   return nullptr;
 }
 
+// A symbol's id is its position in its file's list.
+uint32_t id_of(const FileAnalysis& a, const Symbol* s) { return static_cast<uint32_t>(s - a.symbols.data()); }
+
 TEST(AnalyzeModule, SymbolKindsAndEnds) {
   struct Case {
     const char* path;
@@ -109,11 +112,10 @@ TEST(AnalyzeModule, SymbolFlagsPositionsAndLines) {
   const Symbol* i = find(a, "I");
   ASSERT_TRUE(i);
   EXPECT_EQ(i->flags, SymbolFlags::TOP_LEVEL | SymbolFlags::TYPE_ONLY);
-  EXPECT_EQ(i->file, 7u);
   const Symbol* outer = find(a, "outer");
   ASSERT_TRUE(outer);
   EXPECT_EQ(outer->start, (Position{2, 9, 31}));
-  EXPECT_EQ(outer->lines, 3u);
+  EXPECT_EQ(outer->lines(), 3u);
   EXPECT_EQ(find(a, "inner")->flags, 0);
   const Symbol* k = find(a, "K");
   struct Member {
@@ -138,15 +140,14 @@ TEST(AnalyzeModule, SymbolFlagsPositionsAndLines) {
     EXPECT_EQ(s->flags, m.flags) << m.name;
     EXPECT_EQ(s->parent, std::string_view(m.name).size() == 1 && m.name[0] >= 'm' && m.name[0] <= 'q' &&
                                  m.name[0] != 'o'
-                             ? find(a, "L")->id
-                             : k->id)
+                             ? id_of(a, find(a, "L"))
+                             : id_of(a, k))
         << m.name;
   }
   const Symbol* secret = find(a, "#secret");
   EXPECT_EQ(secret->start.line, 6u);
   EXPECT_EQ(secret->start.column, 2u);
-  EXPECT_EQ(secret->lines, 1u);
-  for (size_t n = 0; n < a.symbols.size(); ++n) EXPECT_EQ(a.symbols[n].id, n);
+  EXPECT_EQ(secret->lines(), 1u);
 }
 
 TEST(AnalyzeModule, ImportGroupsInOrder) {

@@ -647,25 +647,22 @@ uint32_t PythonCollector::declare(std::string_view name, SymbolKind kind, uint32
   if (std::optional<uint32_t> found = scratch_.declared.find(hash, same)) {
     Symbol& s = symbols_[*found];
     s.end = end_pos;
-    s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
     s.flags |= flags;
     if (!s.export_name && export_name) s.export_name.emplace(*export_name);
-    return s.id;
+    return *found;
   }
+  const auto id = static_cast<uint32_t>(symbols_.size());
   Symbol& s = symbols_.emplace_back();
   s.name = name;
   if (export_name) s.export_name.emplace(*export_name);
   if (in_class) s.parent = classes_.back();
-  s.id = static_cast<uint32_t>(symbols_.size() - 1);
-  s.file = file_id_;
   s.start = cursor_.position(clamp(start));
   s.end = end_pos;
-  s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
   s.flags = flags;
   s.kind = kind;
   symbol_scope.push_back(scope);
-  scratch_.declared.insert(hash, s.id, [&](uint32_t i) { return decl_hash(symbols_[i].name, symbol_scope[i]); });
-  return s.id;
+  scratch_.declared.insert(hash, id, [&](uint32_t i) { return decl_hash(symbols_[i].name, symbol_scope[i]); });
+  return id;
 }
 
 void PythonCollector::use(std::string_view name, uint32_t offset, UseKind kind) {
