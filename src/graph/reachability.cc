@@ -131,13 +131,15 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       range.bytes.assign(file_count, 0);
       const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
       file_imports->reserve_range(r, end - begin);
+      ImportFiles::Walk files = ImportFiles(graph).walk(begin);
       for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
-        file_imports->add(r, imp.file, *to);
+        const uint32_t file = files.of(i);
+        file_imports->add(r, file, *to);
         if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
-          range.whole.emplace_back(imp.file, *to);
+          range.whole.emplace_back(file, *to);
         }
         const auto name = import_name(imp);
         if (!name) continue;
@@ -191,7 +193,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
-      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+      const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
+      ImportFiles::Walk files = ImportFiles(graph).walk(begin);
+      for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
@@ -202,7 +206,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         std::copy(name->begin(), name->end(), at);
         range.bytes[*to] += name->size();
         out->importers.entries[k] = {static_cast<uint32_t>(at - out->importers.text.data()),
-                                     static_cast<uint32_t>(name->size()), imp.file};
+                                     static_cast<uint32_t>(name->size()), files.of(i)};
       }
       range = {};  // its cursors are spent
     });

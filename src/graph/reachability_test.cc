@@ -238,7 +238,7 @@ TEST(Reachability, NamedImportsInImportOrder) {
   for (uint32_t f = 0; f < kFiles; ++f) {
     std::vector<std::pair<std::string_view, uint32_t>> expected;  // (name, importer)
     for (uint32_t i = 0; i < g.imports.size(); ++i) {
-      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.emplace_back(*import_name(g.imports[i]), g.imports[i].file);
+      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.emplace_back(*import_name(g.imports[i]), ImportFiles(g).of(i));
     }
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string_view, uint32_t>> listed_here;

@@ -88,6 +88,17 @@ struct Symbol {
 };
 static_assert(sizeof(Symbol) <= 72);
 
+// The place of an import or a name use: a Position less its offset, which
+// nothing reads after the analysis.
+struct LinePosition {
+  uint32_t line = 0;
+  uint32_t column = 0;
+
+  constexpr LinePosition() = default;
+  constexpr LinePosition(const Position& p) : line(p.line), column(p.column) {}
+  friend bool operator==(const LinePosition&, const LinePosition&) = default;
+};
+
 enum class ImportKind : uint8_t {
   Named,         // carries the imported name
   Default,
@@ -98,15 +109,17 @@ enum class ImportKind : uint8_t {
   Glob,          // a pattern that the language expands into files
 };
 
+// A run holds millions of these: the file is the one whose list holds the
+// import (the graph keeps the importers of the records it adds).
 struct Import {
   std::string_view specifier;
   std::string_view imported_name;  // for ImportKind::Named only
   OptionalId binding;  // the import symbol of the local name
-  uint32_t file = 0;
-  Position position;
+  LinePosition position;
   ImportKind kind = ImportKind::Bare;
   bool type_only = false;
 };
+static_assert(sizeof(Import) <= 48);
 
 enum class UseKind : uint8_t {
   Identifier = 0,     // resolved within its own file
@@ -114,22 +127,13 @@ enum class UseKind : uint8_t {
   StringLiteral = 2,  // a name or path fragment found in a string
 };
 
-// The place of a name use: a Position less its offset, which nothing reads.
-struct UsePosition {
-  uint32_t line = 0;
-  uint32_t column = 0;
-
-  constexpr UsePosition() = default;
-  constexpr UsePosition(const Position& p) : line(p.line), column(p.column) {}
-  friend bool operator==(const UsePosition&, const UsePosition&) = default;
-};
 
 // A run holds millions of these, one per distinct name a file reads, in
 // 32 bytes: the file is the one whose list holds the use.
 struct NameUse {
   std::string_view name;
   OptionalId enclosing;   // innermost declaration owning the use
-  UsePosition position;   // all zero for StringLiteral uses
+  LinePosition position;  // all zero for StringLiteral uses
   UseKind kind = UseKind::Identifier;
 };
 static_assert(sizeof(NameUse) <= 32);

@@ -173,7 +173,6 @@ void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>*
       analysis = std::move((*analyzed)[i].analysis);
       (*facts)[kept] = (*facts)[i];
       (*files)[kept].id = id;
-      for (Import& import : analysis.imports) import.file = id;
     }
     ++kept;
   }

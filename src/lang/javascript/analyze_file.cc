@@ -131,7 +131,6 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     Import& im = result.imports.emplace_back();
     im.specifier = specifier;
     im.kind = ImportKind::Bare;
-    im.file = input.file_id;
     im.position = lines.position(offset);
   };
   for (auto& [specifier, offset] : markup_imports) add_bare(specifier, offset);

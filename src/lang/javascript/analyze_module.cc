@@ -193,7 +193,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   symbol_by_offset.reserve(symbols.size());
   add_symbol_offsets(symbols, &symbol_by_offset);
 
-  Collector collector(ast, {&symbols, &result.uses, &lines, text_length, input.file_id}, symbol_by_offset,
+  Collector collector(ast, {&symbols, &result.uses, &lines, text_length}, symbol_by_offset,
                       export_specifier_offsets);
   js::walk(ast, ast.root(), collector);
 
@@ -211,7 +211,7 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     if (symbols[id].kind == SymbolKind::Import) import_bindings.add(symbols[id].start.offset, id);
   }
   import_bindings.seal();
-  append_module_imports(record, text, lines, import_bindings, input.file_id, &result.imports, &result.names);
+  append_module_imports(record, text, lines, import_bindings, &result.imports, &result.names);
 
   if (!collector.imports.empty()) {
     symbol_by_offset.clear();
@@ -227,7 +227,6 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
           symbols[*bound].kind = SymbolKind::Import;
         }
       }
-      im.file = input.file_id;
       im.position = lines.position(std::min(p.offset, text_length));
     }
   }

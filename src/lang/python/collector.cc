@@ -206,7 +206,6 @@ class PythonCollector {
         cursor_(lines),
         end_cursor_(lines),
         all_names_(std::move(all_names)),
-        file_id_(input.file_id),
         is_package_init_(input.rel_path.ends_with("__init__.py")),
         scratch_(scratch) {
     scratch_.clear();
@@ -258,7 +257,6 @@ class PythonCollector {
   PositionCursor cursor_;      // starts and uses, met mostly in order
   PositionCursor end_cursor_;  // ends of declarations
   std::optional<NameSet> all_names_;
-  uint32_t file_id_;
   bool is_package_init_;
 
   FileAnalysis out_;
@@ -451,7 +449,6 @@ void PythonCollector::visit_import(const Node& n) {
     imp.specifier = module;
     imp.kind = ImportKind::Namespace;
     imp.binding = symbol;
-    imp.file = file_id_;
     imp.position = cursor_.position(clamp(a.start));
     out_.imports.push_back(std::move(imp));
   }
@@ -489,7 +486,6 @@ void PythonCollector::visit_import_from(NodeId id, const Node& n) {
     const std::string_view name = tree_.name(a.a);
     Import imp;
     imp.specifier = specifier;
-    imp.file = file_id_;
     if (name == "*") {
       imp.kind = ImportKind::StarReexport;
     } else {

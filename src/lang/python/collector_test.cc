@@ -398,9 +398,6 @@ TEST_F(PyCollector, UnparsedAndEmptyFiles) {
   FileAnalysis empty = analyze("");
   EXPECT_FALSE(empty.unparsed);
   EXPECT_TRUE(empty.symbols.empty() && empty.imports.empty() && empty.uses.empty());
-  // Imports carry the file id they were given.
-  FileAnalysis one = analyze("import a\nb = a.c\n");
-  for (const Import& i : one.imports) EXPECT_EQ(i.file, 7u);
 }
 
 TEST_F(PyCollector, DeepInputNeitherCrashesNorLosesReads) {
