@@ -268,8 +268,9 @@ struct Collector {
       bool tests_only = (*c == Category::UnusedExport || *c == Category::UnusedSymbol) && tests_only_symbol(graph, id);
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
-      if (!kept(conf, s.lines())) continue;
-      out->push_back({file.id, id, s.lines(), *c, tests_only, std::move(conf)});
+      const uint32_t lines = s.lines();
+      if (!kept(conf, lines)) continue;
+      out->push_back({file.id, id, lines, *c, tests_only, std::move(conf)});
     }
     sort_declarations(std::span<Pending>(out->data() + first, out->size() - first));
   }

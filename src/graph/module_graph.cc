@@ -518,11 +518,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"used imports", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
-                         const std::span<const Symbol> symbols = g.symbols.part(f);
-                         const auto first = static_cast<uint32_t>(g.symbols.part_start(f));
-                         for (uint32_t k = 0; k < symbols.size(); ++k) {
-                           const Symbol& s = symbols[k];
-                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(first + k);
+                         auto id = static_cast<uint32_t>(g.symbols.part_start(f));
+                         for (const Symbol& s : g.symbols.part(f)) {
+                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(id);
+                           ++id;
                          }
                        }
                      }});

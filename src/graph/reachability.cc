@@ -485,13 +485,12 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   starts->insert(starts->end(), edges.begin(), edges.end());
   auto is_imported = [&](std::string_view name) { return std::binary_search(imported.begin(), imported.end(), name); };
   const bool root = is_root(graph.files[file], mode);
-  const std::span<const Symbol> symbols = graph.symbols.part(file);
-  const auto first = static_cast<uint32_t>(graph.symbols.part_start(file));
-  for (uint32_t k = 0; k < symbols.size(); ++k) {
-    const Symbol& s = symbols[k];
+  auto id = static_cast<uint32_t>(graph.symbols.part_start(file));
+  for (const Symbol& s : graph.symbols.part(file)) {
     bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
-    if (alive) starts->push_back(first + k);
+    if (alive) starts->push_back(id);
+    ++id;
   }
 }
 
