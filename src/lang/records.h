@@ -127,7 +127,6 @@ enum class UseKind : uint8_t {
   StringLiteral = 2,  // a name or path fragment found in a string
 };
 
-
 // A run holds millions of these, one per distinct name a file reads, in
 // 32 bytes: the file is the one whose list holds the use.
 struct NameUse {
