@@ -101,14 +101,13 @@ FileAnalysis generate_file(uint32_t index, const Options& o, Rng& rng, std::stri
   auto add_symbol = [&](std::string name, uint16_t flags, SymbolKind kind, bool exported,
                         std::optional<uint32_t> parent = std::nullopt) {
     Symbol s;
-    s.id = static_cast<uint32_t>(a.symbols.size());
     s.name = a.names.copy(name);
     if (exported) s.export_name = s.name;
     s.flags = flags;
     s.kind = kind;
     s.parent = parent;
     a.symbols.push_back(std::move(s));
-    return a.symbols.back().id;
+    return static_cast<uint32_t>(a.symbols.size() - 1);
   };
   auto add_use = [&](std::string name, UseKind kind, std::optional<uint32_t> enclosing) {
     NameUse u;

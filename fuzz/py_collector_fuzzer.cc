@@ -37,20 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t n = a.symbols.size();
   for (size_t i = 0; i < n; ++i) {
     const vrn::Symbol& s = a.symbols[i];
-    check(s.id == i && s.file == 3 && !s.name.empty());
+    check(!s.name.empty());
     check(!s.parent || *s.parent < i);
     check_position(s.start, text.size());
     check_position(s.end, text.size());
-    check(s.lines >= 1 && (s.flags & 0xF000) == 0);
+    check(s.lines() >= 1 && (s.flags & 0xF000) == 0);
   }
   for (const vrn::Import& imp : a.imports) {
-    check(imp.file == 3 && (!imp.binding || *imp.binding < n));
-    check_position(imp.position, text.size());
+    check(!imp.binding || *imp.binding < n);
+    check(imp.position.line >= 1 && imp.position.column <= text.size());
   }
   for (const vrn::NameUse& u : a.uses) {
     check(!u.enclosing || *u.enclosing < n);
     if (u.kind == vrn::UseKind::StringLiteral) {
-      check(u.position == vrn::UsePosition{});
+      check(u.position == vrn::LinePosition{});
     } else {
       check(u.position.line >= 1 && u.position.column <= text.size());
     }

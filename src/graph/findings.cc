@@ -136,7 +136,7 @@ void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file
   if (!parent.empty()) f.parent = parent;
   f.start = s.start;
   f.end = s.end;
-  f.lines = s.lines;
+  f.lines = s.lines();
   f.category = c;
   f.symbol_kind = s.kind;
   f.confidence = conf.confidence;
@@ -168,9 +168,9 @@ struct Collector {
 
   // The category a declaration is reported under, or nothing when it is
   // alive. The rules are tried in order; the first that applies decides.
-  std::optional<Category> classify(const GraphFile& file, const Symbol& s) const {
+  std::optional<Category> classify(const GraphFile& file, uint32_t id, const Symbol& s) const {
     if (s.kind == SymbolKind::Import && !s.export_name) {
-      if (graph.used_imports.count(s.id) || graph.imported_all.count(FileNameView{file.id, s.name})) return std::nullopt;
+      if (graph.used_imports.count(id) || graph.imported_all.count(FileNameView{file.id, s.name})) return std::nullopt;
       return Category::UnusedImport;
     }
     if (s.has(SymbolFlags::FRAMEWORK_GLOBAL)) return std::nullopt;
@@ -183,7 +183,7 @@ struct Collector {
     }
     if (!s.has(SymbolFlags::TOP_LEVEL)) return std::nullopt;
     if (!s.export_name) {
-      if (graph.symbols_reachable_prod.count(s.id)) return std::nullopt;
+      if (graph.symbols_reachable_prod.count(id)) return std::nullopt;
       return Category::UnusedSymbol;
     }
     const std::string_view export_name = *s.export_name;
@@ -194,7 +194,7 @@ struct Collector {
       if (settings.include_entry_exports) return Category::UnusedExport;
       return std::nullopt;
     }
-    if (graph.symbols_reachable_prod.count(s.id)) return std::nullopt;
+    if (graph.symbols_reachable_prod.count(id)) return std::nullopt;
     return Category::UnusedExport;
   }
 
@@ -263,13 +263,14 @@ struct Collector {
     auto [begin, end] = graph.file_symbols[file.id];
     for (uint32_t id = begin; id < end; ++id) {
       const Symbol& s = graph.symbols[id];
-      std::optional<Category> c = classify(file, s);
+      std::optional<Category> c = classify(file, id, s);
       if (!c || !selected[static_cast<size_t>(*c)] || s.name.starts_with('<')) continue;
       bool tests_only = (*c == Category::UnusedExport || *c == Category::UnusedSymbol) && tests_only_symbol(graph, id);
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
       ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
-      if (!kept(conf, s.lines)) continue;
-      out->push_back({file.id, id, s.lines, *c, tests_only, std::move(conf)});
+      const uint32_t lines = s.lines();
+      if (!kept(conf, lines)) continue;
+      out->push_back({file.id, id, lines, *c, tests_only, std::move(conf)});
     }
     sort_declarations(std::span<Pending>(out->data() + first, out->size() - first));
   }

@@ -39,20 +39,18 @@ struct TestGraph {
   // Adds a symbol to the last file added; `line` places it.
   uint32_t symbol(std::string name, SymbolKind kind, uint16_t flags = kTop, std::optional<std::string> export_name = {},
                   std::optional<uint32_t> parent = {}, uint32_t line = 0) {
+    const auto id = static_cast<uint32_t>(g.symbols.size());
     Symbol s;
-    s.id = static_cast<uint32_t>(g.symbols.size());
-    s.file = static_cast<uint32_t>(g.files.size() - 1);
     s.name = names.copy(name);
     s.kind = kind;
     s.flags = flags;
     if (export_name) s.export_name = names.copy(*export_name);
     s.parent = parent;
-    s.start = Position{line ? line : s.id + 1, 2, 0};
-    s.end = Position{s.start.line + 1, 1, 0};
-    s.lines = 2;
+    s.start = Position{line ? line : id + 1, 2, 0};
+    s.end = Position{s.start.line + 1, 1, 0};  // two lines
     g.symbols.push_back(std::move(s));
     g.file_symbols.back().second = static_cast<uint32_t>(g.symbols.size());
-    return g.symbols.back().id;
+    return id;
   }
   GraphFile& f(uint32_t id) { return g.files[id]; }
   void reach_file(uint32_t id, bool prod = true) {

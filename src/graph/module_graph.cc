@@ -82,16 +82,10 @@ std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t bas
   };
 
   for (size_t i = 0; i < count; ++i) {
-    Symbol& s = an.symbols[i];
-    if (s.id != i) return file.rel_path + ": symbol at position " + std::to_string(i) + " has id " + std::to_string(s.id);
-    s.id = base + static_cast<uint32_t>(i);
-    if (!rebase(&s.parent, "parent of symbol", i)) return error;
-    s.file = f;
+    if (!rebase(&an.symbols[i].parent, "parent of symbol", i)) return error;
   }
   for (size_t i = 0; i < an.imports.size(); ++i) {
-    Import& imp = an.imports[i];
-    if (!rebase(&imp.binding, "binding of import", i)) return error;
-    imp.file = f;
+    if (!rebase(&an.imports[i].binding, "binding of import", i)) return error;
   }
   for (size_t i = 0; i < an.uses.size(); ++i) {
     NameUse& use = an.uses[i];
@@ -276,6 +270,7 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   // is no file's.
   struct Expanded {
     size_t import;
+    uint32_t importer;
     std::vector<uint32_t> files;
   };
   std::vector<std::vector<Expanded>> globs(part_count(pool, direct, kChunk));
@@ -284,25 +279,31 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   // Parts begin where a directory's imports begin, so that each directory's
   // specifiers are resolved in one part: one whose imports would all be of
   // one directory begins where it would.
+  const ImportFiles import_files(*g);
   auto directory_start = [&](size_t i) {
     if (i == 0 || i >= direct) return std::min(i, direct);
-    const std::optional<std::string_view> dir = path_parent(g->files[g->imports[i - 1].file].real_path);
+    ImportFiles::Walk files = import_files.walk(i - 1);
+    uint32_t last = files.of(i - 1);
+    const std::optional<std::string_view> dir = path_parent(g->files[last].real_path);
     for (size_t j = i; j < std::min(direct, i + kChunk); ++j) {
-      const uint32_t f = g->imports[j].file;
-      if (f != g->imports[j - 1].file && path_parent(g->files[f].real_path) != dir) return j;
+      const uint32_t f = files.of(j);
+      if (f != last && path_parent(g->files[f].real_path) != dir) return j;
+      last = f;
     }
     return i;
   };
   for_each_part(pool, direct, kChunk, [&](size_t part, size_t nominal_begin, size_t nominal_end) {
     const size_t begin = directory_start(nominal_begin), end = directory_start(nominal_end);
     DirectoryResolutions resolved;
+    ImportFiles::Walk files = import_files.walk(begin);
     uint32_t last_file = kNoFile;
     const Language* language = nullptr;
     for (size_t i = begin; i < end; ++i) {
       Import& imp = g->imports[i];
-      const GraphFile& importer = g->files[imp.file];
-      if (imp.file != last_file) {
-        last_file = imp.file;
+      const uint32_t file = files.of(i);
+      const GraphFile& importer = g->files[file];
+      if (file != last_file) {
+        last_file = file;
         language = language_for_format(importer.format);
         resolved.enter(path_parent(importer.real_path), language);
       }
@@ -315,12 +316,12 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
         g->resolutions[i] = id;
       }
       if (imp.kind == ImportKind::Glob)
-        globs[part].push_back({i, language->expand_glob(imp.specifier, importer.real_path, index)});
+        globs[part].push_back({i, file, language->expand_glob(imp.specifier, importer.real_path, index)});
     }
   });
   // Parts are in import order: the first fault is reported on every run.
   for (size_t i : first_bad) {
-    if (i != direct) bad_file_id(*g->resolutions[i], g->files[g->imports[i].file]);
+    if (i != direct) bad_file_id(*g->resolutions[i], g->files[import_files.of(i)]);
   }
   // Kept as one, and only when rewriting made any: the list of every
   // file's names would be moved whole to make room.
@@ -333,26 +334,27 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   // whole to fresh memory.
   size_t expanded_count = 0;
   for (const std::vector<Expanded>& part : globs) {
-    for (const auto& [i, files] : part) expanded_count += files.size();
+    for (const Expanded& glob : part) expanded_count += glob.files.size();
   }
   if (expanded_count == 0) return;
   std::vector<Import> expanded;
   expanded.reserve(expanded_count);
   g->resolutions.reserve(direct + expanded_count);
   g->imports.reserve(g->imports.part_count() + 1, direct + expanded_count);
+  g->glob_importers.reserve(expanded_count);
   for (const std::vector<Expanded>& part : globs) {
-    for (const auto& [i, files] : part) {
-      const Import& imp = g->imports[i];
-      for (uint32_t id : files) {
-        if (id == imp.file) continue;
-        if (id >= file_count) bad_file_id(id, g->files[imp.file]);
+    for (const Expanded& glob : part) {
+      const Import& imp = g->imports[glob.import];
+      for (uint32_t id : glob.files) {
+        if (id == glob.importer) continue;
+        if (id >= file_count) bad_file_id(id, g->files[glob.importer]);
         Import record;
         record.specifier = imp.specifier;
         record.kind = ImportKind::Namespace;
-        record.file = imp.file;
         record.position = imp.position;
         expanded.push_back(record);
         g->resolutions.push_back(id);
+        g->glob_importers.push_back(glob.importer);
       }
     }
   }
@@ -529,8 +531,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   for (uint32_t p = 0; p < kStartParts; ++p) {
     tasks.push_back({"used imports", [&, p] {
                        for (uint32_t f = part_begin(p); f < part_end(p); ++f) {
+                         auto id = static_cast<uint32_t>(g.symbols.part_start(f));
                          for (const Symbol& s : g.symbols.part(f)) {
-                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(s.id);
+                           if (s.kind == SymbolKind::Import && s.refs != 0) used_imports[p].push_back(id);
+                           ++id;
                          }
                        }
                      }});

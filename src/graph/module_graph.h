@@ -5,7 +5,8 @@
 // has id i; a symbol's parent, an import's binding and a use's enclosing
 // symbol are run-wide symbol ids of the same file; the file at position f
 // of `files` has id f; `file_symbols` has one entry per file and
-// `resolutions` one per import.
+// `resolutions` one per import; part f of `symbols` and of `imports` holds
+// file f's records.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,10 @@ struct ModuleGraph {
   std::vector<GraphFile> files;
   PartedArray<Symbol> symbols;
   // Every file's imports, file after file; then one Namespace record per
-  // file that a Glob import matched.
+  // file that a Glob import matched, whose importers `glob_importers` holds
+  // in the same order. ImportFiles gives the file of each.
   PartedArray<Import> imports;
+  std::vector<uint32_t> glob_importers;
   PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
   std::vector<OptionalId> resolutions;                      // one per import, 4 bytes each
@@ -70,6 +73,64 @@ struct ModuleGraph {
   // over that break the per-file invariants end the run with fatal(). With
   // a pool, the work that splits runs on it; the graph is the same.
   static ModuleGraph build(std::vector<AnalyzedFile> files, const ProjectIndex& index, WorkerPool* pool = nullptr);
+};
+
+// The file of each import of a graph. The records hold no file: a file's
+// imports are its part of `imports`, so the file of import i is found by a
+// search over the parts, or by a step at each file's end along a walk in
+// import order.
+class ImportFiles {
+ public:
+  explicit ImportFiles(const ModuleGraph& graph)
+      : graph_(&graph), direct_(graph.imports.size() - graph.glob_importers.size()) {}
+
+  // One search: for a lone import (tests, messages).
+  uint32_t of(size_t i) const {
+    if (i >= direct_) return graph_->glob_importers[i - direct_];
+    return first_ending_after(i);
+  }
+
+  // A walk over imports [begin, ...) in ascending order: one search where
+  // it starts, then a comparison per import. It may outlive this object.
+  class Walk {
+   public:
+    uint32_t of(size_t i) {
+      if (i >= direct_) return graph_->glob_importers[i - direct_];
+      while (i >= end_) end_ = graph_->imports.part_start(++file_ + 1);
+      return file_;
+    }
+
+   private:
+    friend class ImportFiles;
+    Walk(const ImportFiles& files, size_t begin)
+        : graph_(files.graph_), direct_(files.direct_), file_(files.first_ending_after(std::min(begin, direct_))) {
+      end_ = file_ < graph_->files.size() ? graph_->imports.part_start(file_ + 1) : direct_;
+    }
+    const ModuleGraph* graph_;
+    size_t direct_;
+    uint32_t file_;
+    size_t end_;  // of file_'s imports
+  };
+  Walk walk(size_t begin) const { return Walk(*this, begin); }
+
+ private:
+  // The first file whose imports end after position i (the file count when
+  // none does).
+  uint32_t first_ending_after(size_t i) const {
+    uint32_t low = 0, high = static_cast<uint32_t>(graph_->files.size());
+    while (low < high) {
+      const uint32_t mid = low + (high - low) / 2;
+      if (graph_->imports.part_start(mid + 1) <= i) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return low;
+  }
+
+  const ModuleGraph* graph_;
+  size_t direct_;  // the files' own imports
 };
 
 // The name an import brings in for the by-name indexes: the imported name

@@ -38,12 +38,12 @@ TEST(ModuleGraph, FlattenRebasesIdsPerFile) {
   ModuleGraph g = build_graph({a, b});
 
   ASSERT_EQ(g.symbols.size(), 6u);
-  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(g.symbols[i].id, i);
-  EXPECT_EQ(g.symbols[4].file, 1u);
+  EXPECT_EQ(g.symbols[3].name, "x");  // the second file's first
+  EXPECT_EQ(g.symbols[4].name, "C");
   EXPECT_EQ(g.symbols[5].parent, 4u);
   EXPECT_EQ(g.file_symbols, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {3, 6}}));
   ASSERT_EQ(g.imports.size(), 2u);
-  EXPECT_EQ(g.imports[1].file, 1u);
+  EXPECT_EQ(ImportFiles(g).of(1), 1u);
   EXPECT_EQ(g.imports[1].binding, 3u);
   ASSERT_EQ(g.uses.size(), 2u);
   EXPECT_EQ(g.uses[0].enclosing, 4u);
@@ -76,8 +76,8 @@ TEST(ModuleGraph, GlobImportsBecomeNamespaceRecords) {
   for (size_t i : {2u, 3u}) {
     EXPECT_EQ(g.imports[i].kind, ImportKind::Namespace);
     EXPECT_EQ(g.imports[i].specifier, "./*.ts");
-    EXPECT_EQ(g.imports[i].file, 0u);
-    EXPECT_EQ(g.imports[i].position.offset, 40u);
+    EXPECT_EQ(ImportFiles(g).of(i), 0u);
+    EXPECT_EQ(g.imports[i].position, (LinePosition(Position{3, 4, 40})));
     EXPECT_FALSE(g.imports[i].type_only);
     EXPECT_EQ(g.imports[i].binding, std::nullopt);
   }
@@ -220,18 +220,23 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
 
   ASSERT_EQ(one.imports.size(), many.imports.size());
   ASSERT_GT(one.imports.size(), 30u * 20u * 8u);  // the Glob imports matched files
+  EXPECT_EQ(one.glob_importers, many.glob_importers);
+  // A walk over the imports finds each one's file as a search does, from
+  // wherever it starts.
+  const ImportFiles files(one);
+  for (size_t begin : {size_t{0}, one.imports.size() / 3, one.imports.size() - one.glob_importers.size() - 1}) {
+    ImportFiles::Walk walk = files.walk(begin);
+    for (size_t i = begin; i < one.imports.size(); ++i) ASSERT_EQ(walk.of(i), files.of(i)) << begin << " " << i;
+  }
   for (size_t i = 0; i < one.imports.size(); ++i) {
     EXPECT_EQ(one.imports[i].specifier, many.imports[i].specifier) << i;
     EXPECT_EQ(one.imports[i].kind, many.imports[i].kind) << i;
-    EXPECT_EQ(one.imports[i].file, many.imports[i].file) << i;
     EXPECT_EQ(one.imports[i].binding, many.imports[i].binding) << i;
   }
   EXPECT_EQ(one.resolutions, many.resolutions);
   ASSERT_EQ(one.symbols.size(), many.symbols.size());
   for (size_t i = 0; i < one.symbols.size(); ++i) {
     EXPECT_EQ(one.symbols[i].name, many.symbols[i].name) << i;
-    EXPECT_EQ(one.symbols[i].id, many.symbols[i].id) << i;
-    EXPECT_EQ(one.symbols[i].file, many.symbols[i].file) << i;
   }
   EXPECT_EQ(one.file_symbols, many.file_symbols);
   ASSERT_EQ(one.uses.size(), many.uses.size());
@@ -246,6 +251,25 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
   EXPECT_EQ(one.member_names, many.member_names);
   EXPECT_EQ(one.string_names, many.string_names);
   EXPECT_EQ(one.ambiguous_names, many.ambiguous_names);
+}
+
+// Files without imports hold empty parts, which a walk steps over.
+TEST(ModuleGraph, ImportFilesStepOverFilesWithoutImports) {
+  TestFile a{"a.ts", "typescript", true}, b{"b.ts"}, c{"c.ts"}, d{"d.ts"}, e{"e.ts"};
+  a.import("./b", ImportKind::Bare);
+  d.import("./e", ImportKind::Bare);
+  d.import("./c", ImportKind::Bare);
+  ModuleGraph g = build_graph({a, b, c, d, e});
+  const ImportFiles files(g);
+  const std::vector<uint32_t> expected = {0, 3, 3};
+  ASSERT_EQ(g.imports.size(), expected.size());
+  for (size_t begin = 0; begin < expected.size(); ++begin) {
+    ImportFiles::Walk walk = files.walk(begin);
+    for (size_t i = begin; i < expected.size(); ++i) {
+      EXPECT_EQ(walk.of(i), expected[i]) << begin << " " << i;
+      EXPECT_EQ(files.of(i), expected[i]) << i;
+    }
+  }
 }
 
 TEST(ModuleGraph, EmptyProject) {
@@ -263,7 +287,6 @@ TEST(ModuleGraphDeathTest, InconsistentIdsAreFatal) {
     const char* message;
   };
   const Row rows[] = {
-      {"id", [](TestFile* f) { f->analysis.symbols[1].id = 0; }, "symbol at position 1 has id 0"},
       {"parent", [](TestFile* f) { f->analysis.symbols[0].parent = 2; }, "parent of symbol 0 holds symbol id 2"},
       {"binding", [](TestFile* f) { f->import("./x", ImportKind::Named, "x", 9); }, "binding of import 0"},
       {"enclosing", [](TestFile* f) { f->use("x", UseKind::Identifier, 2); }, "enclosing symbol of use 0"},

@@ -1,5 +1,6 @@
 #include "graph/name_sets.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -66,14 +67,20 @@ NameSetParts name_set_parts(ModuleGraph* g, std::shared_ptr<std::vector<UseNames
       NameNumbers names;
       std::vector<uint32_t> first_file;
       std::vector<uint8_t> in_another;
+      // The file of symbol i: the first whose symbols end after it.
+      const auto& file_symbols = g->file_symbols;
+      auto file = static_cast<uint32_t>(
+          std::ranges::upper_bound(file_symbols, begin, {}, &std::pair<uint32_t, uint32_t>::second) -
+          file_symbols.begin());
       for (size_t i = begin; i < end; ++i) {
+        while (i >= file_symbols[file].second) ++file;
         const Symbol& s = g->symbols[i];
         if (s.kind == SymbolKind::Import || !s.has(SymbolFlags::TOP_LEVEL)) continue;
         const auto [n, added] = names.add(s.name);
         if (added) {
-          first_file.push_back(s.file);
+          first_file.push_back(file);
           in_another.push_back(0);
-        } else if (first_file[n] != s.file) {
+        } else if (first_file[n] != file) {
           in_another[n] = 1;
         }
       }

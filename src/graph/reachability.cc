@@ -95,27 +95,20 @@ class NameTable {
 
 // Calls fn(file, target) for every resolved import of the files in
 // [first, last), file after file, each file's in import order: its own
-// part of the imports, then the records its Glob imports added, which the
-// part after the files' holds in file order.
+// part of the imports, then the records its Glob imports added, which
+// follow every file's imports with their importers in file order.
 template <typename Fn>
 void each_file_import(const ModuleGraph& graph, uint32_t first, uint32_t last, const Fn& fn) {
-  const size_t file_count = graph.files.size();
   if (first >= last) return;
-  std::span<const Import> globs;
-  size_t glob_start = 0;
-  if (graph.imports.part_count() > file_count) {
-    globs = graph.imports.part(file_count);
-    glob_start = graph.imports.part_start(file_count);
-  }
-  size_t g = static_cast<size_t>(
-      std::lower_bound(globs.begin(), globs.end(), first, [](const Import& imp, uint32_t f) { return imp.file < f; }) -
-      globs.begin());
+  const std::vector<uint32_t>& globs = graph.glob_importers;
+  const size_t glob_start = graph.imports.size() - globs.size();
+  auto g = static_cast<size_t>(std::lower_bound(globs.begin(), globs.end(), first) - globs.begin());
   for (uint32_t f = first; f < last; ++f) {
     for (size_t i = graph.imports.part_start(f); i < graph.imports.part_start(f + 1); ++i) {
       const std::optional<uint32_t>& to = graph.resolutions[i];
       if (to) fn(f, *to);
     }
-    for (; g < globs.size() && globs[g].file == f; ++g) {
+    for (; g < globs.size() && globs[g] == f; ++g) {
       const std::optional<uint32_t>& to = graph.resolutions[glob_start + g];
       if (to) fn(f, *to);
     }
@@ -162,12 +155,14 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       range.count.assign(file_count, 0);
       range.bytes.assign(file_count, 0);
       const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
+      ImportFiles::Walk files = ImportFiles(graph).walk(begin);
       for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
+        const uint32_t file = files.of(i);
         if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
-          range.whole.emplace_back(imp.file, *to);
+          range.whole.emplace_back(file, *to);
         }
         const auto name = import_name(imp);
         if (!name) continue;
@@ -258,7 +253,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
   for (size_t r = 0; r < kImportRanges; ++r) {
     out_parts.second.push_back([&graph, out, import_count, import_ranges, r] {
       ImportRange& range = (*import_ranges)[r];
-      for (size_t i = import_count * r / kImportRanges; i < import_count * (r + 1) / kImportRanges; ++i) {
+      const size_t begin = import_count * r / kImportRanges, end = import_count * (r + 1) / kImportRanges;
+      ImportFiles::Walk files = ImportFiles(graph).walk(begin);
+      for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
         const Import& imp = graph.imports[i];
@@ -269,7 +266,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         std::copy(name->begin(), name->end(), at);
         range.bytes[*to] += static_cast<uint32_t>(name->size());
         out->importers.entries[k] = {static_cast<uint32_t>(at - out->importers.text.data()),
-                                     static_cast<uint32_t>(name->size()), imp.file};
+                                     static_cast<uint32_t>(name->size()), files.of(i)};
       }
       range = {};  // its cursors are spent
     });
@@ -557,10 +554,12 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   starts->insert(starts->end(), edges.begin(), edges.end());
   auto is_imported = [&](std::string_view name) { return std::binary_search(imported.begin(), imported.end(), name); };
   const bool root = is_root(graph.files[file], mode);
+  auto id = static_cast<uint32_t>(graph.symbols.part_start(file));
   for (const Symbol& s : graph.symbols.part(file)) {
     bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
-    if (alive) starts->push_back(s.id);
+    if (alive) starts->push_back(id);
+    ++id;
   }
 }
 

@@ -238,7 +238,7 @@ TEST(Reachability, NamedImportsInImportOrder) {
   for (uint32_t f = 0; f < kFiles; ++f) {
     std::vector<std::pair<std::string_view, uint32_t>> expected;  // (name, importer)
     for (uint32_t i = 0; i < g.imports.size(); ++i) {
-      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.emplace_back(*import_name(g.imports[i]), g.imports[i].file);
+      if (g.resolutions[i] == f && import_name(g.imports[i])) expected.emplace_back(*import_name(g.imports[i]), ImportFiles(g).of(i));
     }
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::string_view, uint32_t>> listed_here;
@@ -268,10 +268,11 @@ TEST(Reachability, FileImportsInImportOrder) {
     files.push_back(std::move(file));
   }
   ModuleGraph g = build_graph(files);
-  ASSERT_GT(g.imports.part_count(), g.files.size());  // Glob records were added
+  ASSERT_FALSE(g.glob_importers.empty());  // Glob records were added
+  const ImportFiles import_files(g);
   std::vector<std::vector<uint32_t>> expected(kFiles);
   for (uint32_t i = 0; i < g.imports.size(); ++i) {
-    if (g.resolutions[i]) expected[g.imports[i].file].push_back(*g.resolutions[i]);
+    if (g.resolutions[i]) expected[import_files.of(i)].push_back(*g.resolutions[i]);
   }
   const ReachIndex index = build_reach_index(g);
   for (uint32_t f = 0; f < kFiles; ++f) {

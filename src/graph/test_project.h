@@ -28,11 +28,10 @@ struct TestFile {
     s.name = analysis.names.copy(name);
     if (export_name) s.export_name = analysis.names.copy(*export_name);
     s.parent = parent;
-    s.id = static_cast<uint32_t>(analysis.symbols.size());
     s.flags = flags;
     s.kind = kind;
     analysis.symbols.push_back(std::move(s));
-    return analysis.symbols.back().id;
+    return static_cast<uint32_t>(analysis.symbols.size() - 1);
   }
   uint32_t exported(std::string name, uint16_t flags = SymbolFlags::TOP_LEVEL) {
     std::string export_name = name;

@@ -1,8 +1,8 @@
 // The records through which a language analysis hands one file's facts to
 // the analysis core: declarations, imports, name uses and file marks.
 //
-// While a FileAnalysis is built every id is a per-file index: Symbol::id is
-// the symbol's position in `symbols`, and parent, binding and enclosing are
+// While a FileAnalysis is built every id is a per-file index: a symbol's id
+// is its position in `symbols`, and parent, binding and enclosing are
 // positions in that same list. The module graph rebases them to run-wide
 // ids when it joins the files.
 //
@@ -69,22 +69,35 @@ struct SymbolFlags {
   static constexpr uint16_t SEED_MASK = FRAMEWORK_GLOBAL | ABSTRACT | IMPLICIT_USE | DECORATED;
 };
 
+// A run holds millions of these. A symbol's id is its position in its
+// list and its file the one whose list holds it, so neither is stored.
 struct Symbol {
   std::string_view name;  // a private class member keeps its leading '#'
   OptionalName export_name;
   OptionalId parent;  // the class or enum of a member
-  uint32_t id = 0;
-  uint32_t file = 0;
   Position start;
   Position end;
   uint32_t refs = 0;   // references the analysis counted
-  uint32_t lines = 1;  // end line - start line + 1, at least 1
   uint16_t flags = 0;  // SymbolFlags
   SymbolKind kind = SymbolKind::Variable;
 
   bool has(uint16_t mask) const { return (flags & mask) != 0; }
+  // At least 1, as a declaration whose end comes before its start spans
+  // its start line.
+  uint32_t lines() const { return end.line >= start.line ? end.line - start.line + 1 : 1; }
 };
-static_assert(sizeof(Symbol) <= 80);
+static_assert(sizeof(Symbol) <= 72);
+
+// The place of an import or a name use: a Position less its offset, which
+// nothing reads after the analysis.
+struct LinePosition {
+  uint32_t line = 0;
+  uint32_t column = 0;
+
+  constexpr LinePosition() = default;
+  constexpr LinePosition(const Position& p) : line(p.line), column(p.column) {}
+  friend bool operator==(const LinePosition&, const LinePosition&) = default;
+};
 
 enum class ImportKind : uint8_t {
   Named,         // carries the imported name
@@ -96,15 +109,17 @@ enum class ImportKind : uint8_t {
   Glob,          // a pattern that the language expands into files
 };
 
+// A run holds millions of these: the file is the one whose list holds the
+// import (the graph keeps the importers of the records it adds).
 struct Import {
   std::string_view specifier;
   std::string_view imported_name;  // for ImportKind::Named only
   OptionalId binding;  // the import symbol of the local name
-  uint32_t file = 0;
-  Position position;
+  LinePosition position;
   ImportKind kind = ImportKind::Bare;
   bool type_only = false;
 };
+static_assert(sizeof(Import) <= 48);
 
 enum class UseKind : uint8_t {
   Identifier = 0,     // resolved within its own file
@@ -112,22 +127,12 @@ enum class UseKind : uint8_t {
   StringLiteral = 2,  // a name or path fragment found in a string
 };
 
-// The place of a name use: a Position less its offset, which nothing reads.
-struct UsePosition {
-  uint32_t line = 0;
-  uint32_t column = 0;
-
-  constexpr UsePosition() = default;
-  constexpr UsePosition(const Position& p) : line(p.line), column(p.column) {}
-  friend bool operator==(const UsePosition&, const UsePosition&) = default;
-};
-
 // A run holds millions of these, one per distinct name a file reads, in
 // 32 bytes: the file is the one whose list holds the use.
 struct NameUse {
   std::string_view name;
   OptionalId enclosing;   // innermost declaration owning the use
-  UsePosition position;   // all zero for StringLiteral uses
+  LinePosition position;  // all zero for StringLiteral uses
   UseKind kind = UseKind::Identifier;
 };
 static_assert(sizeof(NameUse) <= 32);

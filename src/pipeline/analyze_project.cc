@@ -160,7 +160,7 @@ struct ReadFacts {
 };
 
 // Files that could not be read leave the run as if never listed: the
-// later files' ids close up, in their records too.
+// later files' ids close up.
 void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>* analyzed,
                        std::vector<ReadFacts>* facts) {
   size_t kept = 0;
@@ -173,8 +173,6 @@ void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>*
       analysis = std::move((*analyzed)[i].analysis);
       (*facts)[kept] = (*facts)[i];
       (*files)[kept].id = id;
-      for (Symbol& symbol : analysis.symbols) symbol.file = id;
-      for (Import& import : analysis.imports) import.file = id;
     }
     ++kept;
   }

@@ -43,9 +43,10 @@ uint64_t length_bit(std::string_view name) { return uint64_t{1} << (name.size() 
 void count_template_references(std::span<const NameUse> template_uses, std::vector<Symbol>* symbols) {
   std::vector<uint32_t> top_level;
   uint64_t first_bytes = 0, lengths = 0;
-  for (const Symbol& s : *symbols) {
+  for (uint32_t id = 0; id < symbols->size(); ++id) {
+    const Symbol& s = (*symbols)[id];
     if (!s.has(SymbolFlags::TOP_LEVEL)) continue;
-    top_level.push_back(s.id);
+    top_level.push_back(id);
     first_bytes |= first_byte_bit(s.name);
     lengths |= length_bit(s.name);
   }
@@ -130,7 +131,6 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
     Import& im = result.imports.emplace_back();
     im.specifier = specifier;
     im.kind = ImportKind::Bare;
-    im.file = input.file_id;
     im.position = lines.position(offset);
   };
   for (auto& [specifier, offset] : markup_imports) add_bare(specifier, offset);

@@ -71,9 +71,6 @@ std::optional<KindAndEnd> classify(const js::Ast& ast, const js::Symbol& s) {
   return std::nullopt;
 }
 
-uint32_t line_count(const Position& start, const Position& end) {
-  return end.line >= start.line ? end.line - start.line + 1 : 1;
-}
 
 struct ExportMark {
   std::string_view export_name;
@@ -128,6 +125,13 @@ void mark_commonjs_exports(const std::vector<CommonJsExport>& exports, std::vect
   }
 }
 
+// Every symbol by the offset where it starts, valued by its id (its
+// position in `symbols`).
+void add_symbol_offsets(const std::vector<Symbol>& symbols, OffsetMap* out) {
+  for (uint32_t id = 0; id < symbols.size(); ++id) out->add(symbols[id].start.offset, id);
+  out->seal();
+}
+
 }  // namespace
 
 js::SourceType source_type_for(std::string_view format, std::string_view rel_path) {
@@ -175,25 +179,21 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     const js::Symbol& s = scopes.symbols[sid];
     std::optional<KindAndEnd> ke = classify(ast, s);
     if (!ke) continue;
+    by_id[sid] = static_cast<uint32_t>(symbols.size());
     Symbol& out = symbols.emplace_back();
     out.name = scopes.name(sid);
-    out.id = static_cast<uint32_t>(symbols.size() - 1);
-    out.file = input.file_id;
     out.start = cursor.position(std::min(s.start, text_length));
     out.end = cursor.position(std::min(ke->end, text_length));
-    out.lines = line_count(out.start, out.end);
     out.kind = ke->kind;
     if (scopes.is_root(sid)) out.flags |= SymbolFlags::TOP_LEVEL;
     if (out.name.starts_with('#')) out.flags |= SymbolFlags::PRIVATE;
     if (ke->kind == SymbolKind::Interface || ke->kind == SymbolKind::TypeAlias) out.flags |= SymbolFlags::TYPE_ONLY;
-    by_id[sid] = out.id;
   }
   OffsetMap symbol_by_offset;
   symbol_by_offset.reserve(symbols.size());
-  for (const Symbol& s : symbols) symbol_by_offset.add(s.start.offset, s.id);
-  symbol_by_offset.seal();
+  add_symbol_offsets(symbols, &symbol_by_offset);
 
-  Collector collector(ast, {&symbols, &result.uses, &lines, text_length, input.file_id}, symbol_by_offset,
+  Collector collector(ast, {&symbols, &result.uses, &lines, text_length}, symbol_by_offset,
                       export_specifier_offsets);
   js::walk(ast, ast.root(), collector);
 
@@ -207,15 +207,15 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
   }
 
   OffsetMap import_bindings;
-  for (const Symbol& s : symbols)
-    if (s.kind == SymbolKind::Import) import_bindings.add(s.start.offset, s.id);
+  for (uint32_t id = 0; id < symbols.size(); ++id) {
+    if (symbols[id].kind == SymbolKind::Import) import_bindings.add(symbols[id].start.offset, id);
+  }
   import_bindings.seal();
-  append_module_imports(record, text, lines, import_bindings, input.file_id, &result.imports, &result.names);
+  append_module_imports(record, text, lines, import_bindings, &result.imports, &result.names);
 
   if (!collector.imports.empty()) {
     symbol_by_offset.clear();
-    for (const Symbol& s : symbols) symbol_by_offset.add(s.start.offset, s.id);
-    symbol_by_offset.seal();
+    add_symbol_offsets(symbols, &symbol_by_offset);
     for (const PendingImport& p : collector.imports) {
       Import& im = result.imports.emplace_back();
       im.specifier = p.specifier;
@@ -227,7 +227,6 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
           symbols[*bound].kind = SymbolKind::Import;
         }
       }
-      im.file = input.file_id;
       im.position = lines.position(std::min(p.offset, text_length));
     }
   }

@@ -38,8 +38,11 @@ std::string symbols_of(const FileAnalysis& a) {
   return out;
 }
 
-// "Kind:specifier[:name][=binding name][!type-only]@offset" per import.
-std::string imports_of(const FileAnalysis& a) {
+// "Kind:specifier[:name][=binding name][!type-only]@offset" per import, the
+// offset in `text` of the import's line and column.
+std::string imports_of(const FileAnalysis& a, std::string_view text) {
+  const LineIndex lines(text);
+  auto offset = [&](LinePosition p) { return (p.line > 1 ? lines.newlines()[p.line - 2] + 1 : 0) + p.column; };
   std::string out;
   for (const Import& im : a.imports) {
     std::string item(import_kind_name(im.kind));
@@ -47,7 +50,7 @@ std::string imports_of(const FileAnalysis& a) {
     if (im.kind == ImportKind::Named) item.append(":").append(im.imported_name);
     if (im.binding) item.append("=").append(a.symbols[*im.binding].name);
     if (im.type_only) item.append("!");
-    item.append("@").append(std::to_string(im.position.offset));
+    item.append("@").append(std::to_string(offset(im.position)));
     append(&out, item);
   }
   return out;
@@ -58,6 +61,9 @@ const Symbol* find(const FileAnalysis& a, std::string_view name) {
     if (s.name == name) return &s;
   return nullptr;
 }
+
+// A symbol's id is its position in its file's list.
+uint32_t id_of(const FileAnalysis& a, const Symbol* s) { return static_cast<uint32_t>(s - a.symbols.data()); }
 
 TEST(AnalyzeModule, SymbolKindsAndEnds) {
   struct Case {
@@ -109,11 +115,10 @@ TEST(AnalyzeModule, SymbolFlagsPositionsAndLines) {
   const Symbol* i = find(a, "I");
   ASSERT_TRUE(i);
   EXPECT_EQ(i->flags, SymbolFlags::TOP_LEVEL | SymbolFlags::TYPE_ONLY);
-  EXPECT_EQ(i->file, 7u);
   const Symbol* outer = find(a, "outer");
   ASSERT_TRUE(outer);
   EXPECT_EQ(outer->start, (Position{2, 9, 31}));
-  EXPECT_EQ(outer->lines, 3u);
+  EXPECT_EQ(outer->lines(), 3u);
   EXPECT_EQ(find(a, "inner")->flags, 0);
   const Symbol* k = find(a, "K");
   struct Member {
@@ -138,15 +143,14 @@ TEST(AnalyzeModule, SymbolFlagsPositionsAndLines) {
     EXPECT_EQ(s->flags, m.flags) << m.name;
     EXPECT_EQ(s->parent, std::string_view(m.name).size() == 1 && m.name[0] >= 'm' && m.name[0] <= 'q' &&
                                  m.name[0] != 'o'
-                             ? find(a, "L")->id
-                             : k->id)
+                             ? id_of(a, find(a, "L"))
+                             : id_of(a, k))
         << m.name;
   }
   const Symbol* secret = find(a, "#secret");
   EXPECT_EQ(secret->start.line, 6u);
   EXPECT_EQ(secret->start.column, 2u);
-  EXPECT_EQ(secret->lines, 1u);
-  for (size_t n = 0; n < a.symbols.size(); ++n) EXPECT_EQ(a.symbols[n].id, n);
+  EXPECT_EQ(secret->lines(), 1u);
 }
 
 TEST(AnalyzeModule, ImportGroupsInOrder) {
@@ -177,8 +181,7 @@ TEST(AnalyzeModule, ImportGroupsInOrder) {
   for (const Case& c : cases) {
     FileAnalysis a = run(c.text, c.path);
     ASSERT_FALSE(a.unparsed) << c.text;
-    EXPECT_EQ(imports_of(a), c.imports) << c.text;
-    for (const Import& im : a.imports) EXPECT_EQ(im.file, 7u);
+    EXPECT_EQ(imports_of(a, c.text), c.imports) << c.text;
   }
   // A required name stays a variable when its require is not the whole initialiser.
   EXPECT_EQ(find(run("const x = (require('./m'));", "a.js"), "x")->kind, SymbolKind::Variable);
@@ -354,7 +357,7 @@ TEST(AnalyzeModule, SourceTypesAndTheScriptRetry) {
   for (const Case& c : cases) {
     FileAnalysis a = run(c.text, c.path);
     EXPECT_EQ(a.unparsed, c.unparsed) << c.path << ": " << c.text;
-    EXPECT_EQ(imports_of(a), c.imports) << c.path << ": " << c.text;
+    EXPECT_EQ(imports_of(a, c.text), c.imports) << c.path << ": " << c.text;
     if (a.unparsed) {
       EXPECT_TRUE(a.symbols.empty() && a.imports.empty() && a.uses.empty() && !a.dynamic);
     }
@@ -386,7 +389,7 @@ TEST(AnalyzeComponent, ScriptAndTemplateUses) {
       "const count = ref(0)\nconst unused = 1\n</script>\n<style>.a { color: red }</style>\n";
   FileAnalysis a = run(vue, "src/App.vue");
   ASSERT_FALSE(a.unparsed);
-  EXPECT_EQ(imports_of(a),
+  EXPECT_EQ(imports_of(a, vue),
             "Default:./MyButton.vue=MyButton@130 Default:./MyIcon.vue=MyIcon@166 Bare:./MyButton.vue@130 "
             "Bare:./MyIcon.vue@166");
   // Script uses come first, then the template's, at their lines in the file;
@@ -441,7 +444,7 @@ TEST(AnalyzeComponent, ScriptReadAsItsSplitText) {
     FileAnalysis whole = run(c.text, path);
     EXPECT_EQ(whole.unparsed, plain.unparsed) << c.text;
     EXPECT_EQ(symbols_of(whole), symbols_of(plain)) << c.text;
-    EXPECT_EQ(imports_of(whole), imports_of(plain)) << c.text;
+    EXPECT_EQ(imports_of(whole, c.text), imports_of(plain, c.text)) << c.text;
     ASSERT_GE(whole.uses.size(), plain.uses.size()) << c.text;
     for (size_t i = 0; i < plain.uses.size(); ++i) {
       EXPECT_EQ(whole.uses[i].name, plain.uses[i].name) << c.text;
@@ -525,7 +528,7 @@ TEST(AnalyzeComponent, MarkupImportsAndAstroScripts) {
   ASSERT_FALSE(a.unparsed);
   // Front matter imports, then the markup's import() and script srcs as
   // Bare imports, then the extra scripts' imports without bindings.
-  EXPECT_EQ(imports_of(a),
+  EXPECT_EQ(imports_of(a, astro),
             "Default:./Card.astro=Card@21 Bare:./Card.astro@21 Bare:./lazy.js@121 Bare:./analytics.js@254 "
             "Named:./client:setup@183");
   EXPECT_EQ(find(a, "Card")->refs, 1u);

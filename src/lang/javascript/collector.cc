@@ -546,14 +546,11 @@ void Collector::add_class_member(const Node& member, SymbolKind kind, uint16_t f
   s.flags = flags | SymbolFlags::CLASS_MEMBER;
   if (name.starts_with('#')) s.flags |= SymbolFlags::PRIVATE;
   if (is_implicit_member(name)) s.flags |= SymbolFlags::IMPLICIT_USE;
-  s.id = static_cast<uint32_t>(out_.symbols->size());
-  s.file = out_.file_id;
   s.start = cursor_.position(std::min(member.start, out_.text_length));
   s.end = cursor_.position(std::min(member.end, out_.text_length));
-  s.lines = s.end.line >= s.start.line ? s.end.line - s.start.line + 1 : 1;
   s.kind = kind;
   out_.symbols->push_back(std::move(s));
-  push_decl(out_.symbols->back().id, class_owner_stack_.empty() || class_owner_stack_.back());
+  push_decl(static_cast<uint32_t>(out_.symbols->size() - 1), class_owner_stack_.empty() || class_owner_stack_.back());
 }
 
 }  // namespace vrn

@@ -50,7 +50,6 @@ struct CollectorOutput {
   std::vector<NameUse>* uses = nullptr;
   const LineIndex* lines = nullptr;
   uint32_t text_length = 0;
-  uint32_t file_id = 0;
 };
 
 // A set of node kinds as a table indexed by kind.

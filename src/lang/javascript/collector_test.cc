@@ -38,7 +38,7 @@ Collected collect(std::string_view text, js::SourceType type = {.typescript = tr
   std::vector<NameUse> uses;
   OffsetMap by_offset;
   OffsetSet export_offsets;
-  Collector collector(r.ast, {&symbols, &uses, &lines, static_cast<uint32_t>(text.size()), 0}, by_offset,
+  Collector collector(r.ast, {&symbols, &uses, &lines, static_cast<uint32_t>(text.size())}, by_offset,
                       export_offsets);
   js::walk(r.ast, r.ast.root(), collector);
   for (const NameUse& u : uses) append(&c.uses, (u.kind == UseKind::Member ? "M:" : "I:") + std::string(u.name));

@@ -6,8 +6,7 @@
 namespace vrn {
 
 void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
-                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
-                           NameText* names) {
+                           const OffsetMap& import_bindings, std::vector<Import>* out, NameText* names) {
   NameMap seen;
   out->reserve(out->size() + record.import_entries.size() + record.indirect_export_entries.size() +
                record.star_export_entries.size() + record.requested_modules.size() +
@@ -17,7 +16,6 @@ void append_module_imports(const js::ModuleRecord& record, std::string_view text
     im.specifier = specifier;
     im.kind = kind;
     if (kind == ImportKind::Named) im.imported_name = name;
-    im.file = file_id;
     im.position = lines.position(std::min<uint32_t>(at, text.size()));
     im.type_only = type_only;
     return &im;

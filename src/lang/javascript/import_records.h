@@ -20,7 +20,6 @@ namespace vrn {
 // from its argument's text. Specifiers read from the text of an
 // «import(...)» argument are kept in `names`.
 void append_module_imports(const js::ModuleRecord& record, std::string_view text, const LineIndex& lines,
-                           const OffsetMap& import_bindings, uint32_t file_id, std::vector<Import>* out,
-                           NameText* names);
+                           const OffsetMap& import_bindings, std::vector<Import>* out, NameText* names);
 
 }  // namespace vrn

@@ -206,7 +206,6 @@ class PythonCollector {
         cursor_(lines),
         end_cursor_(lines),
         all_names_(std::move(all_names)),
-        file_id_(input.file_id),
         is_package_init_(input.rel_path.ends_with("__init__.py")),
         scratch_(scratch) {
     scratch_.clear();
@@ -258,7 +257,6 @@ class PythonCollector {
   PositionCursor cursor_;      // starts and uses, met mostly in order
   PositionCursor end_cursor_;  // ends of declarations
   std::optional<NameSet> all_names_;
-  uint32_t file_id_;
   bool is_package_init_;
 
   FileAnalysis out_;
@@ -451,7 +449,6 @@ void PythonCollector::visit_import(const Node& n) {
     imp.specifier = module;
     imp.kind = ImportKind::Namespace;
     imp.binding = symbol;
-    imp.file = file_id_;
     imp.position = cursor_.position(clamp(a.start));
     out_.imports.push_back(std::move(imp));
   }
@@ -489,7 +486,6 @@ void PythonCollector::visit_import_from(NodeId id, const Node& n) {
     const std::string_view name = tree_.name(a.a);
     Import imp;
     imp.specifier = specifier;
-    imp.file = file_id_;
     if (name == "*") {
       imp.kind = ImportKind::StarReexport;
     } else {
@@ -647,25 +643,22 @@ uint32_t PythonCollector::declare(std::string_view name, SymbolKind kind, uint32
   if (std::optional<uint32_t> found = scratch_.declared.find(hash, same)) {
     Symbol& s = symbols_[*found];
     s.end = end_pos;
-    s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
     s.flags |= flags;
     if (!s.export_name && export_name) s.export_name.emplace(*export_name);
-    return s.id;
+    return *found;
   }
+  const auto id = static_cast<uint32_t>(symbols_.size());
   Symbol& s = symbols_.emplace_back();
   s.name = name;
   if (export_name) s.export_name.emplace(*export_name);
   if (in_class) s.parent = classes_.back();
-  s.id = static_cast<uint32_t>(symbols_.size() - 1);
-  s.file = file_id_;
   s.start = cursor_.position(clamp(start));
   s.end = end_pos;
-  s.lines = end_pos.line >= s.start.line ? end_pos.line - s.start.line + 1 : 1;
   s.flags = flags;
   s.kind = kind;
   symbol_scope.push_back(scope);
-  scratch_.declared.insert(hash, s.id, [&](uint32_t i) { return decl_hash(symbols_[i].name, symbol_scope[i]); });
-  return s.id;
+  scratch_.declared.insert(hash, id, [&](uint32_t i) { return decl_hash(symbols_[i].name, symbol_scope[i]); });
+  return id;
 }
 
 void PythonCollector::use(std::string_view name, uint32_t offset, UseKind kind) {

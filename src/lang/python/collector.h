@@ -11,8 +11,8 @@
 
 namespace vrn {
 
-// Reads `input.rel_path` (a package's "__init__.py" exports its imports),
-// `input.text` and `input.file_id`. A text that does not parse gives an
+// Reads `input.rel_path` (a package's "__init__.py" exports its imports)
+// and `input.text`. A text that does not parse gives an
 // empty result marked unparsed.
 FileAnalysis analyze_python(const AnalyzeInput& input);
 

@@ -32,7 +32,7 @@ std::string dump(const Symbol& s) {
   if (s.export_name) out.append(" export=").append(*s.export_name);
   if (s.parent) out.append(" parent=").append(std::to_string(*s.parent));
   std::snprintf(buf, sizeof buf, " %u:%u..%u:%u lines=%u", s.start.line, s.start.column, s.end.line, s.end.column,
-                s.lines);
+                s.lines());
   return out.append(buf);
 }
 
@@ -398,10 +398,6 @@ TEST_F(PyCollector, UnparsedAndEmptyFiles) {
   FileAnalysis empty = analyze("");
   EXPECT_FALSE(empty.unparsed);
   EXPECT_TRUE(empty.symbols.empty() && empty.imports.empty() && empty.uses.empty());
-  // Declarations and imports carry the file id they were given.
-  FileAnalysis one = analyze("import a\nb = a.c\n");
-  for (const Symbol& s : one.symbols) EXPECT_EQ(s.file, 7u);
-  for (const Import& i : one.imports) EXPECT_EQ(i.file, 7u);
 }
 
 TEST_F(PyCollector, DeepInputNeitherCrashesNorLosesReads) {
