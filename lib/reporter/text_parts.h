@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "finder/pool_parts.h"
+#include "finder/worker_pool.h"
 #include "reporter/finding_list.h"
 
 namespace vrn {
@@ -18,34 +18,36 @@ namespace vrn {
 // Takes a report's text piece by piece, in order; false stops the writer.
 using TextSink = std::function<bool(std::string_view)>;
 
+// Formats parts [0, count) on `pool`, format(&text, part) appending a
+// part's text, and hands them to `sink` in order, each as soon as it and
+// every part before it are done, from whichever worker finished the one
+// the sink waits for. A part is formatted at most a few parts ahead of the
+// sink, so the text in hand stays small, and the workers never wait for a
+// whole round to be written. Returns false once `sink` refused a part.
+bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<void(std::string*, size_t)>& format,
+                          const TextSink& sink);
+
 // Formats items [0, count) in parts on `pool` (or on this thread without
 // one), format_range(&text, begin, end) appending the text of the items
-// [begin, end), and hands the parts to `sink` in item order. A round
-// formats a few parts per thread before they are handed on, so the text in
-// hand stays small (a few megabytes); four rather than fewer, as the
-// threads take them as they come free, so that a round waits less on its
-// slowest thread. Returns false as soon as `sink` refuses a part.
+// [begin, end), and hands the parts to `sink` in item order. Returns false
+// as soon as `sink` refuses a part.
 template <typename FormatRange>
 bool write_part_ranges(WorkerPool* pool, size_t count, const FormatRange& format_range, const TextSink& sink) {
-  constexpr size_t kItemsPerPart = 2048;
-  const size_t items_per_round = kItemsPerPart * (pool ? 4 * pool->threads() : 1);
-  std::vector<std::string> parts;
-  for (size_t round = 0; round < count; round += items_per_round) {
-    const size_t items = std::min(items_per_round, count - round);
-    parts.resize(part_count(pool, items, kItemsPerPart));
-    for_each_part(pool, items, kItemsPerPart, [&](size_t part, size_t begin, size_t end) {
-      // Formatted into a string of this task's own, its buffer taken from
-      // the part's last round: the parts' string objects share cache
-      // lines, and every append would write their lengths back and forth
-      // between the threads.
-      std::string text = std::move(parts[part]);
-      text.clear();
-      format_range(&text, round + begin, round + end);
-      parts[part] = std::move(text);
-    });
-    for (const std::string& text : parts) {
-      if (!sink(text)) return false;
-    }
+  // Small parts: a JSON finding takes near a kilobyte, and the formatted
+  // parts in hand are a few per thread.
+  constexpr size_t kItemsPerPart = 1024;
+  if (pool != nullptr && count > kItemsPerPart) {
+    const size_t parts = (count + kItemsPerPart - 1) / kItemsPerPart;
+    auto format = [&](std::string* text, size_t part) {
+      format_range(text, part * kItemsPerPart, std::min(count, (part + 1) * kItemsPerPart));
+    };
+    return write_parts_in_order(*pool, parts, format, sink);
+  }
+  std::string text;
+  for (size_t begin = 0; begin < count; begin += kItemsPerPart) {
+    text.clear();
+    format_range(&text, begin, std::min(count, begin + kItemsPerPart));
+    if (!sink(text)) return false;
   }
   return true;
 }
