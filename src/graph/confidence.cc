@@ -33,23 +33,29 @@ uint32_t raised_reasons(const ReasonFlags& f) {
 
 }  // namespace
 
-ConfidenceResult confidence(Category category, const ReasonFlags& flags) {
-  ConfidenceResult out;
+ConfidenceScore confidence_score(Category category, const ReasonFlags& flags) {
   const unsigned base = BASE_CONFIDENCE[static_cast<size_t>(category)];
   const uint32_t raised = raised_reasons(flags);
-  // Most findings raise no reason: a run may decide millions.
-  if (raised == 0) {
-    out.confidence = static_cast<uint8_t>(base);
-    return out;
-  }
   unsigned sum = 0;
-  for (Reason r : reason_order()) {
-    if ((raised >> static_cast<unsigned>(r) & 1) == 0) continue;
-    out.reasons.push_back(r);
-    sum += reason_weight(r);
+  // Most findings raise no reason: a run may decide millions.
+  for (uint32_t left = raised; left != 0; left &= left - 1) {
+    sum += reason_weight(static_cast<Reason>(__builtin_ctz(left)));
   }
-  out.confidence = static_cast<uint8_t>(sum > base ? 0 : base - sum);
+  return {static_cast<uint8_t>(sum > base ? 0 : base - sum), static_cast<ReasonSet>(raised)};
+}
+
+ReasonList reason_list(ReasonSet reasons) {
+  ReasonList out;
+  if (reasons == 0) return out;
+  for (Reason r : reason_order()) {
+    if ((reasons >> static_cast<unsigned>(r) & 1) != 0) out.push_back(r);
+  }
   return out;
+}
+
+ConfidenceResult confidence(Category category, const ReasonFlags& flags) {
+  const ConfidenceScore score = confidence_score(category, flags);
+  return {score.confidence, reason_list(score.reasons)};
 }
 
 bool path_in_string(std::string_view rel_path, const ShardedNames& string_names) {

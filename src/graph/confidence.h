@@ -40,9 +40,25 @@ struct ConfidenceResult {
   ReasonList reasons;  // heaviest first, equal weights by text
 };
 
+// Raised reasons, one bit per Reason: what a run keeps of each finding's
+// reasons until it is made (2 bytes, not a list of 16).
+using ReasonSet = uint16_t;
+static_assert(kReasonCount <= 16, "a ReasonSet has a bit for every reason");
+
+// A finding's confidence with its reasons as a set.
+struct ConfidenceScore {
+  uint8_t confidence = 0;
+  ReasonSet reasons = 0;
+};
+
 // The base of the category minus the weights of the raised reasons, never
 // below 0.
+ConfidenceScore confidence_score(Category category, const ReasonFlags& flags);
+// The same with the reasons listed in report order.
 ConfidenceResult confidence(Category category, const ReasonFlags& flags);
+
+// The reasons of the set in report order.
+ReasonList reason_list(ReasonSet reasons);
 
 // Every reason in report order: weight descending, then text ascending.
 const std::array<Reason, kReasonCount>& reason_order();

@@ -104,11 +104,11 @@ void message(Category c, const GraphFile& file, const Symbol& s, std::string_vie
 
 // Builds `f` but its message, which goes at the end of `text` unless that
 // is null.
-void build_file_finding(const GraphFile& file, bool tests_only, const ConfidenceResult& conf, Finding& f,
+void build_file_finding(const GraphFile& file, bool tests_only, const ConfidenceScore& conf, Finding& f,
                         std::string* text) {
   f.path = file.rel_path;
   f.language = file.language;
-  f.reasons = conf.reasons;
+  f.reasons = reason_list(conf.reasons);
   if (text) {
     append_pieces(text, {file.rel_path, tests_only ? " is only imported by tests"
                                                    : " is never imported and is not an entry point"});
@@ -124,13 +124,13 @@ void build_file_finding(const GraphFile& file, bool tests_only, const Confidence
 // Builds `f` but its message, which goes at the end of `text` unless that
 // is null.
 void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file, const Symbol& s, Category c,
-                       bool tests_only, const ConfidenceResult& conf, Finding& f, std::string* text) {
+                       bool tests_only, const ConfidenceScore& conf, Finding& f, std::string* text) {
   std::string_view parent;
   if (s.parent) parent = symbols[*s.parent].name;
   f.path = file.rel_path;
   f.name = s.name;
   f.language = file.language;
-  f.reasons = conf.reasons;
+  f.reasons = reason_list(conf.reasons);
   if (text) message(c, file, s, parent, tests_only, text);
   if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
   if (!parent.empty()) f.parent = parent;
@@ -148,7 +148,7 @@ struct Collector {
   std::array<bool, kCategoryCount> selected{};
   bool any_unparsed = false;
 
-  bool kept(const ConfidenceResult& conf, uint32_t lines) const {
+  bool kept(const ConfidenceScore& conf, uint32_t lines) const {
     return conf.confidence >= settings.min_confidence && lines >= settings.min_lines;
   }
 
@@ -161,9 +161,9 @@ struct Collector {
     flags.test_file = file.is_test && !settings.include_tests;
     flags.unparsed = any_unparsed;
     flags.path_in_string = path_in_string(file.rel_path, graph.string_names);
-    ConfidenceResult conf = confidence(Category::UnusedFile, flags);
+    const ConfidenceScore conf = confidence_score(Category::UnusedFile, flags);
     if (!kept(conf, file.lines)) return;
-    out->push_back({file.id, kNoSymbol, file.lines, Category::UnusedFile, tests_only, std::move(conf)});
+    out->push_back({file.id, kNoSymbol, file.lines, Category::UnusedFile, tests_only, conf});
   }
 
   // The category a declaration is reported under, or nothing when it is
@@ -267,10 +267,10 @@ struct Collector {
       if (!c || !selected[static_cast<size_t>(*c)] || s.name.starts_with('<')) continue;
       bool tests_only = (*c == Category::UnusedExport || *c == Category::UnusedSymbol) && tests_only_symbol(graph, id);
       if (s.parent && *s.parent >= graph.symbols.size()) fatal("symbol parent outside the symbol list");
-      ConfidenceResult conf = confidence(*c, declaration_flags(*c, file, s, tests_only));
+      const ConfidenceScore conf = confidence_score(*c, declaration_flags(*c, file, s, tests_only));
       const uint32_t lines = s.lines();
       if (!kept(conf, lines)) continue;
-      out->push_back({file.id, id, lines, *c, tests_only, std::move(conf)});
+      out->push_back({file.id, id, lines, *c, tests_only, conf});
     }
     sort_declarations(std::span<Pending>(out->data() + first, out->size() - first));
   }
@@ -320,7 +320,12 @@ RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings,
   parts.resize(part_count(pool, file_count, kFilesPerPart));
   std::vector<size_t> file_findings(parts.size());
   for_each_part(pool, file_count, kFilesPerPart,
-                [&](size_t part, size_t begin, size_t end) { file_findings[part] = c.run(begin, end, &parts[part]); });
+                [&](size_t part, size_t begin, size_t end) {
+                  file_findings[part] = c.run(begin, end, &parts[part]);
+                  // Held to the end of the run: without the room left by
+                  // their growth.
+                  parts[part].shrink_to_fit();
+                });
   timer.step("decide", StepThreads::Pool);
   // Where each part's file findings and declarations go in report order
   // when files are numbered in path order.

@@ -24,7 +24,7 @@ struct PendingFinding {
   uint32_t lines = 0;           // what the summary counts, read without the symbol
   Category category = Category::UnusedFile;
   bool tests_only = false;
-  ConfidenceResult conf;
+  ConfidenceScore conf;
 };
 
 // The findings of a run, in report order. The graph's are held as small
