@@ -495,6 +495,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
                      }});
   }
   side_by_side(pool, tasks);
+  // Only the starts read the file edges and the whole imports: gone before
+  // the walks' queues and sets are made.
+  reach.file_edges = {};
+  reach.whole_imports = {};
   timer.step("symbol walk starts", StepThreads::Pool);
 
   // Steps 8 to 11 read the reachable files and fill parts of their own,
