@@ -298,15 +298,19 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
     ImportFiles::Walk files = import_files.walk(begin);
     uint32_t last_file = kNoFile;
     const Language* language = nullptr;
+    std::span<Import> records;  // of last_file, the first at file_start
+    size_t file_start = 0;
     for (size_t i = begin; i < end; ++i) {
-      Import& imp = g->imports[i];
       const uint32_t file = files.of(i);
       const GraphFile& importer = g->files[file];
       if (file != last_file) {
         last_file = file;
         language = language_for_format(importer.format);
         resolved.enter(path_parent(importer.real_path), language);
+        records = g->imports.part(file);
+        file_start = g->imports.part_start(file);
       }
+      Import& imp = records[i - file_start];
       if (!language) continue;
       language->rewrite_import(imp, importer.real_path, index, rewritten[part]);
       if (resolvable(imp.kind)) {
@@ -344,7 +348,7 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   g->glob_importers.reserve(expanded_count);
   for (const std::vector<Expanded>& part : globs) {
     for (const Expanded& glob : part) {
-      const Import& imp = g->imports[glob.import];
+      const Import& imp = g->imports.part(glob.importer)[glob.import - g->imports.part_start(glob.importer)];
       for (uint32_t id : glob.files) {
         if (id == glob.importer) continue;
         if (id >= file_count) bad_file_id(id, g->files[glob.importer]);
@@ -491,6 +495,10 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
                      }});
   }
   side_by_side(pool, tasks);
+  // Only the starts read the file edges and the whole imports: gone before
+  // the walks' queues and sets are made.
+  reach.file_edges = {};
+  reach.whole_imports = {};
   timer.step("symbol walk starts", StepThreads::Pool);
 
   // Steps 8 to 11 read the reachable files and fill parts of their own,

@@ -32,16 +32,19 @@ class WorkerPool;
 
 enum class ReachMode : uint8_t { All = 0, Production = 1 };
 
-// The records stay in the lists each file's analysis made: `symbols` and
-// `imports` read them through a table, `uses` part by part (part f holds
-// the uses of file f).
+// The records stay in the lists each file's analysis made: `symbols` are
+// read by id through a table, `imports` and `uses` part by part (part f
+// holds the imports, the uses, of file f).
 struct ModuleGraph {
   std::vector<GraphFile> files;
   PartedArray<Symbol> symbols;
   // Every file's imports, file after file; then one Namespace record per
   // file that a Glob import matched, whose importers `glob_importers` holds
-  // in the same order. ImportFiles gives the file of each.
-  PartedArray<Import> imports;
+  // in the same order, as one more part. ImportFiles gives the file of
+  // each. Imports are only read in walks over them (ImportFiles::Walk),
+  // which know the part they are in: a table of one pointer per import
+  // would cost 8 bytes each for the whole run.
+  PartedArray<Import, false> imports;
   std::vector<uint32_t> glob_importers;
   PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
@@ -96,20 +99,44 @@ class ImportFiles {
    public:
     uint32_t of(size_t i) {
       if (i >= direct_) return graph_->glob_importers[i - direct_];
-      while (i >= end_) end_ = graph_->imports.part_start(++file_ + 1);
+      while (i >= end_) next_part();
       return file_;
+    }
+    // Import i, read from the part the walk is in (the Glob records' part
+    // follows the last file's).
+    const Import& import(size_t i) {
+      while (i >= end_) next_part();
+      return records_[i - start_];
     }
 
    private:
     friend class ImportFiles;
     Walk(const ImportFiles& files, size_t begin)
         : graph_(files.graph_), direct_(files.direct_), file_(files.first_ending_after(std::min(begin, direct_))) {
-      end_ = file_ < graph_->files.size() ? graph_->imports.part_start(file_ + 1) : direct_;
+      const PartedArray<Import, false>& imports = graph_->imports;
+      if (file_ < graph_->files.size()) {
+        start_ = imports.part_start(file_);
+        end_ = imports.part_start(file_ + 1);
+        records_ = imports.part(file_).data();
+      } else {
+        // Past the files' own imports: as if at the end of the last file's,
+        // so that the next part entered is the Glob records'.
+        start_ = end_ = direct_;
+        --file_;
+      }
+    }
+    // Only called for an i below the size, so the part exists.
+    void next_part() {
+      ++file_;
+      start_ = end_;
+      end_ = graph_->imports.part_start(file_ + 1);
+      records_ = graph_->imports.part(file_).data();
     }
     const ModuleGraph* graph_;
     size_t direct_;
     uint32_t file_;
-    size_t end_;  // of file_'s imports
+    size_t start_ = 0, end_ = 0;  // of file_'s imports
+    const Import* records_ = nullptr;
   };
   Walk walk(size_t begin) const { return Walk(*this, begin); }
 

@@ -221,12 +221,16 @@ TEST(ModuleGraph, PoolBuildsTheSameGraph) {
   ASSERT_EQ(one.imports.size(), many.imports.size());
   ASSERT_GT(one.imports.size(), 30u * 20u * 8u);  // the Glob imports matched files
   EXPECT_EQ(one.glob_importers, many.glob_importers);
-  // A walk over the imports finds each one's file as a search does, from
-  // wherever it starts.
+  // A walk over the imports finds each one's file and record as a search
+  // does, from wherever it starts, the Glob records' part included.
   const ImportFiles files(one);
-  for (size_t begin : {size_t{0}, one.imports.size() / 3, one.imports.size() - one.glob_importers.size() - 1}) {
+  const size_t direct = one.imports.size() - one.glob_importers.size();
+  for (size_t begin : {size_t{0}, one.imports.size() / 3, direct - 1, direct, direct + 1}) {
     ImportFiles::Walk walk = files.walk(begin);
-    for (size_t i = begin; i < one.imports.size(); ++i) ASSERT_EQ(walk.of(i), files.of(i)) << begin << " " << i;
+    for (size_t i = begin; i < one.imports.size(); ++i) {
+      ASSERT_EQ(walk.of(i), files.of(i)) << begin << " " << i;
+      ASSERT_EQ(&walk.import(i), &one.imports[i]) << begin << " " << i;
+    }
   }
   for (size_t i = 0; i < one.imports.size(); ++i) {
     EXPECT_EQ(one.imports[i].specifier, many.imports[i].specifier) << i;
@@ -267,6 +271,7 @@ TEST(ModuleGraph, ImportFilesStepOverFilesWithoutImports) {
     ImportFiles::Walk walk = files.walk(begin);
     for (size_t i = begin; i < expected.size(); ++i) {
       EXPECT_EQ(walk.of(i), expected[i]) << begin << " " << i;
+      EXPECT_EQ(&walk.import(i), &g.imports[i]) << begin << " " << i;
       EXPECT_EQ(files.of(i), expected[i]) << i;
     }
   }

@@ -159,7 +159,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
-        const Import& imp = graph.imports[i];
+        const Import& imp = files.import(i);
         const uint32_t file = files.of(i);
         if (imp.kind == ImportKind::Namespace || imp.kind == ImportKind::StarReexport) {
           range.whole.emplace_back(file, *to);
@@ -258,7 +258,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       for (size_t i = begin; i < end; ++i) {
         const std::optional<uint32_t>& to = graph.resolutions[i];
         if (!to) continue;
-        const Import& imp = graph.imports[i];
+        const Import& imp = files.import(i);
         const auto name = import_name(imp);
         if (!name) continue;
         const uint32_t k = range.count[*to]++;

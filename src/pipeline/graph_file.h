@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "lang/records.h"
 
@@ -18,7 +19,9 @@ struct GraphFile {
   // and fs::path keeps every component as a path of its own besides.
   std::string real_path;
   std::string format;
-  std::string language;  // "js" or "python"
+  // "js" or "python": its Language's name, text that lives as long as the
+  // run.
+  std::string_view language;
   FileFlags file_flags;
   uint32_t id = 0;       // position in the sorted list of loaded files
   uint32_t lines = 0;

@@ -71,7 +71,7 @@ GraphFile list_file(SourceFile file, const Language& language, const std::vector
   // The display path is read from unless links gave another.
   out.real_path = file.real_path.empty() ? std::move(file.path) : std::move(file.real_path);
   out.format = std::move(file.format);
-  out.language = std::string(language.name());
+  out.language = language.name();
   out.file_flags = language.file_flags(out.rel_path);
   return out;
 }
