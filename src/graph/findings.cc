@@ -108,7 +108,7 @@ void build_file_finding(const GraphFile& file, bool tests_only, const Confidence
                         std::string* text) {
   f.path = file.rel_path;
   f.language = file.language;
-  f.reasons = reason_list(conf.reasons);
+  if (conf.reasons != 0) f.reasons = reason_list(conf.reasons);  // `f` comes empty; most raise none
   if (text) {
     append_pieces(text, {file.rel_path, tests_only ? " is only imported by tests"
                                                    : " is never imported and is not an entry point"});
@@ -130,7 +130,7 @@ void build_declaration(const PartedArray<Symbol>& symbols, const GraphFile& file
   f.path = file.rel_path;
   f.name = s.name;
   f.language = file.language;
-  f.reasons = reason_list(conf.reasons);
+  if (conf.reasons != 0) f.reasons = reason_list(conf.reasons);  // `f` comes empty; most raise none
   if (text) message(c, file, s, parent, tests_only, text);
   if (s.export_name && *s.export_name != s.name) f.exported_as = *s.export_name;
   if (!parent.empty()) f.parent = parent;
