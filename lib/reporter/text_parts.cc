@@ -8,13 +8,14 @@ namespace vrn {
 bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<void(std::string*, size_t)>& format,
                           const TextSink& sink) {
   // Part p is formatted into slot p % window once part p - window was
-  // written: two parts a thread, so that a worker finds a free slot while
-  // a slow part holds up the sink.
-  const size_t window = 2 * pool.threads();
+  // written: four parts a thread, so that the others go on while a worker
+  // that the machine set aside holds up the sink.
+  const size_t window = 4 * pool.threads();
   std::vector<std::string> slots(window);
   std::vector<char> ready(window, 0);  // under mu
   std::mutex mu;
-  std::condition_variable slot_free;
+  // Per slot: a written part frees its slot for one waiting worker only.
+  std::vector<std::condition_variable> slot_free(window);
   size_t written = 0;    // parts handed to the sink; under mu
   bool writing = false;  // a worker is handing parts to the sink; under mu
   bool refused = false;  // under mu
@@ -25,7 +26,7 @@ bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<vo
       std::unique_lock<std::mutex> lock(mu);
       // The pool hands parts out in order: the one the sink waits for is
       // already with a worker that does not wait here.
-      slot_free.wait(lock, [&] { return part < written + window || refused; });
+      slot_free[at].wait(lock, [&] { return part < written + window || refused; });
       if (refused) return;
       text = std::move(slots[at]);
     }
@@ -49,7 +50,11 @@ bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<vo
       ready[next] = 0;
       ++written;
       refused = !ok;
-      slot_free.notify_all();
+      if (refused) {
+        for (std::condition_variable& free : slot_free) free.notify_all();
+      } else {
+        slot_free[next].notify_all();
+      }
     }
     writing = false;
   });
