@@ -33,7 +33,7 @@ bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<vo
 // as soon as `sink` refuses a part.
 template <typename FormatRange>
 bool write_part_ranges(WorkerPool* pool, size_t count, const FormatRange& format_range, const TextSink& sink) {
-  // Small parts: a JSON finding takes near a kilobyte, and the formatted
+  // Small parts: a JSON finding takes some 400 bytes, and the formatted
   // parts in hand are a few per thread.
   constexpr size_t kItemsPerPart = 1024;
   if (pool != nullptr && count > kItemsPerPart) {
