@@ -348,7 +348,7 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
   g->glob_importers.reserve(expanded_count);
   for (const std::vector<Expanded>& part : globs) {
     for (const Expanded& glob : part) {
-      const Import& imp = g->imports.part(glob.importer)[glob.import - g->imports.part_start(glob.importer)];
+      const Import& imp = g->imports[glob.import];
       for (uint32_t id : glob.files) {
         if (id == glob.importer) continue;
         if (id >= file_count) bad_file_id(id, g->files[glob.importer]);

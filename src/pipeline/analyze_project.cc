@@ -169,8 +169,7 @@ void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>*
     const auto id = static_cast<uint32_t>(kept);
     if (kept != i) {
       (*files)[kept] = std::move((*files)[i]);
-      FileAnalysis& analysis = (*analyzed)[kept].analysis;
-      analysis = std::move((*analyzed)[i].analysis);
+      (*analyzed)[kept].analysis = std::move((*analyzed)[i].analysis);
       (*facts)[kept] = (*facts)[i];
       (*files)[kept].id = id;
     }
