@@ -207,7 +207,9 @@ bool Lexer::line_start() {
   for (;;) {
     uint32_t col = 0, altcol = 0;
     uint32_t p = pos_;
-    bool continued = false;  // a backslash split the indentation: its column counts
+    // A backslash that splits the indentation fixes the line's column where
+    // it stands; one at column 0 fixes nothing (the next physical line's
+    // indentation counts, as CPython reads it).
     uint32_t cont_col = 0;
     for (;; ++p) {
       unsigned char c = at(p);
@@ -221,15 +223,14 @@ bool Lexer::line_start() {
       } else if (c == '\f') {
         col = altcol = 0;
       } else if (c == '\\' && (at(p + 1) == '\n' || at(p + 1) == '\r')) {
-        if (!continued) cont_col = col;
-        continued = true;
+        if (cont_col == 0) cont_col = col;
         p += (at(p + 1) == '\r' && at(p + 2) == '\n') ? 2 : 1;
         if (p + 1 >= end_) fail_at(p, "unexpected EOF while parsing");
       } else {
         break;
       }
     }
-    if (continued) col = altcol = cont_col;
+    if (cont_col != 0) col = altcol = cont_col;
     unsigned char c = at(p);
     if (p >= end_) {
       pos_ = p;

@@ -126,6 +126,13 @@ TEST(PyParser, AcceptsAndRejectsAsCPython) {
       {"\xef\xbb\xbfx = 1\r\ny = 2\rz = 3\x0c\n", true},
       {"x = (1 +\n  2) + \\\n 3\n", true},
       {"x = 1 \\ 2\n", false},
+      // A backslash in the indentation fixes the column where it stands,
+      // unless it stands at column 0.
+      {"class P:\n\\\n    pass\n", true},
+      {"class P:\n  \\\n    pass\n", true},
+      {"if 1:\n  \\\n\\\n    pass\n", true},
+      {"x = 1\n\\\n  y = 2\n", false},
+      {"if 1:\n    x = 1\n  \\\n    y = 2\n", false},
       {"x = (\n", false},
       {"x = (]\n", false},
       {"", true},
