@@ -1,5 +1,6 @@
 #include "lang/javascript/build_output.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -112,6 +113,14 @@ std::vector<fs::path> build_output_candidates(const fs::path& dir, std::string_v
     in_place[i].text = "src";
     std::string mirrored = build_path(in_place, in_place.size());
     if (mirrored != beside) list.push_back(std::move(mirrored));
+    // dist/dev/visualdebug.js, a build variant's folder, comes from
+    // src/visualdebug.ts: "src" with the folders below the build directory
+    // dropped one at a time.
+    while (i + 2 < in_place.size()) {
+      in_place.erase(in_place.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      std::string shorter = build_path(in_place, in_place.size());
+      if (std::find(list.begin(), list.end(), shorter) == list.end()) list.push_back(std::move(shorter));
+    }
     break;
   }
   std::vector<fs::path> out;

@@ -43,16 +43,29 @@ TEST(BuildOutputCandidates, Shapes) {
       {"/p", "types/index.d.ts", 17, {"/p/types/index.d.ts"}},
       {"/p", "lib/cli.js", 51, {"/p/lib/cli.js", "/p/cli.js", "/p/src/cli.js"}},
       // Only the first build directory counts.
-      {"/p", "out/dist/a.js", 68, {"/p/out/dist/a.js", "/p/dist/a.js", "/p/dist/src/a.js", "/p/src/dist/a.js"}},
+      {"/p",
+       "out/dist/a.js",
+       85,
+       {"/p/out/dist/a.js", "/p/dist/a.js", "/p/dist/src/a.js", "/p/src/dist/a.js", "/p/src/a.js"}},
       {"/p",
        ".output/server/x.mjs",
-       68,
-       {"/p/.output/server/x.mjs", "/p/server/x.mjs", "/p/server/src/x.mjs", "/p/src/server/x.mjs"}},
-      // Nested build output also comes from "src" in the build directory's place.
+       85,
+       {"/p/.output/server/x.mjs", "/p/server/x.mjs", "/p/server/src/x.mjs", "/p/src/server/x.mjs", "/p/src/x.mjs"}},
+      // Nested build output also comes from "src" in the build directory's
+      // place, then with the folders below it dropped one at a time (a build
+      // variant's folder such as dist/dev or build/modern).
       {"/p",
        "dist/devtools/stub.mjs",
-       68,
-       {"/p/dist/devtools/stub.mjs", "/p/devtools/stub.mjs", "/p/devtools/src/stub.mjs", "/p/src/devtools/stub.mjs"}},
+       85,
+       {"/p/dist/devtools/stub.mjs", "/p/devtools/stub.mjs", "/p/devtools/src/stub.mjs", "/p/src/devtools/stub.mjs",
+        "/p/src/stub.mjs"}},
+      {"/p",
+       "build/modern/esm/index.js",
+       102,
+       {"/p/build/modern/esm/index.js", "/p/modern/esm/index.js", "/p/modern/esm/src/index.js",
+        "/p/src/modern/esm/index.js", "/p/src/esm/index.js", "/p/src/index.js"}},
+      // Dropping "src" below dist gives src/a.js, already listed.
+      {"/p", "dist/src/a.js", 51, {"/p/dist/src/a.js", "/p/src/a.js", "/p/src/src/a.js"}},
       // Directories above the manifest's are not build output.
       {"/build/lib/pkg",
        "dist/a.js",
