@@ -186,10 +186,18 @@ struct Collector {
       if (graph.symbols_reachable_prod.count(id)) return std::nullopt;
       return Category::UnusedSymbol;
     }
-    const std::string_view export_name = *s.export_name;
-    if (graph.imported_prod.count(FileNameView{file.id, export_name})) return std::nullopt;
-    // Read as a member of a namespace import of the file.
-    if (graph.namespace_targets.count(file.id) && has_member_name(export_name)) return std::nullopt;
+    // Imported under one of its names, or read as one as a member of a
+    // namespace import of the file.
+    const bool whole = graph.namespace_targets.count(file.id) != 0;
+    auto used_as = [&](std::string_view export_name) {
+      return graph.imported_prod.count(FileNameView{file.id, export_name}) || (whole && has_member_name(export_name));
+    };
+    if (used_as(*s.export_name)) return std::nullopt;
+    if (!graph.extra_exports.empty()) {
+      for (const ExtraExport& e : extra_exports_of(graph, id)) {
+        if (used_as(e.name)) return std::nullopt;
+      }
+    }
     if (file.is_entry) {
       if (settings.include_entry_exports) return Category::UnusedExport;
       return std::nullopt;

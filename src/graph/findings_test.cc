@@ -209,15 +209,19 @@ TEST(Findings, ExportsReadThroughNamespacesAndEntryFiles) {
   uint32_t ns = t.file("src/ns.ts");
   t.symbol("viaMember", SymbolKind::Function, kTop, "viaMember");
   t.symbol("notRead", SymbolKind::Function, kTop, "notRead");
+  uint32_t read_as = t.symbol("readAs", SymbolKind::Function, kTop, "readAs");  // read under a second name
   t.reach_file(ns);
   t.g.namespace_targets = {ns};
-  t.g.member_names = {"viaMember"};
+  t.g.member_names = {"viaMember", "alsoRead"};
   uint32_t entry = t.file("src/main.ts");
   uint32_t main_fn = t.symbol("main", SymbolKind::Function, kTop, "run");
   t.f(entry).is_entry = true;
   t.reach_file(entry);
   t.reach_symbol(main_fn);
-  t.g.imported_prod = {FileName{entry, "main"}};  // by its own name, not its export name
+  uint32_t aliased = t.symbol("aliased", SymbolKind::Function, kTop, "aliased");  // imported under a second name
+  t.g.imported_prod = {FileName{entry, "main"},  // by its own name, not its export name
+                       FileName{entry, "default"}};
+  t.g.extra_exports = {{read_as, "alsoRead"}, {main_fn, "notImported"}, {aliased, "notImported"}, {aliased, "default"}};
 
   Settings s = all_categories();
   std::vector<Finding> out = t.findings(s);
@@ -227,6 +231,8 @@ TEST(Findings, ExportsReadThroughNamespacesAndEntryFiles) {
 
   s.include_entry_exports = true;
   out = t.findings(s);
+  EXPECT_FALSE(find(out, "src/main.ts", "aliased"));
+  // A finding keeps the first export name.
   const Finding* main = find(out, "src/main.ts", "main");
   ASSERT_TRUE(main);
   EXPECT_EQ(main->message, "function `main` is exported as `run` but nothing imports it");

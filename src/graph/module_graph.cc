@@ -91,6 +91,11 @@ std::optional<std::string> rebase_file(AnalyzedFile& a, uint32_t f, uint32_t bas
     NameUse& use = an.uses[i];
     if (!rebase(&use.enclosing, "enclosing symbol of use", i)) return error;
   }
+  for (size_t i = 0; i < an.extra_exports.size(); ++i) {
+    OptionalId symbol = an.extra_exports[i].symbol;
+    if (!rebase(&symbol, "symbol of extra export name", i)) return error;
+    an.extra_exports[i].symbol = *symbol;
+  }
   file.id = f;
   file.is_entry = a.is_entry;
   file.is_test = a.is_test;
@@ -128,6 +133,18 @@ void join(std::vector<AnalyzedFile>& input, WorkerPool* pool, ModuleGraph* g) {
   });
   for (const auto& error : errors) {
     if (error) fatal(*error);
+  }
+
+  size_t extra_exports = 0;
+  for (const AnalyzedFile& a : input) extra_exports += a.analysis.extra_exports.size();
+  if (extra_exports != 0) {
+    g->extra_exports.reserve(extra_exports);
+    for (const AnalyzedFile& a : input) {
+      g->extra_exports.insert(g->extra_exports.end(), a.analysis.extra_exports.begin(), a.analysis.extra_exports.end());
+    }
+    auto by_symbol = [](const ExtraExport& a, const ExtraExport& b) { return a.symbol < b.symbol; };
+    if (!std::is_sorted(g->extra_exports.begin(), g->extra_exports.end(), by_symbol))
+      std::stable_sort(g->extra_exports.begin(), g->extra_exports.end(), by_symbol);
   }
 
   // The lists of one kind are joined side by side with the others, the
@@ -366,6 +383,14 @@ void resolve_imports(const ProjectIndex& index, WorkerPool* pool, ModuleGraph* g
 }
 
 }  // namespace
+
+std::span<const ExtraExport> extra_exports_of(const ModuleGraph& graph, uint32_t id) {
+  const std::vector<ExtraExport>& all = graph.extra_exports;
+  auto first = std::lower_bound(all.begin(), all.end(), id, [](const ExtraExport& e, uint32_t s) { return e.symbol < s; });
+  auto last = first;
+  while (last != all.end() && last->symbol == id) ++last;
+  return {first, last};
+}
 
 std::optional<std::string_view> import_name(const Import& import) {
   if (import.kind == ImportKind::Named) return import.imported_name;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -49,6 +50,9 @@ struct ModuleGraph {
   PartedArray<NameUse, false> uses;
   std::vector<std::pair<uint32_t, uint32_t>> file_symbols;  // [start, end) per file
   std::vector<OptionalId> resolutions;                      // one per import, 4 bytes each
+  // Export names beyond the symbols' own, by run-wide symbol id in
+  // ascending order: few declarations have one.
+  std::vector<ExtraExport> extra_exports;
   IdSet files_reachable_all;
   IdSet files_reachable_prod;
   IdSet symbols_reachable_all;
@@ -159,6 +163,9 @@ class ImportFiles {
   const ModuleGraph* graph_;
   size_t direct_;  // the files' own imports
 };
+
+// The export names of symbol `id` beyond its `export_name`.
+std::span<const ExtraExport> extra_exports_of(const ModuleGraph& graph, uint32_t id);
 
 // The name an import brings in for the by-name indexes: the imported name
 // of a Named import, "default" for a Default import, nothing otherwise.

@@ -295,6 +295,7 @@ TEST(ModuleGraphDeathTest, InconsistentIdsAreFatal) {
       {"parent", [](TestFile* f) { f->analysis.symbols[0].parent = 2; }, "parent of symbol 0 holds symbol id 2"},
       {"binding", [](TestFile* f) { f->import("./x", ImportKind::Named, "x", 9); }, "binding of import 0"},
       {"enclosing", [](TestFile* f) { f->use("x", UseKind::Identifier, 2); }, "enclosing symbol of use 0"},
+      {"extra export", [](TestFile* f) { f->also_exported(2, "x"); }, "symbol of extra export name 0 holds symbol id 2"},
   };
   for (const Row& r : rows) {
     TestFile ok{"ok.ts"};

@@ -558,6 +558,9 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   for (const Symbol& s : graph.symbols.part(file)) {
     bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
+    if (!alive && s.export_name && !graph.extra_exports.empty()) {
+      for (const ExtraExport& e : extra_exports_of(graph, id)) alive = alive || is_imported(e.name);
+    }
     if (alive) starts->push_back(id);
     ++id;
   }

@@ -104,6 +104,37 @@ TEST(Reachability, SeedsOfAReachableFile) {
   EXPECT_FALSE(alive(g, 2, "decoratedInDeadFile", ReachMode::All));  // its file is unreached
 }
 
+// A declaration exported under several names is alive when any of them is
+// imported, and so is what it uses.
+TEST(Reachability, ExportedUnderSeveralNames) {
+  TestFile entry{"main.tsx", "tsx", true};
+  entry.import("./Header", ImportKind::Default);
+  entry.import("./lib", ImportKind::Named, "y");
+  TestFile header{"Header.tsx", "tsx"};
+  header.decl("Props", SymbolFlags::TOP_LEVEL, SymbolKind::TypeAlias);
+  const uint32_t component = header.exported("Header");
+  header.also_exported(component, "default");
+  header.decl("Button");
+  header.use("Props", UseKind::Identifier, component);
+  header.use("Button", UseKind::Identifier, component);
+  TestFile lib{"lib.ts"};
+  lib.exported("first");
+  lib.also_exported(lib.exported("x"), "y");
+  const uint32_t z = lib.exported("z");
+  lib.also_exported(z, "w");
+  lib.also_exported(z, "v");
+  ModuleGraph g = build_graph({entry, header, lib});
+
+  // Rebased to run-wide ids, in id order.
+  ASSERT_EQ(g.extra_exports.size(), 4u);
+  EXPECT_EQ(extra_exports_of(g, id_of(g, 1, "Header")).size(), 1u);
+  EXPECT_EQ(extra_exports_of(g, id_of(g, 2, "z"))[1].name, "v");
+  EXPECT_TRUE(extra_exports_of(g, id_of(g, 2, "first")).empty());
+  for (const char* name : {"Header", "Props", "Button"}) EXPECT_TRUE(alive(g, 1, name)) << name;
+  EXPECT_TRUE(alive(g, 2, "x"));
+  EXPECT_FALSE(alive(g, 2, "z", ReachMode::All));
+}
+
 TEST(Reachability, NamespaceAndStarImportsKeepEveryExport) {
   TestFile entry{"main.ts", "typescript", true};
   entry.import("./ns", ImportKind::Namespace);

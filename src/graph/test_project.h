@@ -37,6 +37,10 @@ struct TestFile {
     std::string export_name = name;
     return decl(std::move(name), flags, SymbolKind::Function, std::move(export_name));
   }
+  // One more export name of declaration `id`; extra names go in id order.
+  void also_exported(uint32_t id, std::string name) {
+    analysis.extra_exports.push_back({id, analysis.names.copy(name)});
+  }
   // An import binding of a local name.
   uint32_t binding(std::string name, uint32_t refs = 1) {
     uint32_t id = decl(std::move(name), SymbolFlags::TOP_LEVEL, SymbolKind::Import);

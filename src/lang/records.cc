@@ -77,6 +77,7 @@ void for_each_name(FileAnalysis* a, const Fn& fn) {
     fn(i.imported_name);
   }
   for (NameUse& u : a->uses) fn(u.name);
+  for (ExtraExport& e : a->extra_exports) fn(e.name);
 }
 
 // Keeps the first of the uses that read the same name in the same way from

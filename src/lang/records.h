@@ -88,6 +88,15 @@ struct Symbol {
 };
 static_assert(sizeof(Symbol) <= 72);
 
+// One more name under which the module exports a declaration that has
+// `export_name` already («export const X» and then «export default X»).
+// Few declarations have one, so they are kept apart from the symbols
+// rather than widen every Symbol.
+struct ExtraExport {
+  uint32_t symbol = 0;  // the declaration's id
+  std::string_view name;
+};
+
 // The place of an import or a name use: a Position less its offset, which
 // nothing reads after the analysis.
 struct LinePosition {
@@ -141,6 +150,8 @@ struct FileAnalysis {
   std::vector<Symbol> symbols;
   std::vector<Import> imports;
   std::vector<NameUse> uses;
+  // Export names beyond the symbols' own, in ascending symbol order.
+  std::vector<ExtraExport> extra_exports;
   NameText names;         // names that are not slices of the file's text
   bool dynamic = false;   // the file resolves names at run time
   bool unparsed = false;  // does not parse, or is not UTF-8; then empty

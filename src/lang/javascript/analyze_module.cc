@@ -74,33 +74,57 @@ std::optional<KindAndEnd> classify(const js::Ast& ast, const js::Symbol& s) {
 
 struct ExportMark {
   std::string_view export_name;
-  bool type_only;
+  uint32_t next = kNotRecorded;  // the next mark of the same local name
+  uint32_t last = kNotRecorded;  // in the first mark of a name: the last one
+  bool type_only = false;
 };
 
-void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) {
+// Gives symbol `id` one more export name. A name exported twice (an error
+// the parser lets through) may be listed twice, which changes nothing.
+void add_extra_export(Symbol& s, uint32_t id, std::string_view name, std::vector<ExtraExport>* extra) {
+  if (*s.export_name == name) return;
+  extra->push_back({id, name});
+  if (name == "default") s.flags |= SymbolFlags::DEFAULT_EXPORT;
+}
+
+// A declaration takes its export name from the entry that exports it in
+// place, else from the first entry of its name; every other entry of its
+// name adds an extra name («export const X» and «export default X»), so
+// that an import under any of them keeps it.
+void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols, std::vector<ExtraExport>* extra) {
   if (record.local_export_entries.empty()) return;
   std::vector<ExportMark> marks;
   marks.reserve(record.local_export_entries.size());
   OffsetMap by_offset;
   by_offset.reserve(record.local_export_entries.size());
+  // Local name -> its first mark; the others of the name follow `next`.
   NameMap by_name;
   by_name.reserve(record.local_export_entries.size());
+  bool repeated = false;  // some local name has several marks
   for (const js::ExportEntry& e : record.local_export_entries) {
     if (e.export_kind == js::ExportName::kNone || e.local_kind == js::ExportLocalName::kNone) continue;
     std::string_view name = e.export_kind == js::ExportName::kDefault ? "default" : e.export_name.name;
     std::string_view local = e.local_name.name;
     uint32_t index = static_cast<uint32_t>(marks.size());
-    marks.push_back({name, e.type_only});
+    marks.push_back({name, kNotRecorded, index, e.type_only});
     by_offset.add(e.local_name.start, index);
-    by_name.try_emplace(local, index);
+    auto [first, added] = by_name.try_emplace(local, index);
+    if (!added) {
+      marks[marks[first].last].next = index;
+      marks[first].last = index;
+      repeated = true;
+    }
   }
   if (marks.empty()) return;
   by_offset.seal();
-  for (Symbol& s : *symbols) {
+  for (uint32_t id = 0; id < symbols->size(); ++id) {
+    Symbol& s = (*symbols)[id];
     std::optional<uint32_t> found = by_offset.find(s.start.offset);
-    if (!found && s.has(SymbolFlags::TOP_LEVEL)) {
-      if (const uint32_t* index = by_name.find(s.name)) found = *index;
+    uint32_t same_name = kNotRecorded;
+    if (s.has(SymbolFlags::TOP_LEVEL) && (!found || repeated)) {
+      if (const uint32_t* index = by_name.find(s.name)) same_name = *index;
     }
+    if (!found && same_name != kNotRecorded) found = same_name;
     if (!found) continue;
     const ExportMark& m = marks[*found];
     s.export_name.emplace(m.export_name);
@@ -110,18 +134,32 @@ void mark_exports(const js::ModuleRecord& record, std::vector<Symbol>* symbols) 
       s.flags &= ~SymbolFlags::DEFAULT_EXPORT;
     }
     if (m.type_only) s.flags |= SymbolFlags::TYPE_ONLY;
+    for (uint32_t i = same_name; i != kNotRecorded; i = marks[i].next) {
+      if (i != *found) add_extra_export(s, id, marks[i].export_name, extra);
+    }
   }
 }
 
-void mark_commonjs_exports(const std::vector<CommonJsExport>& exports, std::vector<Symbol>* symbols) {
+// The first top-level declaration of the name without an export name takes
+// it; failing that, the first of the name takes it as an extra name.
+void mark_commonjs_exports(const std::vector<CommonJsExport>& exports, std::vector<Symbol>* symbols,
+                           std::vector<ExtraExport>* extra) {
   for (const CommonJsExport& e : exports) {
     if (!e.local) continue;
-    for (Symbol& s : *symbols) {
-      if (!s.has(SymbolFlags::TOP_LEVEL) || s.export_name || s.name != *e.local) continue;
+    std::optional<uint32_t> exported;
+    bool marked = false;
+    for (uint32_t id = 0; id < symbols->size() && !marked; ++id) {
+      Symbol& s = (*symbols)[id];
+      if (!s.has(SymbolFlags::TOP_LEVEL) || s.name != *e.local) continue;
+      if (s.export_name) {
+        if (!exported) exported = id;
+        continue;
+      }
       s.export_name.emplace(e.export_name);
       if (e.export_name == "default") s.flags |= SymbolFlags::DEFAULT_EXPORT;
-      break;
+      marked = true;
     }
+    if (!marked && exported) add_extra_export((*symbols)[*exported], *exported, e.export_name, extra);
   }
 }
 
@@ -231,8 +269,11 @@ FileAnalysis analyze_text(const AnalyzeInput& input, js::SourceType type, const 
     }
   }
 
-  mark_exports(record, &symbols);
-  mark_commonjs_exports(collector.commonjs_exports, &symbols);
+  mark_exports(record, &symbols, &result.extra_exports);
+  mark_commonjs_exports(collector.commonjs_exports, &symbols, &result.extra_exports);
+  // The CommonJS names come after the others.
+  std::stable_sort(result.extra_exports.begin(), result.extra_exports.end(),
+                   [](const ExtraExport& a, const ExtraExport& b) { return a.symbol < b.symbol; });
 
   for (std::string_view name : collector.string_names) {
     NameUse& use = result.uses.emplace_back();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "lang/javascript/analysis_test_util.h"
@@ -191,24 +192,34 @@ TEST(AnalyzeModule, ExportMarking) {
   struct Case {
     const char* path;
     const char* text;
-    const char* exports;  // "name>export_name[*default][!type]" of the marked symbols
+    const char* exports;  // "name>export_name[,extra names][*default][!type]" of the marked symbols
   } cases[] = {
       {"a.ts", "export function f() {} export const a = 1, {b} = o;", "f>f a>a b>b"},
-      {"a.ts", "function f() {} export { f, f as g };", "f>f"},
+      {"a.ts", "function f() {} export { f, f as g };", "f>f,g"},
       {"a.ts", "const x = 1; export { x as y };", "x>y"},
       {"a.ts", "export default function f() {}", "f>default*"},
       {"a.ts", "class C {} export { C as default };", "C>default*"},
       {"a.ts", "const v = 1; export default v;", "v>default*"},
       {"a.tsx", "function App() {} export default App;", "App>default*"},
-      {"a.ts", "const v = 1; export { v }; export default v;", "v>v"},
+      {"a.ts", "const v = 1; export { v }; export default v;", "v>v,default*"},
       {"a.ts", "function f() { let v; } export default v;", ""},
+      // A declaration exported under several names keeps them all, the
+      // first where it is exported in place, else the first listed.
+      {"a.tsx", "export const H = () => <b />; export default H;", "H>H,default*"},
+      {"a.ts", "export function f() {} export default f;", "f>f,default*"},
+      {"a.ts", "const x = 1; export { x as y }; export { x };", "x>y,x"},
+      {"a.ts", "const h = 1; export { h as GET, h as POST, h as GET };", "h>GET,POST"},
+      {"a.ts", "function X() {} export default X; export { X };", "X>default,X*"},
+      {"a.ts", "export const V = 1; export type { V as W };", "V>V,W"},
+      {"a.ts", "export const X = 1; export { X };", "X>X"},
       {"a.ts", "export interface I {} type T = 1; export type { T };", "I>I! T>T!"},
       {"a.ts", "const V = 1; type V = 2; export type { V };", "V>V!"},
       {"a.ts", "import { a } from 'm'; export { a };", "a>a"},
       {"a.js", "const a = 1, impl = 2; module.exports = { a, b: impl, c() {} };", "a>a impl>b"},
       {"a.js", "function x() {} module.exports = x;", "x>default*"},
-      {"a.js", "export function f() {} module.exports.g = f;", "f>f"},
-      {"a.js", "function f() {} exports.a = f; exports.b = f;", "f>a"},
+      {"a.js", "export function f() {} module.exports.g = f;", "f>f,g"},
+      {"a.js", "export function f() {} function g() {} export { g as h, g }; exports.k = f;", "f>f,k g>h,g"},
+      {"a.js", "function f() {} exports.a = f; exports.b = f;", "f>a,b"},
       {"a.js", "function f() { exports.x = y; } const y = 1;", ""},
       {"a.ts", "const x = 1; export = x;", "x>default*"},
       {"a.ts", "const x = 1; declare module 'm' { export = x; }", ""},
@@ -221,11 +232,18 @@ TEST(AnalyzeModule, ExportMarking) {
     for (const Symbol& s : a.symbols) {
       if (!s.export_name) continue;
       std::string item = std::string(s.name) + ">" + std::string(*s.export_name);
+      const auto id = static_cast<uint32_t>(&s - a.symbols.data());
+      for (const ExtraExport& e : a.extra_exports) {
+        if (e.symbol == id) item.append(",").append(e.name);
+      }
       if (s.has(SymbolFlags::DEFAULT_EXPORT)) item += "*";
       if (s.has(SymbolFlags::TYPE_ONLY)) item += "!";
       append(&got, item);
     }
     EXPECT_EQ(got, c.exports) << c.text;
+    EXPECT_TRUE(std::is_sorted(a.extra_exports.begin(), a.extra_exports.end(),
+                               [](const ExtraExport& x, const ExtraExport& y) { return x.symbol < y.symbol; }))
+        << c.text;
   }
 }
 
