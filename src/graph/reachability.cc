@@ -18,6 +18,16 @@ namespace {
 
 using Pairs = OwnerItemPairs;
 
+// A member the runtime calls itself (constructor, toString, __init__...)
+// runs when its class is alive and only then: it starts no walk, no read
+// of its name reaches it, and so it never keeps its class alive; its class
+// reaches it as one of its children. Decorated, abstract and
+// framework-supplied members stay alive by themselves.
+bool lives_with_class(const Symbol& s) {
+  constexpr uint16_t kAliveAlone = SymbolFlags::SEED_MASK & ~SymbolFlags::IMPLICIT_USE;
+  return s.parent && s.has(SymbolFlags::IMPLICIT_USE) && !s.has(kAliveAlone);
+}
+
 const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
   return mode == ReachMode::All ? graph.files_reachable_all : graph.files_reachable_prod;
 }
@@ -311,7 +321,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       NameNumbers number;
       for (uint32_t id = first; id < last; ++id) {
         const Symbol& s = graph.symbols[id];
-        if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
+        const bool member =
+            s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
+        if (member && !lives_with_class(s)) {
           range.members.emplace_back(number.add(s.name).first, id);
         }
         if (const auto& parent = s.parent) children->add(r, *parent, id);
@@ -556,7 +568,7 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   const bool root = is_root(graph.files[file], mode);
   auto id = static_cast<uint32_t>(graph.symbols.part_start(file));
   for (const Symbol& s : graph.symbols.part(file)) {
-    bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
+    bool alive = (s.has(SymbolFlags::SEED_MASK) && !lives_with_class(s)) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
     if (alive) starts->push_back(id);
     ++id;
