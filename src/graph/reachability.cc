@@ -22,10 +22,15 @@ using Pairs = OwnerItemPairs;
 // runs when its class is alive and only then: it starts no walk, no read
 // of its name reaches it, and so it never keeps its class alive; its class
 // reaches it as one of its children. Decorated, abstract and
-// framework-supplied members stay alive by themselves.
-bool lives_with_class(const Symbol& s) {
+// framework-supplied members stay alive by themselves. A class that
+// nothing reaches by name or as a member (one declared inside a function,
+// a class expression) is never reported itself: there such members still
+// keep it alive, so that its other members are still checked.
+bool lives_with_class(const ModuleGraph& graph, const Symbol& s) {
   constexpr uint16_t kAliveAlone = SymbolFlags::SEED_MASK & ~SymbolFlags::IMPLICIT_USE;
-  return s.parent && s.has(SymbolFlags::IMPLICIT_USE) && !s.has(kAliveAlone);
+  if (!s.parent || !s.has(SymbolFlags::IMPLICIT_USE) || s.has(kAliveAlone)) return false;
+  const Symbol& cls = graph.symbols[*s.parent];
+  return cls.has(SymbolFlags::TOP_LEVEL) || cls.parent;
 }
 
 const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
@@ -323,7 +328,7 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
         const Symbol& s = graph.symbols[id];
         const bool member =
             s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
-        if (member && !lives_with_class(s)) {
+        if (member && !lives_with_class(graph, s)) {
           range.members.emplace_back(number.add(s.name).first, id);
         }
         if (const auto& parent = s.parent) children->add(r, *parent, id);
@@ -568,7 +573,7 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   const bool root = is_root(graph.files[file], mode);
   auto id = static_cast<uint32_t>(graph.symbols.part_start(file));
   for (const Symbol& s : graph.symbols.part(file)) {
-    bool alive = (s.has(SymbolFlags::SEED_MASK) && !lives_with_class(s)) || is_imported(s.name);
+    bool alive = (s.has(SymbolFlags::SEED_MASK) && !lives_with_class(graph, s)) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
     if (alive) starts->push_back(id);
     ++id;

@@ -191,6 +191,14 @@ TEST(Reachability, RuntimeCalledMembersLiveWithTheirClass) {
   entry.decl("onlyInCtor");
   uint32_t kept = entry.decl("Decorated", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
   entry.decl("__call__", kImplicit | SymbolFlags::DECORATED, SymbolKind::Method, std::nullopt, kept);
+  // A class nested in a dead class lives with it too.
+  uint32_t outer = entry.decl("DeadOuter", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  uint32_t inner = entry.decl("Inner", SymbolFlags::CLASS_MEMBER, SymbolKind::Class, std::nullopt, outer);
+  entry.decl("__init__", kImplicit, SymbolKind::Method, std::nullopt, inner);
+  // Nothing reaches a class declared in a function by name: its
+  // runtime-called members keep it, so that its other members are checked.
+  uint32_t local = entry.decl("InFunction", 0, SymbolKind::Class);
+  entry.decl("__repr__", kImplicit, SymbolKind::Method, std::nullopt, local);
   entry.use("Live");
   // Live code reads the runtime-called names: no class of them revives.
   entry.use("constructor", UseKind::Member);
@@ -207,10 +215,11 @@ TEST(Reachability, RuntimeCalledMembersLiveWithTheirClass) {
   for (ReachMode mode : {ReachMode::All, ReachMode::Production}) {
     EXPECT_TRUE(alive(g, 0, "Live", mode));
     EXPECT_TRUE(alive(g, 0, "toString", mode));  // its class is alive
-    for (const char* name : {"DeadLocal", "constructor", "setup", "onlyInCtor"}) {
+    for (const char* name : {"DeadLocal", "constructor", "setup", "onlyInCtor", "DeadOuter", "Inner", "__init__"}) {
       EXPECT_FALSE(alive(g, 0, name, mode)) << name;
     }
     EXPECT_TRUE(alive(g, 0, "Decorated", mode));
+    EXPECT_TRUE(alive(g, 0, "InFunction", mode));
     EXPECT_FALSE(alive(g, 1, "DeadExported", mode));
     EXPECT_FALSE(alive(g, 1, "constructor", mode));
     EXPECT_TRUE(alive(g, 1, "toString", mode));
