@@ -18,6 +18,21 @@ namespace {
 
 using Pairs = OwnerItemPairs;
 
+// A member the runtime calls itself (constructor, toString, __init__...)
+// runs when its class is alive and only then: it starts no walk, no read
+// of its name reaches it, and so it never keeps its class alive; its class
+// reaches it as one of its children. Decorated, abstract and
+// framework-supplied members stay alive by themselves. A class that
+// nothing reaches by name or as a member (one declared inside a function,
+// a class expression) is never reported itself: there such members still
+// keep it alive, so that its other members are still checked.
+bool lives_with_class(const ModuleGraph& graph, const Symbol& s) {
+  constexpr uint16_t kAliveAlone = SymbolFlags::SEED_MASK & ~SymbolFlags::IMPLICIT_USE;
+  if (!s.parent || !s.has(SymbolFlags::IMPLICIT_USE) || s.has(kAliveAlone)) return false;
+  const Symbol& cls = graph.symbols[*s.parent];
+  return cls.has(SymbolFlags::TOP_LEVEL) || cls.parent;
+}
+
 const IdSet& file_set(const ModuleGraph& graph, ReachMode mode) {
   return mode == ReachMode::All ? graph.files_reachable_all : graph.files_reachable_prod;
 }
@@ -311,7 +326,9 @@ ReachIndexParts reach_index_parts(const ModuleGraph& graph, ReachIndex* out) {
       NameNumbers number;
       for (uint32_t id = first; id < last; ++id) {
         const Symbol& s = graph.symbols[id];
-        if (s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember) {
+        const bool member =
+            s.kind == SymbolKind::Method || s.kind == SymbolKind::Property || s.kind == SymbolKind::EnumMember;
+        if (member && !lives_with_class(graph, s)) {
           range.members.emplace_back(number.add(s.name).first, id);
         }
         if (const auto& parent = s.parent) children->add(r, *parent, id);
@@ -556,7 +573,7 @@ void file_walk_starts(const ModuleGraph& graph, ReachMode mode, const ReachIndex
   const bool root = is_root(graph.files[file], mode);
   auto id = static_cast<uint32_t>(graph.symbols.part_start(file));
   for (const Symbol& s : graph.symbols.part(file)) {
-    bool alive = s.has(SymbolFlags::SEED_MASK) || is_imported(s.name);
+    bool alive = (s.has(SymbolFlags::SEED_MASK) && !lives_with_class(graph, s)) || is_imported(s.name);
     if (!alive && s.export_name) alive = root || whole[file] || is_imported(*s.export_name);
     if (!alive && s.export_name && !graph.extra_exports.empty()) {
       for (const ExtraExport& e : extra_exports_of(graph, id)) alive = alive || is_imported(e.name);

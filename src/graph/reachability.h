@@ -43,7 +43,8 @@ bool tests_only_symbol(const ModuleGraph& graph, uint32_t symbol);
 // name (`symbol_count` + k). A member use links to its name's node, and the
 // node to every method, property and enum member of that name, so a name
 // read in many places costs one edge per use instead of one per use and
-// member.
+// member. Members the runtime calls itself, which live with their class,
+// are left out of the nodes.
 struct ReachIndex {
   Adjacency file_imports;      // per importer: resolutions, in import order
   Adjacency symbol_edges;      // per symbol: nodes its uses name

@@ -206,6 +206,57 @@ TEST(Reachability, MembersAndClasses) {
   EXPECT_FALSE(g.symbols_reachable_prod.count(end - 1));
 }
 
+// A member the runtime calls (constructor, toString, __init__) is alive
+// exactly when its class is: it keeps no class alive, neither by itself
+// nor when its name is read, while marks that make a declaration alive by
+// themselves still keep its class.
+TEST(Reachability, RuntimeCalledMembersLiveWithTheirClass) {
+  constexpr uint16_t kImplicit = SymbolFlags::CLASS_MEMBER | SymbolFlags::IMPLICIT_USE;
+  TestFile entry{"main.ts", "typescript", true};
+  entry.import("./lib", ImportKind::Bare);
+  uint32_t live = entry.decl("Live", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  entry.decl("toString", kImplicit, SymbolKind::Method, std::nullopt, live);
+  uint32_t dead = entry.decl("DeadLocal", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  uint32_t ctor = entry.decl("constructor", kImplicit, SymbolKind::Method, std::nullopt, dead);
+  entry.decl("setup", SymbolFlags::CLASS_MEMBER, SymbolKind::Method, std::nullopt, dead);
+  entry.decl("onlyInCtor");
+  uint32_t kept = entry.decl("Decorated", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  entry.decl("__call__", kImplicit | SymbolFlags::DECORATED, SymbolKind::Method, std::nullopt, kept);
+  // A class nested in a dead class lives with it too.
+  uint32_t outer = entry.decl("DeadOuter", SymbolFlags::TOP_LEVEL, SymbolKind::Class);
+  uint32_t inner = entry.decl("Inner", SymbolFlags::CLASS_MEMBER, SymbolKind::Class, std::nullopt, outer);
+  entry.decl("__init__", kImplicit, SymbolKind::Method, std::nullopt, inner);
+  // Nothing reaches a class declared in a function by name: its
+  // runtime-called members keep it, so that its other members are checked.
+  uint32_t local = entry.decl("InFunction", 0, SymbolKind::Class);
+  entry.decl("__repr__", kImplicit, SymbolKind::Method, std::nullopt, local);
+  entry.use("Live");
+  // Live code reads the runtime-called names: no class of them revives.
+  entry.use("constructor", UseKind::Member);
+  entry.use("toString", UseKind::Member);
+  // What only the dead constructor uses dies with it.
+  entry.use("setup", UseKind::Member, ctor);
+  entry.use("onlyInCtor", UseKind::Identifier, ctor);
+  TestFile lib{"lib.ts"};
+  uint32_t exported = lib.decl("DeadExported", SymbolFlags::TOP_LEVEL, SymbolKind::Class, "DeadExported");
+  lib.decl("constructor", kImplicit, SymbolKind::Method, std::nullopt, exported);
+  lib.decl("toString", kImplicit, SymbolKind::Method);  // no class to live with: alive by itself
+  ModuleGraph g = build_graph({entry, lib});
+
+  for (ReachMode mode : {ReachMode::All, ReachMode::Production}) {
+    EXPECT_TRUE(alive(g, 0, "Live", mode));
+    EXPECT_TRUE(alive(g, 0, "toString", mode));  // its class is alive
+    for (const char* name : {"DeadLocal", "constructor", "setup", "onlyInCtor", "DeadOuter", "Inner", "__init__"}) {
+      EXPECT_FALSE(alive(g, 0, name, mode)) << name;
+    }
+    EXPECT_TRUE(alive(g, 0, "Decorated", mode));
+    EXPECT_TRUE(alive(g, 0, "InFunction", mode));
+    EXPECT_FALSE(alive(g, 1, "DeadExported", mode));
+    EXPECT_FALSE(alive(g, 1, "constructor", mode));
+    EXPECT_TRUE(alive(g, 1, "toString", mode));
+  }
+}
+
 // "{prefix}{n}", built in place: the concatenation of a literal and a
 // number trips a false -Wrestrict of the compiler.
 std::string numbered(const char* prefix, uint32_t n) {
