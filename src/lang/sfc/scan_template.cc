@@ -474,7 +474,7 @@ void scan_template(const SfcSplit& split, std::string_view text, const LineIndex
   Walker walker(text, lines, out);
   for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
   const uint32_t size = static_cast<uint32_t>(text.size());
-  for (const ByteRange& r : split.attribute_expressions)
+  for (const ByteRange& r : split.block_expressions)
     if (r.first < r.second && r.second <= size) walker.expression(r.first, r.second, 0);
 }
 

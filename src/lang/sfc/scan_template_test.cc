@@ -128,7 +128,7 @@ TEST(ScanTemplate, UseRecords) {
   // Attribute expressions are scanned after the regions, at their places.
   std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
   SfcSplit generics = markup_only("");
-  generics.attribute_expressions = {{18, 35}};
+  generics.block_expressions = {{18, 35}};
   std::vector<NameUse> types = scan_template(generics, tagged, LineIndex(tagged), &names);
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(types[1].name, "Shape");

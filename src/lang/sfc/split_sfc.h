@@ -27,10 +27,11 @@ struct SfcSplit {
   // From the first byte of kept script to after its last ({0, 0} when
   // nothing is kept): `text` is blank before and after.
   ByteRange script_extent;
-  // Attribute values of script and style tags that the component reads as
-  // expressions, in order: Svelte's generics of the instance script, the
-  // inside of Astro's define:vars braces.
-  std::vector<ByteRange> attribute_expressions;
+  // Text of the script and style blocks, outside the kept script, that the
+  // component reads as expressions, in order: Svelte's generics of the
+  // instance script, the inside of Astro's define:vars braces, the
+  // arguments of v-bind() in Vue's styles.
+  std::vector<ByteRange> block_expressions;
 };
 
 // One script or style element of a component.

@@ -149,9 +149,9 @@ TEST(SplitSfc, Astro) {
   }
 }
 
-// Attribute values of script and style tags that name the component's
-// values or types.
-TEST(SplitSfc, AttributeExpressions) {
+// Attribute values of script and style tags, and Vue's v-bind() in styles,
+// that name the component's values or types.
+TEST(SplitSfc, BlockExpressions) {
   struct Case {
     const char* format;
     const char* text;
@@ -165,11 +165,16 @@ TEST(SplitSfc, AttributeExpressions) {
       {"astro", "<p/><style define:vars={{ color, size }}>p{}</style>", "{ color, size }"},
       {"astro", "<script is:inline define:vars = {{ a: '}', b }}>x</script>", "{ a: '}', b }"},
       {"svelte", "<style define:vars={{ a }}>p{}</style>", ""},
+      {"vue", "<style>p { color: v-bind(color) }</style><style scoped>a { b: v-bind('theme.size') }</style>",
+       "color|theme.size"},
+      // Only a top-level style is the component's.
+      {"vue", "<template><div><style>p { color: v-bind(no) }</style></div></template>", ""},
+      {"svelte", "<style>p { color: v-bind(color) }</style>", ""},
   };
   for (const Case& c : cases) {
     std::optional<SfcSplit> s = split_sfc(c.text, c.format);
     ASSERT_TRUE(s) << c.text;
-    EXPECT_EQ(slices(c.text, s->attribute_expressions), c.expressions) << c.text;
+    EXPECT_EQ(slices(c.text, s->block_expressions), c.expressions) << c.text;
   }
 }
 
