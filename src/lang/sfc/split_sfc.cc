@@ -412,6 +412,12 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
       if (!split.lang) {
         if (std::optional<std::string_view> lang = attribute_value(attributes, "lang")) split.lang.emplace(*lang);
       }
+      // Vue reads a script block's src as the component's script, whatever
+      // other attributes («lang») stand beside it.
+      if (format == "vue") {
+        std::optional<std::string_view> src = attribute_value(attributes, "src");
+        if (src && !src->empty()) split.script_srcs.emplace_back(std::string(*src), block.start);
+      }
     } else {
       blank(&split.text, block.start, block.end);
       if (trim(attributes).empty()) {

@@ -20,7 +20,9 @@ struct SfcSplit {
   std::string text;
   std::vector<ByteRange> template_regions;                    // markup, in order
   std::vector<ByteRange> extra_scripts;                       // astro: plain <script> contents
-  std::vector<std::pair<std::string, uint32_t>> script_srcs;  // astro: <script src>, tag offset
+  // The src of a script element, with the offset of its tag: in Astro of
+  // one whose only attribute is src, in Vue of any script block.
+  std::vector<std::pair<std::string, uint32_t>> script_srcs;
   // Vue and Svelte: the lang attribute of the first script block that has
   // one; Astro: "ts" when the file has front matter.
   std::optional<std::string> lang;
