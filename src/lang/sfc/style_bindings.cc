@@ -43,9 +43,9 @@ std::optional<uint32_t> argument_end(std::string_view text, uint32_t from, uint3
   for (uint32_t i = from; i < end; ++i) {
     const char c = text[i];
     if (c == '"' || c == '\'') {
-      while (++i < end && text[i] != c) {
-      }
-      if (i >= end) return std::nullopt;
+      const size_t close = text.substr(0, end).find(c, i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      i = static_cast<uint32_t>(close);
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
