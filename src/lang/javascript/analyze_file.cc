@@ -127,14 +127,17 @@ FileAnalysis JavaScriptLanguage::analyze(const AnalyzeInput& input) const {
   if (uses.size() > script_uses)
     count_template_references(std::span<const NameUse>(uses).subspan(script_uses), &result.symbols);
 
-  auto add_bare = [&](std::string_view specifier, uint32_t offset) {
+  auto add_import = [&](std::string_view specifier, uint32_t offset, ImportKind kind) {
     Import& im = result.imports.emplace_back();
     im.specifier = specifier;
-    im.kind = ImportKind::Bare;
+    im.kind = kind;
     im.position = lines.position(offset);
   };
-  for (auto& [specifier, offset] : markup_imports) add_bare(specifier, offset);
-  for (auto& [specifier, offset] : split->script_srcs) add_bare(specifier, offset);
+  for (auto& [specifier, offset] : markup_imports) add_import(specifier, offset, ImportKind::Bare);
+  // Astro runs a script's source on the page; a Vue component's script is
+  // its source's module, whose default export is the component.
+  const ImportKind src_kind = input.format == "vue" ? ImportKind::Default : ImportKind::Bare;
+  for (auto& [specifier, offset] : split->script_srcs) add_import(specifier, offset, src_kind);
 
   for (const ByteRange& region : split->extra_scripts) {
     std::optional<std::string> blanked = blank_outside(input.text, region);

@@ -56,6 +56,7 @@ class WordTable {
 };
 
 constexpr WordTable kKeywords(TEMPLATE_KEYWORDS);
+constexpr WordTable kBlockWords(TEMPLATE_BLOCK_WORDS);
 constexpr WordTable kPlainAttributes(PLAIN_HTML_ATTRIBUTES);
 constexpr WordTable kRunes(SVELTE_RUNES);
 
@@ -94,10 +95,35 @@ bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// A keyword that an expression never reads as a name: a block word read as
+// syntax is skipped where it stands, before this is asked.
+bool is_expression_keyword(std::string_view word) { return kKeywords.contains(word) && !kBlockWords.contains(word); }
+
 bool is_valid_name(std::string_view word) {
   for (char c : word)
     if (!is_ascii(c)) return is_valid_utf8(word);
   return true;
+}
+
+// The text before its first '|' or '.' (event modifiers, «.trim»), when
+// that is a name.
+std::optional<std::string_view> name_before_modifiers(std::string_view text) {
+  size_t cut = 0;
+  while (cut < text.size() && text[cut] != '|' && text[cut] != '.') ++cut;
+  std::string_view w = text.substr(0, cut);
+  if (w.empty()) return std::nullopt;
+  for (size_t pos = 0; pos < w.size();) {
+    const bool first = pos == 0;
+    char c = w[pos];
+    if (is_ascii(c)) {
+      if (!is(c, first ? kNameStart : kNameByte)) return std::nullopt;
+      ++pos;
+      continue;
+    }
+    char32_t cp = decode_utf8(w, &pos);
+    if (cp == 0xFFFD || !(is_alphabetic(cp) || (!first && is_numeric(cp)))) return std::nullopt;
+  }
+  return w;
 }
 
 // «my-button» is also written «MyButton».
@@ -123,8 +149,22 @@ std::optional<std::string_view> shorthand_use(std::string_view name) {
   std::string_view prefix = name.substr(0, colon);
   if (prefix != "" && prefix != "bind" && prefix != "class" && prefix != "style" && prefix != "v-bind")
     return std::nullopt;
-  return name_use(name.substr(colon + 1));
+  // The value it stands for is an expression: «:key» reads `key`.
+  std::optional<std::string_view> variable = name_before_modifiers(name.substr(colon + 1));
+  if (!variable || is_expression_keyword(*variable)) return std::nullopt;
+  return variable;
 }
+
+// The words that a block header reads as syntax, the first of them at the
+// header's own level only: «as» of «{#each xs as x}», «then» of «{#await p
+// then v}», «in» or «of» of «v-for="x of xs"». Empty words: no header.
+struct HeaderWords {
+  std::string_view first;
+  std::string_view second;
+};
+
+// Svelte's block and tag openers: «{#each», «{:else», «{@html», «{/if».
+bool is_block_sigil(char c) { return c == '#' || c == ':' || c == '@' || c == '/'; }
 
 class Walker {
  public:
@@ -132,15 +172,24 @@ class Walker {
       : text_(text), cursor_(lines), out_(out) {}
 
   void region(uint32_t start, uint32_t end);
-  void expression(uint32_t start, uint32_t end, int depth);
+  void expression(uint32_t start, uint32_t end, int depth, HeaderWords header = {});
 
  private:
   uint32_t tag(uint32_t at, uint32_t end);
   void attribute_value(uint32_t name_start, uint32_t name_end, bool may_be_shorthand, uint32_t* at, uint32_t end);
   void braces_in(uint32_t start, uint32_t end);
   uint32_t brace_expression(uint32_t open, uint32_t end);
+  void braced(uint32_t start, uint32_t end);
   void word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32_t expr_end, bool ascii);
   void import_specifier(uint32_t word_start, uint32_t word_end, uint32_t end);
+
+  // Whether white space, and some text before it, stand between `start`
+  // and `at`: a header word follows the expression it closes.
+  bool follows_space_after_text(uint32_t start, uint32_t at) const {
+    uint32_t b = at;
+    while (b > start && is_space(text_[b - 1])) --b;
+    return b > start && b < at;
+  }
 
   void use(std::string_view name, UseKind kind, uint32_t offset) {
     if (!out_.uses) return;
@@ -249,7 +298,7 @@ void Walker::attribute_value(uint32_t name_start, uint32_t name_end, bool may_be
     const void* close = std::memchr(text_.data() + value_start, q, end - value_start);
     uint32_t value_end = close ? static_cast<uint32_t>(static_cast<const char*>(close) - text_.data()) : end;
     if (directive) {
-      expression(value_start, value_end, 0);
+      expression(value_start, value_end, 0, name == "v-for" ? HeaderWords{"in", "of"} : HeaderWords{});
     } else {
       braces_in(value_start, value_end);
     }
@@ -274,18 +323,45 @@ void Walker::braces_in(uint32_t start, uint32_t end) {
 // Scans the inside of the brace at `open`; returns where the walk goes on.
 uint32_t Walker::brace_expression(uint32_t open, uint32_t end) {
   std::optional<uint32_t> close = markup::closing_brace(text_, open + 1, end);
-  expression(open + 1, close.value_or(end), 0);
+  braced(open + 1, close.value_or(end));
   return close ? *close + 1 : end;
 }
 
-void Walker::expression(uint32_t start, uint32_t end, int depth) {
+// A brace's inside. Svelte's blocks and tags open with a sigil and their
+// own word («#each», «:then», «@html», «/if»), which names nothing; the
+// rest is an expression, in which the header of an each or await block
+// has a word of syntax of its own.
+void Walker::braced(uint32_t start, uint32_t end) {
+  HeaderWords header;
+  if (end - start >= 2 && is_block_sigil(text_[start]) && is(text_[start + 1], kWordStart)) {
+    uint32_t w = start + 1;
+    while (w < end && is(text_[w], kWordByte)) ++w;
+    if (text_[start] == '#') {
+      std::string_view block = text_.substr(start + 1, w - start - 1);
+      if (block == "each") header.first = "as";
+      if (block == "await") header.first = "then";
+    }
+    start = w;
+  }
+  expression(start, end, 0, header);
+}
+
+void Walker::expression(uint32_t start, uint32_t end, int depth, HeaderWords header) {
   uint32_t i = start;
+  int brackets = 0;  // open (, [ and { while a header word is awaited
   while (i < end) {
     char c = text_[i];
     if (is(c, kWordStart)) {
       uint32_t word_start = i;
       unsigned char bytes = 0;  // the bytes or-ed: 0x80 and up only with a non-ASCII one
       while (i < end && is(text_[i], kWordByte)) bytes |= static_cast<unsigned char>(text_[i++]);
+      if (!header.first.empty() && brackets == 0 && follows_space_after_text(start, word_start)) {
+        std::string_view w = text_.substr(word_start, i - word_start);
+        if (w == header.first || w == header.second) {
+          header = {};  // the words after it are the block's names
+          continue;
+        }
+      }
       word(word_start, i, start, end, bytes < 0x80);
     } else if (c == '"' || c == '\'') {
       ++i;
@@ -311,6 +387,10 @@ void Walker::expression(uint32_t start, uint32_t end, int depth) {
       // A number literal: «0x1F», «1e3» and «10n» name nothing.
       while (i < end && (is_ascii_digit(text_[i]) || is_ascii_letter(text_[i]) || text_[i] == '_')) ++i;
     } else {
+      if (!header.first.empty()) {
+        if (c == '(' || c == '[' || c == '{') ++brackets;
+        if ((c == ')' || c == ']' || c == '}') && brackets > 0) --brackets;
+      }
       // A comment names nothing, whatever quotes it holds.
       std::optional<uint32_t> after = c == '/' ? markup::comment_end(text_, i, end) : std::nullopt;
       i = after ? *after : i + 1;
@@ -324,7 +404,7 @@ void Walker::word(uint32_t start, uint32_t word_end, uint32_t expr_start, uint32
     import_specifier(start, word_end, expr_end);
     return;
   }
-  if (!out_.uses || kKeywords.contains(w) || !(ascii || is_valid_utf8(w))) return;
+  if (!out_.uses || is_expression_keyword(w) || !(ascii || is_valid_utf8(w))) return;
   uint32_t k = word_end;
   while (k < expr_end && is_space(text_[k])) ++k;
   if (k < expr_end && text_[k] == ':' && !(k + 1 < expr_end && text_[k + 1] == ':')) {
@@ -355,22 +435,8 @@ void Walker::import_specifier(uint32_t word_start, uint32_t word_end, uint32_t e
 }  // namespace
 
 std::optional<std::string_view> name_use(std::string_view text) {
-  size_t cut = 0;
-  while (cut < text.size() && text[cut] != '|' && text[cut] != '.') ++cut;
-  std::string_view w = text.substr(0, cut);
-  if (w.empty()) return std::nullopt;
-  for (size_t pos = 0; pos < w.size();) {
-    const bool first = pos == 0;
-    char c = w[pos];
-    if (is_ascii(c)) {
-      if (!is(c, first ? kNameStart : kNameByte)) return std::nullopt;
-      ++pos;
-      continue;
-    }
-    char32_t cp = decode_utf8(w, &pos);
-    if (cp == 0xFFFD || !(is_alphabetic(cp) || (!first && is_numeric(cp)))) return std::nullopt;
-  }
-  if (kKeywords.contains(w)) return std::nullopt;
+  std::optional<std::string_view> w = name_before_modifiers(text);
+  if (!w || kKeywords.contains(*w)) return std::nullopt;
   return w;
 }
 
@@ -408,7 +474,7 @@ void scan_template(const SfcSplit& split, std::string_view text, const LineIndex
   Walker walker(text, lines, out);
   for (const ByteRange& r : split.template_regions) walker.region(r.first, r.second);
   const uint32_t size = static_cast<uint32_t>(text.size());
-  for (const ByteRange& r : split.attribute_expressions)
+  for (const ByteRange& r : split.block_expressions)
     if (r.first < r.second && r.second <= size) walker.expression(r.first, r.second, 0);
 }
 

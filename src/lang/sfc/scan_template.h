@@ -17,7 +17,8 @@
 
 namespace vrn {
 
-// Words of template expressions that never name a declaration.
+// Words that never name a prop or a directive's argument, nor, but for
+// TEMPLATE_BLOCK_WORDS, a declaration in a template expression.
 inline constexpr std::string_view TEMPLATE_KEYWORDS[] = {
     "true",   "false",   "null",       "undefined", "this",   "if",       "else",    "in",
     "of",     "for",     "return",     "new",       "typeof", "instanceof", "void",  "delete",
@@ -25,6 +26,15 @@ inline constexpr std::string_view TEMPLATE_KEYWORDS[] = {
     "super",  "try",     "catch",      "finally",   "throw",  "switch",   "case",    "default",
     "break",  "continue", "do",        "while",     "yield",  "import",   "export",  "from",
     "as",     "then",    "each",       "key",       "snippet", "render",  "html",    "debug",
+};
+
+// Keywords that are template syntax only where a block puts them: Svelte's
+// block and tag words («{#each ...}», «{@html ...}») and the words of a
+// block header («{#each xs as x}», «{#await p then v}», «v-for="x of xs"»).
+// In an expression anywhere else they are names like any other («{html}»,
+// «:key="key"»).
+inline constexpr std::string_view TEMPLATE_BLOCK_WORDS[] = {
+    "of", "as", "then", "each", "key", "snippet", "render", "html", "debug",
 };
 
 // Attribute names (ASCII lower-cased) that are plain HTML, not props.

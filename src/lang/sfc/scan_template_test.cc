@@ -73,6 +73,19 @@ TEST(ScanTemplate, Uses) {
        "p .title b y .onclick"},
       {"{#if a < b}<p>{:else if c}</p>{/if}", "a b p c"},
       {"{#snippet row(x)}{@render row(1)}{/snippet}", "row x row"},
+      // A block's own word, and the header word of an each or await block,
+      // are syntax; the same words anywhere else are names.
+      {"{#each items as item, i (key)}{/each}", "items item i key"},
+      {"{#each rows.filter((r) => r.as) as [key, each]}", "rows .filter r r .as key each"},
+      {"{#await p then value}{:then}{:catch e}{/await}", "p value e"},
+      {"{#await load(then) then v}{#await then}{/await}", "load then v then"},
+      {"{@html html}{@debug x, debug}{#key key}{/key}", "html x debug key"},
+      {"{#snippet render(html)}{@render render(each)}{/snippet}", "render html render each"},
+      {"{@attach tooltip}{@const as = then}{:else if each}", "tooltip as then each"},
+      {"{items.map(x => x.key)} {html} {{ as }} {p.then(each)}", "items .map x x .key html as p .then each"},
+      {"<li v-for=\"item of items\" :key=\"key\" :render='render' v-html='html'>", "li item items key render html"},
+      {"<li v-for=\"(of, i) in ofs.filter(x => x in of)\">", "li of i ofs .filter x x of"},
+      {"<li v-for='{ key, html } of list' :key {render} bind:this>", "li key html list key render"},
       // Astro
       {"{items.map((item) => <li>{item}</li>)}", "items .map item li item li"},
       // Comments inside expressions name nothing and hide their quotes and
@@ -115,7 +128,7 @@ TEST(ScanTemplate, UseRecords) {
   // Attribute expressions are scanned after the regions, at their places.
   std::string_view tagged = "<script generics=\"T extends\n  Shape\">";
   SfcSplit generics = markup_only("");
-  generics.attribute_expressions = {{18, 35}};
+  generics.block_expressions = {{18, 35}};
   std::vector<NameUse> types = scan_template(generics, tagged, LineIndex(tagged), &names);
   ASSERT_EQ(types.size(), 2u);
   EXPECT_EQ(types[1].name, "Shape");
@@ -153,6 +166,7 @@ TEST(ScanTemplate, AttributeAndNameRules) {
 // Every word of the tables is found, in any case where case is ignored,
 // and a longer or shorter word is not.
 TEST(ScanTemplate, WordTables) {
+  for (std::string_view word : TEMPLATE_BLOCK_WORDS) EXPECT_EQ(uses_of("{" + std::string(word) + "}"), word);
   for (std::string_view keyword : TEMPLATE_KEYWORDS) {
     EXPECT_FALSE(name_use(keyword)) << keyword;
     EXPECT_TRUE(name_use(std::string(keyword) + "s")) << keyword;

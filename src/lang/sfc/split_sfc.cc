@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lang/sfc/markup.h"
+#include "lang/sfc/style_bindings.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -398,8 +399,11 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
     } else if (is_script && format == "svelte") {
       expression = svelte_generics(text, block.attributes);
     }
-    if (expression) split.attribute_expressions.push_back(*expression);
+    if (expression) split.block_expressions.push_back(*expression);
     if (!is_script) {
+      // Only a top-level style is the component's: one nested in an
+      // element is blanked all the same, but binds nothing.
+      if (format == "vue" && !hidden) append_style_bindings(text, block.content, &split.block_expressions);
       blank(&split.text, block.start, block.end);
     } else if (!astro) {
       blank(&split.text, block.start, block.content.first);
@@ -407,6 +411,12 @@ std::optional<SfcSplit> split_sfc(std::string_view text, std::string_view format
       keep(block.content);
       if (!split.lang) {
         if (std::optional<std::string_view> lang = attribute_value(attributes, "lang")) split.lang.emplace(*lang);
+      }
+      // Vue reads a script block's src as the component's script, whatever
+      // other attributes («lang») stand beside it.
+      if (format == "vue") {
+        std::optional<std::string_view> src = attribute_value(attributes, "src");
+        if (src && !src->empty()) split.script_srcs.emplace_back(std::string(*src), block.start);
       }
     } else {
       blank(&split.text, block.start, block.end);

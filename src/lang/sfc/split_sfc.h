@@ -20,17 +20,20 @@ struct SfcSplit {
   std::string text;
   std::vector<ByteRange> template_regions;                    // markup, in order
   std::vector<ByteRange> extra_scripts;                       // astro: plain <script> contents
-  std::vector<std::pair<std::string, uint32_t>> script_srcs;  // astro: <script src>, tag offset
+  // The src of a script element, with the offset of its tag: in Astro of
+  // one whose only attribute is src, in Vue of any script block.
+  std::vector<std::pair<std::string, uint32_t>> script_srcs;
   // Vue and Svelte: the lang attribute of the first script block that has
   // one; Astro: "ts" when the file has front matter.
   std::optional<std::string> lang;
   // From the first byte of kept script to after its last ({0, 0} when
   // nothing is kept): `text` is blank before and after.
   ByteRange script_extent;
-  // Attribute values of script and style tags that the component reads as
-  // expressions, in order: Svelte's generics of the instance script, the
-  // inside of Astro's define:vars braces.
-  std::vector<ByteRange> attribute_expressions;
+  // Text of the script and style blocks, outside the kept script, that the
+  // component reads as expressions, in order: Svelte's generics of the
+  // instance script, the inside of Astro's define:vars braces, the
+  // arguments of v-bind() in Vue's styles.
+  std::vector<ByteRange> block_expressions;
 };
 
 // One script or style element of a component.

@@ -36,6 +36,14 @@ std::string kept(std::string_view text, std::initializer_list<std::string_view> 
   return out;
 }
 
+// "specifier@offset" per script src, space-separated.
+std::string srcs_of(const SfcSplit& split) {
+  std::string out;
+  for (const auto& [specifier, offset] : split.script_srcs)
+    out += (out.empty() ? "" : " ") + specifier + "@" + std::to_string(offset);
+  return out;
+}
+
 TEST(SplitSfc, OnlyComponentFormats) {
   EXPECT_FALSE(split_sfc("<script>x</script>", "javascript"));
   EXPECT_FALSE(split_sfc("<script>x</script>", "tsx"));
@@ -52,6 +60,7 @@ TEST(SplitSfc, VueAndSvelteBlocks) {
     std::initializer_list<std::string_view> scripts;
     const char* lang;  // nullptr: unset
     const char* regions;
+    const char* srcs = "";
   } cases[] = {
       // The markup before, between and after the blocks forms the regions.
       {"vue", "<template><p/></template>\n<script setup lang='ts'>let a = 1</script>\n<style scoped>p{}</style>\n",
@@ -73,7 +82,12 @@ TEST(SplitSfc, VueAndSvelteBlocks) {
       {"vue", "<script data-x='a>b'>let a</script>", {"let a"}, nullptr, ""},
       {"svelte", "<script {...{a: b > c}}>let a</script>", {"let a"}, nullptr, ""},
       {"svelte", "<script>let a</script  >tail", {"let a"}, nullptr, "tail"},
-      {"vue", "<script src=\"./x.ts\" />", {}, nullptr, ""},
+      // A Vue script's src is its source, beside any other attribute;
+      // Svelte has no such scripts.
+      {"vue", "<script src=\"./x.ts\" />", {}, nullptr, "", "./x.ts@0"},
+      {"vue", "<template/><script lang=\"ts\" src='./logic.ts'></script>", {}, "ts", "<template/>", "./logic.ts@11"},
+      {"vue", "<script :src=\"a\" data-src='b' src=''>let a</script>", {"let a"}, nullptr, ""},
+      {"svelte", "<script src=\"./x.js\">let a</script>", {"let a"}, nullptr, ""},
       // A script in an HTML comment, or nested in an element, is markup.
       {"svelte", "<!-- <script>let no</script> -->\n<script>let yes</script>", {"let yes"}, nullptr,
        "<!-- <script>let no</script> -->\n"},
@@ -109,7 +123,8 @@ TEST(SplitSfc, VueAndSvelteBlocks) {
     EXPECT_EQ(s->text, kept(c.text, c.scripts)) << c.text;
     EXPECT_EQ(s->lang.value_or("<unset>"), c.lang ? c.lang : "<unset>") << c.text;
     EXPECT_EQ(slices(c.text, s->template_regions), c.regions) << c.text;
-    EXPECT_TRUE(s->extra_scripts.empty() && s->script_srcs.empty()) << c.text;
+    EXPECT_TRUE(s->extra_scripts.empty()) << c.text;
+    EXPECT_EQ(srcs_of(*s), c.srcs) << c.text;
   }
 }
 
@@ -142,16 +157,13 @@ TEST(SplitSfc, Astro) {
     EXPECT_EQ(s->lang.value_or("<unset>"), c.lang ? c.lang : "<unset>") << c.text;
     EXPECT_EQ(slices(c.text, s->template_regions), c.regions) << c.text;
     EXPECT_EQ(slices(c.text, s->extra_scripts), c.extras) << c.text;
-    std::string srcs;
-    for (const auto& [specifier, offset] : s->script_srcs)
-      srcs += (srcs.empty() ? "" : " ") + specifier + "@" + std::to_string(offset);
-    EXPECT_EQ(srcs, c.srcs) << c.text;
+    EXPECT_EQ(srcs_of(*s), c.srcs) << c.text;
   }
 }
 
-// Attribute values of script and style tags that name the component's
-// values or types.
-TEST(SplitSfc, AttributeExpressions) {
+// Attribute values of script and style tags, and Vue's v-bind() in styles,
+// that name the component's values or types.
+TEST(SplitSfc, BlockExpressions) {
   struct Case {
     const char* format;
     const char* text;
@@ -165,11 +177,16 @@ TEST(SplitSfc, AttributeExpressions) {
       {"astro", "<p/><style define:vars={{ color, size }}>p{}</style>", "{ color, size }"},
       {"astro", "<script is:inline define:vars = {{ a: '}', b }}>x</script>", "{ a: '}', b }"},
       {"svelte", "<style define:vars={{ a }}>p{}</style>", ""},
+      {"vue", "<style>p { color: v-bind(color) }</style><style scoped>a { b: v-bind('theme.size') }</style>",
+       "color|theme.size"},
+      // Only a top-level style is the component's.
+      {"vue", "<template><div><style>p { color: v-bind(no) }</style></div></template>", ""},
+      {"svelte", "<style>p { color: v-bind(color) }</style>", ""},
   };
   for (const Case& c : cases) {
     std::optional<SfcSplit> s = split_sfc(c.text, c.format);
     ASSERT_TRUE(s) << c.text;
-    EXPECT_EQ(slices(c.text, s->attribute_expressions), c.expressions) << c.text;
+    EXPECT_EQ(slices(c.text, s->block_expressions), c.expressions) << c.text;
   }
 }
 
