@@ -117,7 +117,7 @@ std::string describe_node(const TreeNode& node, bool yaml) {
     case TreeNode::Kind::Bool:
       return "boolean `" + node.text + "`";
     case TreeNode::Kind::Integer:
-      return "integer `" + node.text + "`";
+      return "integer `" + clip_value(node.text) + "`";
     case TreeNode::Kind::Float:
       return "floating point `" + float_text(node.number) + "`";
     case TreeNode::Kind::String:
@@ -157,10 +157,7 @@ class JsonTreeSax : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return b_->open(TreeNode::Kind::Sequence, 0, 0); }
   bool end_array() override { return b_->close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string_view what = ex.what();
-    size_t close = what.find("] ");
-    parse_error_ = std::string(close == std::string_view::npos ? what : what.substr(close + 2));
+    parse_error_ = json_error_text(ex.what());
     return false;
   }
 

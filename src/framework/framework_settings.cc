@@ -8,6 +8,7 @@
 #include "support/file.h"
 #include "support/path.h"
 #include "support/unicode.h"
+#include "support/value_text.h"
 
 namespace vrn {
 
@@ -156,9 +157,12 @@ std::optional<std::string> validate_framework(const Framework& f) {
   }
   for (const auto& [key, value] : f.variables) paths.push_back(&value);
   for (const std::string* text : paths) {
-    if (leaves_directory(*text)) return f.name + ": '" + *text + "' must stay inside the project directory";
+    if (leaves_directory(*text)) {
+      return clip_value(f.name) + ": '" + clip_value(*text) + "' must stay inside the project directory";
+    }
     if (std::optional<std::string_view> name = undeclared_variable(*text, f.variables)) {
-      return f.name + ": '" + *text + "' uses ${" + std::string(*name) + "}, which `variables` does not declare";
+      return clip_value(f.name) + ": '" + clip_value(*text) + "' uses ${" + clip_value(*name) +
+             "}, which `variables` does not declare";
     }
   }
 
@@ -170,7 +174,7 @@ std::optional<std::string> validate_framework(const Framework& f) {
     } else {
       for (const std::string& n : std::get<ScopedGlobals>(g).names) unnamed = unnamed || trim_unicode(n).empty();
     }
-    if (unnamed) return f.name + ": a global needs a name";
+    if (unnamed) return clip_value(f.name) + ": a global needs a name";
   }
 
   // 4. Every glob compiles, each variable standing in as one letter.
@@ -188,7 +192,9 @@ std::optional<std::string> validate_framework(const Framework& f) {
   for (const auto& [key, value] : f.variables) stand_ins.emplace_back("${" + key + "}", "x");
   for (const std::string* glob : globs) {
     std::string err;
-    if (!Glob::compile(substitute_variables(*glob, stand_ins), options, &err)) return f.name + ": glob '" + *glob + "': " + err;
+    if (!Glob::compile(substitute_variables(*glob, stand_ins), options, &err)) {
+      return clip_value(f.name) + ": glob '" + clip_value(*glob) + "': " + err;
+    }
   }
   return std::nullopt;
 }
@@ -307,7 +313,12 @@ ResolvedFrameworks resolve_frameworks(const FrameworkInputs& in) {
 
   for (const std::string& name : in.forced) {
     bool known = std::any_of(s.known.begin(), s.known.end(), [&](const KnownFramework& k) { return k.name == name; });
-    if (!known) out.messages.push_back("'" + name + "' is not a framework velko knows (velko --list-frameworks prints them)");
+    if (!known) {
+      std::string message = "'";
+      message += clip_value(name);
+      message += "' is not a framework velko knows (velko --list-frameworks prints them)";
+      out.messages.push_back(std::move(message));
+    }
   }
   s.forced = in.forced;
   if (in.no_frameworks) s.detect = false;
