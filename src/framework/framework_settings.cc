@@ -5,6 +5,7 @@
 #include "finder/glob.h"
 #include "framework/builtin_frameworks.h"
 #include "framework/framework_reader.h"
+#include "reporter/escape.h"
 #include "support/file.h"
 #include "support/path.h"
 #include "support/unicode.h"
@@ -259,17 +260,20 @@ std::vector<std::string> framework_list_lines(const std::vector<KnownFramework>&
   std::vector<std::string> lines;
   lines.reserve(known.size());
   for (const KnownFramework& f : known) {
-    std::string line = f.name;
-    size_t chars = char_count(f.name);
+    std::string line = visible(f.name);
+    size_t chars = char_count(line);
     if (chars < width) line.append(width - chars, ' ');
     line += "  ";
     bool first = true;
-    auto add = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    // A signal: the project's text between words of our own.
+    auto add = [&](std::string_view before, std::string_view text, std::string_view after = {}) {
       if (!first) line += ", ";
       first = false;
-      line.append(a).append(b).append(c);
+      line.append(before);
+      append_visible(&line, text);
+      line.append(after);
     };
-    for (const std::string& c : f.detect.config_files) add(c);
+    for (const std::string& c : f.detect.config_files) add({}, c);
     for (const std::string& d : f.detect.dependencies) add("dependency ", d);
     for (const std::string& k : f.detect.package_json_keys) add("package.json \"", k, "\"");
     lines.push_back(std::move(line));
