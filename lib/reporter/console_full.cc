@@ -12,6 +12,7 @@
 #include "reporter/style.h"
 #include "reporter/writers.h"
 #include "support/file.h"
+#include "support/utf8.h"
 
 namespace vrn {
 
@@ -36,14 +37,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     pos = nl + 1;
   }
   return lines;
-}
-
-// The longest prefix of `line` of at most `limit` bytes that ends at a
-// character boundary.
-std::string_view cut_line(std::string_view line, size_t limit) {
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) --end;
-  return line.substr(0, end);
 }
 
 class SourceExcerpts final : public ExcerptWriter {
@@ -75,7 +68,7 @@ class SourceExcerpts final : public ExcerptWriter {
       // A minified line would otherwise be printed whole under every
       // finding it holds.
       if (shown[i].size() > kExcerptLineLimit) {
-        append_visible(out, cut_line(shown[i], kExcerptLineLimit), true);
+        append_visible(out, utf8_prefix(shown[i], kExcerptLineLimit), true);
         out->append("...");
       } else {
         append_visible(out, shown[i], true);

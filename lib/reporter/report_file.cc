@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "reporter/escape.h"
 #include "reporter/style.h"
 #include "support/file.h"
 #include "support/path.h"
@@ -169,7 +170,8 @@ bool write_report_file(const fs::path& output_dir, std::string_view file_name, c
   fs::path target = output_dir / fs::path(file_name);
   if (!replace_report_file(output_dir, file_name, write, err)) return false;
   std::string line;
-  paint(&line, Style::Green, std::string(label) + " report saved to " + path_to_text(target), no_colors);
+  // The output directory is typed on the command line.
+  paint(&line, Style::Green, std::string(label) + " report saved to " + visible(path_to_text(target)), no_colors);
   line += '\n';
   // The file is written: a closed standard output only loses this line.
   write_stdout(line);

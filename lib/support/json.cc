@@ -1,5 +1,7 @@
 #include "support/json.h"
 
+#include "support/value_text.h"
+
 namespace vrn {
 
 namespace {
@@ -50,14 +52,29 @@ std::optional<Json> parse_json(std::string_view text, std::string* err) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
-    if (err) {
-      // Drop the library's "[json.exception.parse_error.101] " tag.
-      std::string_view what = e.what();
-      size_t close = what.find("] ");
-      *err = std::string(close == std::string_view::npos ? what : what.substr(close + 2));
-    }
+    if (err) *err = json_error_text(e.what());
     return std::nullopt;
   }
+}
+
+std::string json_error_text(std::string_view what) {
+  size_t close = what.find("] ");
+  if (close != std::string_view::npos) what.remove_prefix(close + 2);
+  constexpr std::string_view kLastRead = "; last read: '";
+  size_t start = what.find(kLastRead);
+  if (start == std::string_view::npos) return std::string(what);
+  start += kLastRead.size();
+  // The token ends at the quote before "; expected ...", or else at the
+  // message's last character.
+  size_t end = what.rfind("'; expected ");
+  if (end == std::string_view::npos || end < start) {
+    if (!what.ends_with('\'')) return std::string(what);
+    end = what.size() - 1;
+  }
+  std::string out(what.substr(0, start));
+  out += clip_value(what.substr(start, end - start));
+  out += what.substr(end);
+  return out;
 }
 
 }  // namespace vrn

@@ -29,6 +29,11 @@ inline constexpr size_t kMaxJsonDepth = 128;
 // message naming the line and column.
 std::optional<Json> parse_json(std::string_view text, std::string* err);
 
+// The message of the library's exception `what` without its
+// "[json.exception...] " tag; the token it quotes ("last read: '...'") is
+// clipped like any quoted value, since one token can be a whole file.
+std::string json_error_text(std::string_view what);
+
 // Two-space indentation, one member or element per line, ": " after keys,
 // "[]" and "{}" when empty, no line feed at the end; doubles in their
 // shortest round-trip form with ".0" on whole values and never an exponent

@@ -18,4 +18,8 @@ char32_t decode_utf8(std::string_view text, size_t* pos);
 
 void append_utf8(std::string* out, char32_t cp);
 
+// The longest prefix of `text` of at most `limit` bytes that ends at a
+// character boundary.
+std::string_view utf8_prefix(std::string_view text, size_t limit);
+
 }  // namespace vrn

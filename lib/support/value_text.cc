@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/decimal.h"
+#include "support/utf8.h"
 
 namespace vrn {
 
@@ -37,7 +38,15 @@ std::string float_text(double value) {
   return out;
 }
 
-std::string debug_quoted(std::string_view text) {
+std::string clip_value(std::string_view text) {
+  std::string_view prefix = utf8_prefix(text, kQuotedValueLimit);
+  std::string out(prefix);
+  if (prefix.size() < text.size()) out += "...";
+  return out;
+}
+
+std::string debug_quoted(std::string_view whole) {
+  std::string_view text = utf8_prefix(whole, kQuotedValueLimit);
   std::string out = "\"";
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -78,6 +87,7 @@ std::string debug_quoted(std::string_view text) {
       }
     }
   }
+  if (text.size() < whole.size()) out += "...";
   out += '"';
   return out;
 }

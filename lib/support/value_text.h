@@ -9,8 +9,16 @@
 
 namespace vrn {
 
+// The most bytes of a value that a message quotes: a file that names one
+// long text many times must not make a message of megabytes.
+inline constexpr size_t kQuotedValueLimit = 200;
+
+// `text` as a message quotes it: whole up to kQuotedValueLimit bytes, else
+// its first ones, cut at a character boundary, and "...".
+std::string clip_value(std::string_view text);
+
 // A string in double quotes, with backslash escapes for quotes, backslashes
-// and control characters ("a\"b" for a"b).
+// and control characters ("a\"b" for a"b), clipped like clip_value.
 std::string debug_quoted(std::string_view text);
 
 // A float as the readers' messages show it: whole values keep ".0"; very

@@ -16,6 +16,7 @@ TreeBuilder::TreeBuilder(ValueTree* tree, size_t expected_nodes) : tree_(tree) {
   tree_->children.reserve(expected_nodes);
   height_.reserve(expected_nodes);
   size_.reserve(expected_nodes);
+  bytes_.reserve(expected_nodes);
   closed_.reserve(expected_nodes);
 }
 
@@ -32,12 +33,15 @@ bool TreeBuilder::add_child(uint32_t id) {
     open_.back().kids.push_back(id);
     uint64_t& total = size_[open_.back().id];
     total = std::min(total + size_[id], kMaxTreeNodes + 1);
+    uint64_t& bytes = bytes_[open_.back().id];
+    bytes = std::min(bytes + bytes_[id], kMaxAliasBytes + 1);
   }
   return true;
 }
 
 bool TreeBuilder::scalar(TreeNode node, uint32_t* id) {
   uint32_t n = static_cast<uint32_t>(tree_->nodes.size());
+  bytes_.push_back(node.text.size());
   tree_->nodes.push_back(std::move(node));
   height_.push_back(1);
   size_.push_back(1);
@@ -59,6 +63,7 @@ bool TreeBuilder::open(TreeNode::Kind kind, uint32_t line, uint32_t column, uint
   tree_->nodes.push_back(std::move(node));
   height_.push_back(1);
   size_.push_back(1);
+  bytes_.push_back(0);
   closed_.push_back(false);
   if (id) *id = n;
   open_.push_back({n, {}});
@@ -84,6 +89,13 @@ bool TreeBuilder::close() {
 }
 
 bool TreeBuilder::alias(uint32_t id) {
+  // Refused before the reader could copy anything: the aliased node is
+  // closed, so its expanded size is known.
+  alias_bytes_ = std::min(alias_bytes_ + bytes_[id], kMaxAliasBytes + 1);
+  if (alias_bytes_ > kMaxAliasBytes) {
+    error_ = "aliases expand to more than " + std::to_string(kMaxAliasBytes) + " bytes";
+    return false;
+  }
   if (!add_child(id)) return false;
   if (!open_.empty() && size_[open_.back().id] > kMaxTreeNodes) {
     error_ = "more than " + std::to_string(kMaxTreeNodes) + " values once aliases are expanded";
@@ -105,7 +117,7 @@ std::string describe_node(const TreeNode& node, bool yaml) {
     case TreeNode::Kind::Bool:
       return "boolean `" + node.text + "`";
     case TreeNode::Kind::Integer:
-      return "integer `" + node.text + "`";
+      return "integer `" + clip_value(node.text) + "`";
     case TreeNode::Kind::Float:
       return "floating point `" + float_text(node.number) + "`";
     case TreeNode::Kind::String:
@@ -145,10 +157,7 @@ class JsonTreeSax : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return b_->open(TreeNode::Kind::Sequence, 0, 0); }
   bool end_array() override { return b_->close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    std::string_view what = ex.what();
-    size_t close = what.find("] ");
-    parse_error_ = std::string(close == std::string_view::npos ? what : what.substr(close + 2));
+    parse_error_ = json_error_text(ex.what());
     return false;
   }
 

@@ -6,7 +6,8 @@
 // Nodes live in one vector and name their children by index, so a tree of
 // any shape is freed without recursion. A YAML alias is the aliased node
 // named again, never a copy; the builder bounds how large the document
-// would be with every alias expanded, and how deeply it nests.
+// would be with every alias expanded, in values and in bytes, and how
+// deeply it nests.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,10 @@ struct ValueTree {
 // Bounds on what a document may hold once every alias is expanded.
 inline constexpr uint32_t kMaxTreeDepth = 128;
 inline constexpr uint64_t kMaxTreeNodes = 1u << 20;
+// The bytes of scalar text that aliases add: a reader copies every text it
+// takes, so a short document that names one long string many times would
+// otherwise cost gigabytes to read.
+inline constexpr uint64_t kMaxAliasBytes = 1u << 24;
 
 // Builds a ValueTree from parser events in document order.
 class TreeBuilder {
@@ -81,9 +86,12 @@ class TreeBuilder {
   ValueTree* tree_;
   std::vector<Open> open_;
   std::vector<uint32_t> top_;
-  // Per node: its height and its size with every alias expanded.
+  // Per node: its height, and its size in values and in bytes of scalar
+  // text with every alias expanded.
   std::vector<uint32_t> height_;
   std::vector<uint64_t> size_;
+  std::vector<uint64_t> bytes_;
+  uint64_t alias_bytes_ = 0;  // what the aliases so far add
   std::vector<bool> closed_;
   std::string error_;
 };

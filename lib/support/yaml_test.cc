@@ -91,12 +91,21 @@ TEST(YamlTest, RefusesWhatItCannotOrMustNotRead) {
     for (int j = 1; j < 10; ++j) laughs += ", *a" + prev;
     laughs += "]\n";
   }
+  // One long string named again and again: few values, many bytes. Each
+  // alias of the list adds its two strings and its key.
+  const std::string mib(1u << 20, 'x');
+  std::string strings = "s: &s \"" + mib + "\"\nl: &l [*s, *s]\nk: [";
+  for (int i = 0; i < 8; ++i) strings += "*l, ";
+  std::string keys = "? &k " + mib + "\n: 1\n";
+  for (int i = 0; i < 17; ++i) keys += "? *k\n";
   struct Case {
     std::string text;
     std::string error;
   };
   const Case cases[] = {
       {laughs, "more than 1048576 values once aliases are expanded"},
+      {strings + "*s]\n", "aliases expand to more than 16777216 bytes"},
+      {keys, "aliases expand to more than 16777216 bytes"},
       {std::string(200, '[') + std::string(200, ']'), "nested more than 128 levels deep"},
       {std::string(10000, '['), "nested more than 128 levels deep"},
       {"a: 1\n---\nb: 2\n", "more than one YAML document"},
@@ -109,6 +118,17 @@ TEST(YamlTest, RefusesWhatItCannotOrMustNotRead) {
     EXPECT_FALSE(parse_yaml_tree(c.text, &tree, &err)) << c.text.substr(0, 40);
     EXPECT_EQ(err, c.error) << c.text.substr(0, 40);
   }
+}
+
+TEST(YamlTest, AliasesMayAddUpToTheByteBound) {
+  // Sixteen aliases of one MiB add exactly the bound; the text's own bytes
+  // do not count towards it.
+  std::string text = "s: &s \"" + std::string(1u << 20, 'x') + "\"\nl: [*s";
+  for (int i = 1; i < 16; ++i) text += ", *s";
+  text += "]\n";
+  ValueTree tree;
+  std::string err;
+  EXPECT_TRUE(parse_yaml_tree(text, &tree, &err)) << err;
 }
 
 TEST(YamlTest, DeepFlowNestingIsRefusedBeforeTheParserLooksAhead) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/settings.h"
+#include "reporter/escape.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -258,7 +259,8 @@ class Parser {
  private:
   bool fail(ParseOutcome* out, const std::string& message) {
     out->kind = ParseOutcome::Kind::Error;
-    out->text = error_text(message);
+    // The message quotes the arguments as typed.
+    out->text = error_text(visible(message));
     out->exit_code = 2;
     return false;
   }

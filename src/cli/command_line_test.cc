@@ -66,6 +66,23 @@ TEST(CommandLine, Conversions) {
   EXPECT_EQ(parse({"--", "--silent"}).cli.paths.at(0), "--silent");
 }
 
+TEST(CommandLine, ErrorsShowControlCharactersInArgumentsAsEscapes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--bad\x1b]0;PWN\x07"}, "error: unexpected argument '--bad\\x1b]0;PWN\\x07' found"},
+      {{"--silent=\x1b[2J"}, "error: unexpected value '\\x1b[2J' for '--silent' found; no more were expected"},
+      {{"--min-confidence", "9\r\n"},
+       "error: invalid value '9\\r\\n' for '--min-confidence <N>': invalid digit found in string"},
+  };
+  for (const Case& c : cases) {
+    ParseOutcome out = parse(c.args);
+    ASSERT_EQ(out.kind, ParseOutcome::Kind::Error) << c.first_line;
+    EXPECT_EQ(out.text.substr(0, out.text.find('\n')), c.first_line);
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   ParseOutcome v = parse({"-V"});
   EXPECT_EQ(v.kind, ParseOutcome::Kind::Version);

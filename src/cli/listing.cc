@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lang/language.h"
+#include "reporter/escape.h"
 #include "support/json.h"
 #include "support/path.h"
 
@@ -11,7 +12,8 @@ namespace vrn {
 
 std::string list_frameworks_text(const FrameworkSettings& frameworks) {
   size_t width = 0;
-  for (const KnownFramework& f : frameworks.known) width = std::max(width, f.name.size());
+  // The names as the lines show them, control characters escaped.
+  for (const KnownFramework& f : frameworks.known) width = std::max(width, visible(f.name).size());
   std::string out;
   for (const std::string& line : framework_list_lines(frameworks.known, width)) {
     if (!out.empty()) out += '\n';

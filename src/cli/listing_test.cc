@@ -95,5 +95,21 @@ TEST(DebugJson, Values) {
   EXPECT_NE(debug_json(s).find("\"threshold\": 0.0000001,"), std::string::npos);
 }
 
+TEST(ListFrameworks, ControlCharactersShowAsEscapesAndTheColumnsStayAligned) {
+  FrameworkSettings frameworks;
+  Framework evil;
+  evil.name = "\x1b]0;PWN\x07\x1b[31mEVIL";
+  evil.detect.config_files = {"a\rb.js"};
+  evil.detect.dependencies = {"\xc2\x9b" "2J"};
+  evil.detect.package_json_keys = {"k\n"};
+  Framework plain;
+  plain.name = "plain";
+  plain.detect.dependencies = {"dep"};
+  extend_known_frameworks(&frameworks.known, {evil, plain});
+  EXPECT_EQ(list_frameworks_text(frameworks),
+            "\\x1b]0;PWN\\x07\\x1b[31mEVIL  a\\rb.js, dependency \\u009b2J, package.json \"k\\n\"\n"
+            "plain                       dependency dep");
+}
+
 }  // namespace
 }  // namespace vrn

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "support/value_text.h"
 #include "support/value_tree.h"
 #include "support/yaml.h"
 
@@ -140,7 +141,9 @@ class Mapper {
     for (size_t i = 0; i + 1 < kids.size(); i += 2) {
       std::string key;
       if (!text(kids[i], &key)) return false;
-      path_.push_back("." + key);
+      std::string step = ".";
+      step += clip_value(key);
+      path_.push_back(std::move(step));
       std::string value;
       if (!text(kids[i + 1], &value)) return false;
       path_.pop_back();
@@ -199,7 +202,7 @@ class Mapper {
         if (!scalar) return type_error(kids[i], "a field identifier");
         size_t index = 0;
         while (index < N && keys[index] != k.text) ++index;
-        if (index == N) return fail(kids[i], "unknown field `" + k.text + "`, expected " + expected_keys(keys));
+        if (index == N) return fail(kids[i], "unknown field `" + clip_value(k.text) + "`, expected " + expected_keys(keys));
         if (seen & (1u << index)) return fail(kids[i], "duplicate field `" + k.text + "`");
         seen |= 1u << index;
         path_.push_back(path_.empty() ? k.text : "." + k.text);

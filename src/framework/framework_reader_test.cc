@@ -110,6 +110,39 @@ TEST(FrameworkReaderTest, JsonErrorsNeedStringsAndRefuseNullOutsideTheOptionalKe
   }
 }
 
+TEST(FrameworkReaderTest, MessagesQuoteOnlyThePrefixOfALongValue) {
+  const std::string long_text(5000, 'a');
+  const std::string digits(5000, '7');
+  const std::string prefix(200, 'a');
+  // A character is never cut in two: the one that crosses the limit goes.
+  const std::string accented = std::string(199, 'a') + "\xC3\xA9tail";
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"frameworks:\n  - name: x\n    entry: \"" + long_text + "\"\n",
+       "frameworks[0].entry: invalid type: string \"" + prefix + "...\", expected a sequence at line 3 column 12"},
+      {"frameworks:\n  - name: x\n    entry: \"" + accented + "\"\n",
+       "frameworks[0].entry: invalid type: string \"" + std::string(199, 'a') +
+           "...\", expected a sequence at line 3 column 12"},
+      {"frameworks:\n  - " + digits + "\n",
+       "frameworks[0]: invalid type: integer `" + std::string(200, '7') +
+           "...`, expected struct Framework at line 2 column 5"},
+      {"frameworks:\n  - name: x\n    ? " + long_text + "\n    : 1\n",
+       "frameworks[0]: unknown field `" + prefix + "...`, expected " + kFrameworkKeys + " at line 3 column 7"},
+      {"frameworks:\n  - name: x\n    variables:\n      ? " + long_text + "\n      : [v]\n",
+       "frameworks[0].variables." + prefix + "...: invalid type: sequence, expected a string at line 5 column 9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(yaml_error(c.text), c.error) << c.text.substr(0, 60);
+
+  // The JSON library quotes the token it stopped in: here a string that a
+  // control character ends.
+  std::string err = json_error(R"({"frameworks": [{"name": ")" + long_text + "\x01\"}]}");
+  EXPECT_NE(err.find("; last read: '\"" + std::string(199, 'a') + "...'"), std::string::npos) << err;
+  EXPECT_LT(err.size(), 400u) << err;
+}
+
 TEST(FrameworkReaderTest, DefaultsAndEmptyValues) {
   Framework only_name = yaml_one("frameworks:\n  - name: x\n");
   Framework expected;

@@ -5,9 +5,11 @@
 #include "finder/glob.h"
 #include "framework/builtin_frameworks.h"
 #include "framework/framework_reader.h"
+#include "reporter/escape.h"
 #include "support/file.h"
 #include "support/path.h"
 #include "support/unicode.h"
+#include "support/value_text.h"
 
 namespace vrn {
 
@@ -156,9 +158,12 @@ std::optional<std::string> validate_framework(const Framework& f) {
   }
   for (const auto& [key, value] : f.variables) paths.push_back(&value);
   for (const std::string* text : paths) {
-    if (leaves_directory(*text)) return f.name + ": '" + *text + "' must stay inside the project directory";
+    if (leaves_directory(*text)) {
+      return clip_value(f.name) + ": '" + clip_value(*text) + "' must stay inside the project directory";
+    }
     if (std::optional<std::string_view> name = undeclared_variable(*text, f.variables)) {
-      return f.name + ": '" + *text + "' uses ${" + std::string(*name) + "}, which `variables` does not declare";
+      return clip_value(f.name) + ": '" + clip_value(*text) + "' uses ${" + clip_value(*name) +
+             "}, which `variables` does not declare";
     }
   }
 
@@ -170,7 +175,7 @@ std::optional<std::string> validate_framework(const Framework& f) {
     } else {
       for (const std::string& n : std::get<ScopedGlobals>(g).names) unnamed = unnamed || trim_unicode(n).empty();
     }
-    if (unnamed) return f.name + ": a global needs a name";
+    if (unnamed) return clip_value(f.name) + ": a global needs a name";
   }
 
   // 4. Every glob compiles, each variable standing in as one letter.
@@ -188,7 +193,9 @@ std::optional<std::string> validate_framework(const Framework& f) {
   for (const auto& [key, value] : f.variables) stand_ins.emplace_back("${" + key + "}", "x");
   for (const std::string* glob : globs) {
     std::string err;
-    if (!Glob::compile(substitute_variables(*glob, stand_ins), options, &err)) return f.name + ": glob '" + *glob + "': " + err;
+    if (!Glob::compile(substitute_variables(*glob, stand_ins), options, &err)) {
+      return clip_value(f.name) + ": glob '" + clip_value(*glob) + "': " + err;
+    }
   }
   return std::nullopt;
 }
@@ -253,17 +260,20 @@ std::vector<std::string> framework_list_lines(const std::vector<KnownFramework>&
   std::vector<std::string> lines;
   lines.reserve(known.size());
   for (const KnownFramework& f : known) {
-    std::string line = f.name;
-    size_t chars = char_count(f.name);
+    std::string line = visible(f.name);
+    size_t chars = char_count(line);
     if (chars < width) line.append(width - chars, ' ');
     line += "  ";
     bool first = true;
-    auto add = [&](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    // A signal: the project's text between words of our own.
+    auto add = [&](std::string_view before, std::string_view text, std::string_view after = {}) {
       if (!first) line += ", ";
       first = false;
-      line.append(a).append(b).append(c);
+      line.append(before);
+      append_visible(&line, text);
+      line.append(after);
     };
-    for (const std::string& c : f.detect.config_files) add(c);
+    for (const std::string& c : f.detect.config_files) add({}, c);
     for (const std::string& d : f.detect.dependencies) add("dependency ", d);
     for (const std::string& k : f.detect.package_json_keys) add("package.json \"", k, "\"");
     lines.push_back(std::move(line));
@@ -307,7 +317,12 @@ ResolvedFrameworks resolve_frameworks(const FrameworkInputs& in) {
 
   for (const std::string& name : in.forced) {
     bool known = std::any_of(s.known.begin(), s.known.end(), [&](const KnownFramework& k) { return k.name == name; });
-    if (!known) out.messages.push_back("'" + name + "' is not a framework velko knows (velko --list-frameworks prints them)");
+    if (!known) {
+      std::string message = "'";
+      message += clip_value(name);
+      message += "' is not a framework velko knows (velko --list-frameworks prints them)";
+      out.messages.push_back(std::move(message));
+    }
   }
   s.forced = in.forced;
   if (in.no_frameworks) s.detect = false;

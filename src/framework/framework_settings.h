@@ -92,7 +92,8 @@ inline constexpr size_t kMaxBraceNames = 1024;
 std::vector<std::string> expand_braces(std::string_view text);
 
 // One --list-frameworks line per known definition: the name padded to
-// `width` characters, two spaces, then what detects it.
+// `width` characters, two spaces, then what detects it. A project's file
+// writes these texts, so control characters in them show as escapes.
 std::vector<std::string> framework_list_lines(const std::vector<KnownFramework>& known, size_t width);
 
 }  // namespace vrn

@@ -119,6 +119,30 @@ TEST(ValidateFrameworkTest, FirstProblemInCheckOrder) {
   for (const Case& c : cases) EXPECT_EQ(validate_framework(c.f), c.message) << c.f.name;
 }
 
+TEST(ValidateFrameworkTest, MessagesQuoteOnlyThePrefixOfALongValue) {
+  const std::string tail(5000, 'a');
+  const std::string cut = std::string(200, 'a') + "...";
+  struct Case {
+    Framework f;
+    std::string message;
+  };
+  auto with = [&](auto change) {
+    Framework f = named(tail);
+    change(f);
+    return f;
+  };
+  const Case cases[] = {
+      {with([&](Framework& f) { f.entry = {"../" + tail}; }),
+       cut + ": '../" + std::string(197, 'a') + "...' must stay inside the project directory"},
+      {with([&](Framework& f) { f.entry = {"${" + tail + "}"}; }),
+       cut + ": '${" + std::string(198, 'a') + "...' uses ${" + cut + "}, which `variables` does not declare"},
+      {with([&](Framework& f) { f.entry = {"[" + tail}; }),
+       cut + ": glob '[" + std::string(199, 'a') + "...': unclosed character class; missing ']'"},
+      {with([&](Framework& f) { f.globals = {std::string()}; }), cut + ": a global needs a name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(validate_framework(c.f), c.message);
+}
+
 TEST(ExtendKnownFrameworksTest, ReplacesInPlaceAndExpandsConfigNames) {
   std::vector<KnownFramework> known;
   Framework a = named("a");
@@ -220,11 +244,12 @@ TEST_F(ResolveFrameworksTest, InlineDefinitionsAreAllOrNothing) {
 
 TEST_F(ResolveFrameworksTest, ForcedNamesAndTheSwitch) {
   FrameworkInputs in;
-  in.forced = {"next", "nope", "Next"};
+  in.forced = {"next", "nope", "Next", std::string(300, 'n')};
   in.no_frameworks = true;
   ResolvedFrameworks r = resolve(in);
-  EXPECT_EQ(r.messages, (Names{"'nope' is not a framework velko knows (velko --list-frameworks prints them)",
-                               "'Next' is not a framework velko knows (velko --list-frameworks prints them)"}));
+  const std::string unknown = "' is not a framework velko knows (velko --list-frameworks prints them)";
+  const std::string long_prefix = in.forced[3].substr(0, 200);
+  EXPECT_EQ(r.messages, (Names{"'nope" + unknown, "'Next" + unknown, "'" + long_prefix + "..." + unknown}));
   EXPECT_EQ(r.settings.forced, in.forced);
   EXPECT_FALSE(r.settings.detect);
 }

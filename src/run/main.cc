@@ -8,6 +8,7 @@
 #include "cli/listing.h"
 #include "cli/resolve_settings.h"
 #include "lang/language.h"
+#include "reporter/escape.h"
 #include "run/run_and_report.h"
 #include "support/fatal.h"
 #include "support/log.h"
@@ -33,7 +34,9 @@ int velko_main(int argc, char** argv) {
   vrn::ResolvedSettings resolved = vrn::resolve_settings(cli);
   bool any_error = false;
   for (const vrn::ConfigIssue& issue : resolved.issues) {
-    print_line(stderr, (issue.is_error ? "Error: " : "Warning: ") + issue.message);
+    // Messages quote the command line, the configuration and framework
+    // files and paths, none of which may drive the terminal.
+    print_line(stderr, (issue.is_error ? "Error: " : "Warning: ") + vrn::visible(issue.message));
     any_error = any_error || issue.is_error;
   }
   if (any_error) return 1;
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
   try {
     code = velko_main(argc, argv);
   } catch (const std::exception& e) {
-    vrn::fatal(e.what());
+    vrn::fatal(vrn::visible(e.what()));
   } catch (...) {
     vrn::fatal("unexpected exception");
   }

@@ -32,7 +32,9 @@ struct RunContext {
   bool tripped = false;  // the threshold was exceeded
 };
 
-void print_err(const std::string& line) {
+// The lines quote reporter names and the output directory, as typed.
+void print_err(const std::string& text) {
+  std::string line = visible(text);
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);
