@@ -149,6 +149,15 @@ uint32_t category_count(const Summary& summary, Category category) {
   return 0;
 }
 
+uint32_t graph_files(const Summary& summary) {
+  return summary.files > summary.rust_files ? summary.files - summary.rust_files : 0;
+}
+
+uint32_t unreached_files(const Summary& summary) {
+  const uint32_t files = graph_files(summary);
+  return files > summary.reachable_files ? files - summary.reachable_files : 0;
+}
+
 namespace {
 
 bool is_ascii_lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }

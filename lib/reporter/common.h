@@ -78,6 +78,12 @@ uint32_t total_findings(const Summary& summary);
 // The count of the first entry of that category, 0 when there is none.
 uint32_t category_count(const Summary& summary, Category category);
 
+// The files of the import graph: the summary's files less the Rust sources,
+// which are counted for their lines only.
+uint32_t graph_files(const Summary& summary);
+// The graph's files that no entry point reaches; 0 rather than below.
+uint32_t unreached_files(const Summary& summary);
+
 // A category from a user's spelling ("Unused_Exports", "UnusedFile",
 // "files"); on failure, sets `err` to the message quoting the normalised
 // spelling.

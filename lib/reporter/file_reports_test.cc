@@ -123,6 +123,34 @@ TEST(FileReports, OpenMetricsNumbers) {
   for (auto [value, text] : cases) EXPECT_EQ(openmetrics_number(value), text) << value;
 }
 
+// Rust sources count among the files but are never in the graph: the
+// unreached files are the graph's files less the reached ones, in the HTML
+// card and as the difference of the two OpenMetrics file gauges.
+TEST(FileReports, RustSourcesAreNotUnreachedFiles) {
+  struct Case {
+    uint32_t files, rust_files, reachable;
+    std::string_view unreached;
+  } cases[] = {
+      {1, 1, 0, "0"},  // a Rust-only project
+      {7, 4, 2, "1"},
+      {3, 0, 1, "2"},
+  };
+  for (const Case& c : cases) {
+    Summary s;
+    s.files = c.files;
+    s.rust_files = c.rust_files;
+    s.reachable_files = c.reachable;
+    EXPECT_NE(html_report_text({}, s, "v").find("<div class=\"value\">" + std::string(c.unreached) +
+                                                "</div><div class=\"label\">unreached files"),
+              std::string::npos)
+        << c.files << " " << c.rust_files;
+    const std::string metrics = openmetrics_report_text(0, s);
+    EXPECT_NE(metrics.find("\nvelko_files " + std::to_string(c.files - c.rust_files) + "\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("\nvelko_files_reachable " + std::to_string(c.reachable) + "\n"), std::string::npos);
+  }
+}
+
 // Markdown escapes only "|" in the name and reason cells; HTML escapes all
 // markup and shows a parent before an export name.
 TEST(FileReports, DocumentCells) {
