@@ -63,6 +63,31 @@ std::string format_fixed(double value, int decimals) {
   return buf;
 }
 
+namespace {
+
+// "%.*f" at any width: -1e300 has 301 digits before the point.
+std::string fixed_any_width(double value, int decimals) {
+  const int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.*f", decimals, value);
+  return out;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> format_apart(double a, double b) {
+  // A double's fraction ends within 1074 decimal places, so two different
+  // values read differently by then.
+  constexpr int kExact = 1074;
+  for (int decimals = 1; decimals <= kExact; ++decimals) {
+    std::string x = fixed_any_width(a, decimals);
+    std::string y = fixed_any_width(b, decimals);
+    if (x != y) return {std::move(x), std::move(y)};
+    if (!(a != b)) break;  // equal, or not numbers: no digit tells them apart
+  }
+  return {fixed_any_width(a, 1), fixed_any_width(b, 1)};
+}
+
 std::string summary_headline(const Summary& s) {
   return std::to_string(total_findings(s)) + " findings across " + std::to_string(s.files) + " files (" +
          format_fixed(s.percentage, 1) + "% of " + std::to_string(s.total_lines) + " lines)";

@@ -49,6 +49,11 @@ std::string_view severity_word(uint8_t confidence);
 // The value with a fixed number of decimals, as "%.*f" prints it.
 std::string format_fixed(double value, int decimals);
 
+// Two values with one decimal each, or with as many more as it takes for
+// them to read differently: 10 beside 9.99 prints as 10.00 and 9.99, not
+// as 10.0 twice. Equal values keep one decimal.
+std::pair<std::string, std::string> format_apart(double a, double b);
+
 // "{} findings across {} files ({:.1}% of {} lines)" of the summary: the
 // headline of the "ai" listing and of the Markdown report.
 std::string summary_headline(const Summary& summary);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "reporter/test_support.h"
@@ -108,6 +110,31 @@ TEST(Common, Counts) {
   EXPECT_EQ(total_findings(s), 5u);
   EXPECT_EQ(category_count(s, Category::UnusedMember), 2u);
   EXPECT_EQ(category_count(s, Category::UnusedImport), 0u);
+}
+
+// One decimal while that tells the two apart; more only where it does not.
+TEST(Common, FormatApart) {
+  struct Case {
+    double a, b;
+    std::string_view x, y;
+  } cases[] = {
+      {10.0, 9.99, "10.00", "9.99"},
+      {100.0, 50.0, "100.0", "50.0"},
+      {0.0, -1.0, "0.0", "-1.0"},
+      {10.01, 10.0, "10.01", "10.00"},
+      {12.5, 12.49999, "12.50000", "12.49999"},
+      {1.0, 1.0, "1.0", "1.0"},
+      {3e-8, 0.0, "0.00000003", "0.00000000"},
+      {50.0, std::nextafter(50.0, 0.0), "50.00000000000000", "49.99999999999999"},
+  };
+  for (const Case& c : cases) {
+    auto [x, y] = format_apart(c.a, c.b);
+    EXPECT_EQ(x, c.x) << c.a << " " << c.b;
+    EXPECT_EQ(y, c.y) << c.a << " " << c.b;
+  }
+  auto [x, y] = format_apart(1e-300, 0.0);  // deep below the point, still apart
+  EXPECT_NE(x, y);
+  EXPECT_EQ(x.size(), 302u);
 }
 
 TEST(Escape, Xml) {
