@@ -140,7 +140,7 @@ TEST(Common, FormatApart) {
 TEST(Escape, Xml) {
   EXPECT_EQ(escape_xml("a<b & c"), "a&lt;b &amp; c");
   EXPECT_EQ(escape_xml("\"x\" 'y' >"), "&quot;x&quot; &apos;y&apos; &gt;");
-  EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc\td\ne\rf");
+  EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc&#9;d&#10;e&#13;f");
   EXPECT_EQ(escape_xml("gr\xc3\xb6\xc3\x9f" "e \x7f"), "gr\xc3\xb6\xc3\x9f" "e \x7f");
   // Bytes that are not UTF-8, and the non-characters XML forbids, would make
   // the document unreadable: they become U+FFFD.

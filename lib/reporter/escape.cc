@@ -42,10 +42,17 @@ std::string escape_xml(std::string_view text) {
       case '>':
         out += "&gt;";
         break;
+      // A parser turns these into spaces inside an attribute value (and a
+      // carriage return into a line feed anywhere): as references they read
+      // back as written, so a path still names its file.
       case '\t':
+        out += "&#9;";
+        break;
       case '\n':
+        out += "&#10;";
+        break;
       case '\r':
-        out += c;
+        out += "&#13;";
         break;
       default:
         // Other control characters are not allowed in XML 1.0 at all.

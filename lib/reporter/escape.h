@@ -7,9 +7,10 @@
 namespace vrn {
 
 // XML text and attribute escaping: the five markup characters become
-// entities; control characters below 32 other than tab, line feed and
-// carriage return are dropped; bytes that are not valid UTF-8 (and U+FFFE,
-// U+FFFF) become U+FFFD; everything else is copied.
+// entities; tab, line feed and carriage return become character references
+// ("&#9;", "&#10;", "&#13;"); the other control characters below 32 are
+// dropped; bytes that are not valid UTF-8 (and U+FFFE, U+FFFF) become
+// U+FFFD; everything else is copied.
 std::string escape_xml(std::string_view text);
 
 // Text from the repository (paths, names, messages) as the terminal
