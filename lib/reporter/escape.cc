@@ -130,6 +130,8 @@ void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
   out->resize(static_cast<size_t>(end - out->data()));
 }
 
+bool visible_as_is(std::string_view text) { return all_plain(text); }
+
 std::string visible(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -21,6 +21,8 @@ std::string escape_xml(std::string_view text);
 // lines of a source excerpt). Everything else is copied.
 void append_visible(std::string* out, std::string_view text, bool keep_tabs = false);
 std::string visible(std::string_view text);
+// Whether visible(text) is the text itself.
+bool visible_as_is(std::string_view text);
 
 // The most bytes append_visible makes of one byte of text ("\x1b").
 inline constexpr size_t kVisibleGrowth = 4;

@@ -151,6 +151,32 @@ TEST(FileReports, RustSourcesAreNotUnreachedFiles) {
   }
 }
 
+// Paths and names keep their cells and read back as written in a rendered
+// table: "|" escaped, a fence longer than any run of backticks inside
+// (padded where the text starts or ends with one, or is wrapped in spaces),
+// control characters as visible escapes.
+TEST(FileReports, MarkdownCodeCells) {
+  struct Case {
+    std::string_view path, name, cells;
+  } cases[] = {
+      {"a|b.ts", "x|y", "| `a\\|b.ts:2:1` | `x\\|y` |"},
+      {"a\\|b.ts", "x", "| `a\\\\|b.ts:2:1` | `x` |"},
+      {"a`b.ts", "`x", "| ``a`b.ts:2:1`` | `` `x `` |"},
+      {"a``b`.ts", "x`", "| ```a``b`.ts:2:1``` | `` x` `` |"},
+      {" lead.ts", " x ", "| ` lead.ts:2:1` | `  x  ` |"},
+      {"new\nline.ts", "t\tab", "| `new\\nline.ts:2:1` | `t\\tab` |"},
+      {"cr\r.ts", "bell\x07\xc2\x9b", "| `cr\\r.ts:2:1` | `bell\\x07\\u009b` |"},
+  };
+  for (const Case& c : cases) {
+    Finding f = testing::make_finding(Category::UnusedExport, std::string(c.path), std::string(c.name),
+                                      SymbolKind::Variable, {2, 0, 0}, {2, 1, 1}, 1, 95, {}, "m");
+    Summary s;
+    s.by_category = {{Category::UnusedExport, 1, 1}};
+    const std::string md = markdown_report_text(std::span<const Finding>(&f, 1), s);
+    EXPECT_NE(md.find("\n" + std::string(c.cells) + " 95% | \u2014 |\n"), std::string::npos) << c.cells << "\n" << md;
+  }
+}
+
 // Markdown escapes only "|" in the name and reason cells; HTML escapes all
 // markup and shows a parent before an export name.
 TEST(FileReports, DocumentCells) {
