@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "finder/pool_parts.h"
@@ -58,9 +59,25 @@ std::string_view severity_word(uint8_t confidence) {
 }
 
 std::string format_fixed(double value, int decimals) {
-  char buf[512];  // room for the widest double printed in full
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
+  // Sized first: -1e300 has 301 digits before the point, and format_apart
+  // may ask for a thousand after it.
+  const int n = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.*f", decimals, value);
+  return out;
+}
+
+std::pair<std::string, std::string> format_apart(double a, double b) {
+  // A double's fraction ends within 1074 decimal places, so two different
+  // values read differently by then.
+  constexpr int kExact = 1074;
+  for (int decimals = 1; decimals <= kExact; ++decimals) {
+    std::string x = format_fixed(a, decimals);
+    std::string y = format_fixed(b, decimals);
+    if (x != y) return {std::move(x), std::move(y)};
+    if (a == b || (std::isnan(a) && std::isnan(b))) break;  // no digit tells them apart
+  }
+  return {format_fixed(a, 1), format_fixed(b, 1)};
 }
 
 std::string summary_headline(const Summary& s) {
@@ -147,6 +164,15 @@ uint32_t category_count(const Summary& summary, Category category) {
     if (c.category == category) return c.count;
   }
   return 0;
+}
+
+uint32_t graph_files(const Summary& summary) {
+  return summary.files > summary.rust_files ? summary.files - summary.rust_files : 0;
+}
+
+uint32_t unreached_files(const Summary& summary) {
+  const uint32_t files = graph_files(summary);
+  return files > summary.reachable_files ? files - summary.reachable_files : 0;
 }
 
 namespace {

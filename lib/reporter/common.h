@@ -49,6 +49,11 @@ std::string_view severity_word(uint8_t confidence);
 // The value with a fixed number of decimals, as "%.*f" prints it.
 std::string format_fixed(double value, int decimals);
 
+// Two values with one decimal each, or with as many more as it takes for
+// them to read differently: 10 beside 9.99 prints as 10.00 and 9.99, not
+// as 10.0 twice. Equal values keep one decimal.
+std::pair<std::string, std::string> format_apart(double a, double b);
+
 // "{} findings across {} files ({:.1}% of {} lines)" of the summary: the
 // headline of the "ai" listing and of the Markdown report.
 std::string summary_headline(const Summary& summary);
@@ -77,6 +82,12 @@ uint32_t total_findings(const Summary& summary);
 
 // The count of the first entry of that category, 0 when there is none.
 uint32_t category_count(const Summary& summary, Category category);
+
+// The files of the import graph: the summary's files less the Rust sources,
+// which are counted for their lines only.
+uint32_t graph_files(const Summary& summary);
+// The graph's files that no entry point reaches; 0 rather than below.
+uint32_t unreached_files(const Summary& summary);
 
 // A category from a user's spelling ("Unused_Exports", "UnusedFile",
 // "files"); on failure, sets `err` to the message quoting the normalised

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "reporter/test_support.h"
@@ -110,10 +112,36 @@ TEST(Common, Counts) {
   EXPECT_EQ(category_count(s, Category::UnusedImport), 0u);
 }
 
+// One decimal while that tells the two apart; more only where it does not.
+TEST(Common, FormatApart) {
+  struct Case {
+    double a, b;
+    std::string_view x, y;
+  } cases[] = {
+      {10.0, 9.99, "10.00", "9.99"},
+      {100.0, 50.0, "100.0", "50.0"},
+      {0.0, -1.0, "0.0", "-1.0"},
+      {10.01, 10.0, "10.01", "10.00"},
+      {12.5, 12.49999, "12.50000", "12.49999"},
+      {1.0, 1.0, "1.0", "1.0"},
+      {std::nan(""), std::nan(""), "nan", "nan"},
+      {3e-8, 0.0, "0.00000003", "0.00000000"},
+      {50.0, std::nextafter(50.0, 0.0), "50.00000000000000", "49.99999999999999"},
+  };
+  for (const Case& c : cases) {
+    auto [x, y] = format_apart(c.a, c.b);
+    EXPECT_EQ(x, c.x) << c.a << " " << c.b;
+    EXPECT_EQ(y, c.y) << c.a << " " << c.b;
+  }
+  auto [x, y] = format_apart(1e-300, 0.0);  // deep below the point, still apart
+  EXPECT_NE(x, y);
+  EXPECT_EQ(x.size(), 302u);
+}
+
 TEST(Escape, Xml) {
   EXPECT_EQ(escape_xml("a<b & c"), "a&lt;b &amp; c");
   EXPECT_EQ(escape_xml("\"x\" 'y' >"), "&quot;x&quot; &apos;y&apos; &gt;");
-  EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc\td\ne\rf");
+  EXPECT_EQ(escape_xml(std::string("a\vb\0c\td\ne\rf", 12)), "abc&#9;d&#10;e&#13;f");
   EXPECT_EQ(escape_xml("gr\xc3\xb6\xc3\x9f" "e \x7f"), "gr\xc3\xb6\xc3\x9f" "e \x7f");
   // Bytes that are not UTF-8, and the non-characters XML forbids, would make
   // the document unreadable: they become U+FFFD.

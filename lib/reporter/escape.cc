@@ -42,10 +42,17 @@ std::string escape_xml(std::string_view text) {
       case '>':
         out += "&gt;";
         break;
+      // A parser turns these into spaces inside an attribute value (and a
+      // carriage return into a line feed anywhere): as references they read
+      // back as written, so a path still names its file.
       case '\t':
+        out += "&#9;";
+        break;
       case '\n':
+        out += "&#10;";
+        break;
       case '\r':
-        out += c;
+        out += "&#13;";
         break;
       default:
         // Other control characters are not allowed in XML 1.0 at all.
@@ -122,6 +129,8 @@ void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
   char* end = write_visible(out->data() + size, text, keep_tabs);
   out->resize(static_cast<size_t>(end - out->data()));
 }
+
+bool visible_as_is(std::string_view text) { return all_plain(text); }
 
 std::string visible(std::string_view text) {
   std::string out;

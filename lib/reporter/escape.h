@@ -7,9 +7,10 @@
 namespace vrn {
 
 // XML text and attribute escaping: the five markup characters become
-// entities; control characters below 32 other than tab, line feed and
-// carriage return are dropped; bytes that are not valid UTF-8 (and U+FFFE,
-// U+FFFF) become U+FFFD; everything else is copied.
+// entities; tab, line feed and carriage return become character references
+// ("&#9;", "&#10;", "&#13;"); the other control characters below 32 are
+// dropped; bytes that are not valid UTF-8 (and U+FFFE, U+FFFF) become
+// U+FFFD; everything else is copied.
 std::string escape_xml(std::string_view text);
 
 // Text from the repository (paths, names, messages) as the terminal
@@ -20,6 +21,8 @@ std::string escape_xml(std::string_view text);
 // lines of a source excerpt). Everything else is copied.
 void append_visible(std::string* out, std::string_view text, bool keep_tabs = false);
 std::string visible(std::string_view text);
+// Whether visible(text) is the text itself.
+bool visible_as_is(std::string_view text);
 
 // The most bytes append_visible makes of one byte of text ("\x1b").
 inline constexpr size_t kVisibleGrowth = 4;

@@ -123,6 +123,60 @@ TEST(FileReports, OpenMetricsNumbers) {
   for (auto [value, text] : cases) EXPECT_EQ(openmetrics_number(value), text) << value;
 }
 
+// Rust sources count among the files but are never in the graph: the
+// unreached files are the graph's files less the reached ones, in the HTML
+// card and as the difference of the two OpenMetrics file gauges.
+TEST(FileReports, RustSourcesAreNotUnreachedFiles) {
+  struct Case {
+    uint32_t files, rust_files, reachable;
+    std::string_view unreached;
+  } cases[] = {
+      {1, 1, 0, "0"},  // a Rust-only project
+      {7, 4, 2, "1"},
+      {3, 0, 1, "2"},
+  };
+  for (const Case& c : cases) {
+    Summary s;
+    s.files = c.files;
+    s.rust_files = c.rust_files;
+    s.reachable_files = c.reachable;
+    EXPECT_NE(html_report_text({}, s, "v").find("<div class=\"value\">" + std::string(c.unreached) +
+                                                "</div><div class=\"label\">unreached files"),
+              std::string::npos)
+        << c.files << " " << c.rust_files;
+    const std::string metrics = openmetrics_report_text(0, s);
+    EXPECT_NE(metrics.find("\nvelko_files " + std::to_string(c.files - c.rust_files) + "\n"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("\nvelko_files_reachable " + std::to_string(c.reachable) + "\n"), std::string::npos);
+  }
+}
+
+// Paths and names keep their cells and read back as written in a rendered
+// table: "|" escaped, a fence longer than any run of backticks inside
+// (padded where the text starts or ends with one, or is wrapped in spaces),
+// control characters as visible escapes.
+TEST(FileReports, MarkdownCodeCells) {
+  struct Case {
+    std::string_view path, name, cells;
+  } cases[] = {
+      {"a|b.ts", "x|y", "| `a\\|b.ts:2:1` | `x\\|y` |"},
+      {"a\\|b.ts", "x", "| `a\\\\|b.ts:2:1` | `x` |"},
+      {"a`b.ts", "`x", "| ``a`b.ts:2:1`` | `` `x `` |"},
+      {"a``b`.ts", "x`", "| ```a``b`.ts:2:1``` | `` x` `` |"},
+      {" lead.ts", " x ", "| ` lead.ts:2:1` | `  x  ` |"},
+      {"new\nline.ts", "t\tab", "| `new\\nline.ts:2:1` | `t\\tab` |"},
+      {"cr\r.ts", "bell\x07\xc2\x9b", "| `cr\\r.ts:2:1` | `bell\\x07\\u009b` |"},
+  };
+  for (const Case& c : cases) {
+    Finding f = testing::make_finding(Category::UnusedExport, std::string(c.path), std::string(c.name),
+                                      SymbolKind::Variable, {2, 0, 0}, {2, 1, 1}, 1, 95, {}, "m");
+    Summary s;
+    s.by_category = {{Category::UnusedExport, 1, 1}};
+    const std::string md = markdown_report_text(std::span<const Finding>(&f, 1), s);
+    EXPECT_NE(md.find("\n" + std::string(c.cells) + " 95% | \u2014 |\n"), std::string::npos) << c.cells << "\n" << md;
+  }
+}
+
 // Markdown escapes only "|" in the name and reason cells; HTML escapes all
 // markup and shows a parent before an export name.
 TEST(FileReports, DocumentCells) {

@@ -149,7 +149,8 @@ struct CategoryCount {
 };
 
 struct Summary {
-  uint32_t files = 0;
+  uint32_t files = 0;       // rust_files included
+  uint32_t rust_files = 0;  // Rust sources counted for their lines: never in the graph, reached or not
   uint32_t unparsed = 0;
   std::vector<std::string> unparsed_files;
   uint32_t reachable_files = 0;

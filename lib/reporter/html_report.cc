@@ -103,8 +103,7 @@ bool write_html_report(const FindingList& findings, const Summary& s, std::strin
   append_card(&out, findings.empty() ? "good" : "warn", std::to_string(findings.size()), "findings");
   append_card(&out, "plain", std::to_string(s.dead_lines), "dead lines");
   append_card(&out, "plain", format_fixed(s.percentage, 1) + "%", "of codebase");
-  uint32_t unreached = s.files > s.reachable_files ? s.files - s.reachable_files : 0;
-  append_card(&out, "plain", std::to_string(unreached), "unreached files");
+  append_card(&out, "plain", std::to_string(unreached_files(s)), "unreached files");
   out += "\n</section>";
 
   if (findings.empty()) out += "<section class=\"empty\"><p>No dead code found.</p></section>";

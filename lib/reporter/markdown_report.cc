@@ -1,6 +1,9 @@
 // "markdown": a summary line, an overview table and one table per category,
 // for a pull-request comment or a wiki page.
+#include <algorithm>
+
 #include "reporter/common.h"
+#include "reporter/escape.h"
 #include "reporter/file_reports.h"
 #include "reporter/report_file.h"
 #include "reporter/reporter.h"
@@ -20,16 +23,43 @@ void append_cell_text(std::string* out, std::string_view text) {
   }
 }
 
+// A table cell holding `text` as code that renders back as written.
+// Control characters take the terminal's visible escapes, since a line
+// break would end the row. "|" is escaped: the table splits its cells
+// before the code is read, and drops the backslash of each "\|". The fence
+// is one backtick longer than the longest run inside; a text that starts
+// or ends with a backtick, or with a space at both ends, is padded with
+// a space each side, which the renderer strips again.
+void append_code_cell(std::string* out, std::string_view text) {
+  std::string shown;
+  if (!visible_as_is(text)) {
+    shown = visible(text);
+    text = shown;
+  }
+  if (text.empty()) return;
+  size_t longest = 0;
+  size_t run = 0;
+  for (char c : text) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  const bool pad = text.front() == '`' || text.back() == '`' ||
+                   (text.front() == ' ' && text.back() == ' ' && text.find_first_not_of(' ') != std::string_view::npos);
+  out->append(longest + 1, '`');
+  if (pad) out->push_back(' ');
+  append_cell_text(out, text);
+  if (pad) out->push_back(' ');
+  out->append(longest + 1, '`');
+}
+
 void append_finding_row(std::string* out, const Finding& f) {
-  *out += "| `";
-  *out += location_text(f);
-  *out += "` | ";
+  *out += "| ";
+  append_code_cell(out, location_text(f));
+  *out += " | ";
   if (f.name.empty()) {
     *out += kEmDash;
   } else {
-    *out += '`';
-    append_cell_text(out, f.name);
-    *out += '`';
+    append_code_cell(out, f.name);
   }
   *out += " | ";
   *out += std::to_string(f.confidence);

@@ -38,7 +38,10 @@ std::string openmetrics_report_text(size_t finding_count, const Summary& s) {
     double value;
   } gauges[] = {
       {"velko_findings_total", "Dead code findings.", static_cast<double>(finding_count)},
-      {"velko_files", "Files analyzed.", static_cast<double>(s.files)},
+      // Without the Rust sources, which no entry point reaches or fails to
+      // reach: a scraper takes the unreached files as the difference of the
+      // next two gauges.
+      {"velko_files", "Files analyzed.", static_cast<double>(graph_files(s))},
       {"velko_files_reachable", "Files an entry point reaches.", static_cast<double>(s.reachable_files)},
       {"velko_files_unparsed", "Files that could not be parsed.", static_cast<double>(s.unparsed)},
       {"velko_entry_points", "Entry points detected.", static_cast<double>(s.entry_points)},

@@ -5,7 +5,10 @@
 #     that the SARIF multitool package ships) and the multitool's own rules;
 #   - the Checkstyle report and the badge for well-formed XML;
 #   - the HTML pages in headless Chromium: a light and a dark screenshot of
-#     each for a person to look at, and a failure on any console error.
+#     each for a person to look at, and a failure on any console error;
+#   - file names holding "|", backticks, tabs, line breaks and other control
+#     characters, read back from the Markdown (rendered by cmark-gfm), the
+#     Checkstyle and the HTML reports (read_back.py).
 #
 #   scripts/reports/check_reports.sh [VELKO_BINARY]
 #
@@ -51,6 +54,10 @@ if ! command -v chromium >/dev/null; then
   echo "installing chromium"
   apt_install chromium || skip "cannot install chromium"
 fi
+if ! command -v cmark-gfm >/dev/null; then
+  echo "installing cmark-gfm"
+  apt_install cmark-gfm || skip "cannot install cmark-gfm"
+fi
 # The golden page holds CJK paths; without a font for them the screenshot
 # shows empty boxes where the page is right. Best effort.
 if command -v fc-list >/dev/null && [ -z "$(fc-list :lang=ja)" ]; then
@@ -68,6 +75,17 @@ cp -r "$repo/tests/fixtures/report-file-formats/project" "$work/project"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
+
+# File names that a report could split, cut short or blank out.
+mkdir -p "$work/odd/src"
+echo '{"name": "odd", "main": "src/index.js"}' > "$work/odd/package.json"
+echo 'console.log(1);' > "$work/odd/src/index.js"
+for name in 'a|b.js' 'a\|b.js' 'tick`s.js' 'two``ticks`.js' '`lead.js' ' wrapped .js' $'tab\there.js' \
+    $'line\nbreak.js' $'cr\rx.js' $'bell\a.js' $'c1\xc2\x9b.js'; do
+  echo 'export const x = 1;' > "$work/odd/src/$name"
+done
+(cd "$work/odd" && "$velko" --no-colors -r json,markdown,xml,html -o "$work/odd-run" >/dev/null)
+python3 "$repo/scripts/reports/read_back.py" "$work/odd-run" || fail "file names do not read back (see above)"
 
 sarif_files=("$repo/lib/reporter/testdata/formats/velko-report.sarif"
              "$repo/lib/reporter/testdata/empty/velko-report.sarif" "$work/run/velko-report.sarif")

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "finder/worker_pool.h"
+#include "reporter/common.h"
 #include "reporter/escape.h"
 #include "reporter/reporter.h"
 #include "support/release.h"
@@ -41,13 +42,11 @@ void print_err(const std::string& text) {
   std::fflush(stderr);
 }
 
-// A number with one digit after the point, however many before it: a
-// threshold of -1e300 prints all 301 of its digits.
-std::string one_decimal(double value) {
-  int n = std::snprintf(nullptr, 0, "%.1f", value);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  std::snprintf(out.data(), out.size() + 1, "%.1f", value);
-  return out;
+// Both figures with enough digits to read differently: a share of 10 over
+// a threshold of 9.99 is not "10.0% over 10.0%".
+std::string threshold_message(double actual, double limit) {
+  auto [shown_actual, shown_limit] = format_apart(actual, limit);
+  return "ERROR: velko found too much dead code (" + shown_actual + "%) over threshold (" + shown_limit + "%)";
 }
 
 std::string_view alias_target(std::string_view name) {
@@ -76,8 +75,7 @@ void run_reporters(const std::vector<std::string>& names, RunContext* run) {
     timer.step(reporter->name(), formats_on_pool(reporter->name()) ? StepThreads::Pool : StepThreads::One);
     if (!result) continue;
     if (result->kind == ReporterError::Kind::Threshold) {
-      print_err("ERROR: velko found too much dead code (" + one_decimal(result->actual) + "%) over threshold (" +
-                one_decimal(result->limit) + "%)");
+      print_err(threshold_message(result->actual, result->limit));
       run->tripped = true;
     } else {
       print_err("Reporter '" + name + "' error: " + result->display());

@@ -10,6 +10,7 @@ void merge_rust_findings(RunFindings* findings, Summary* summary, std::vector<Fi
                          uint32_t rust_files, uint32_t rust_lines) {
   findings->merge(std::move(rust_findings));
   summary->files += rust_files;
+  summary->rust_files += rust_files;
   summary->total_lines += rust_lines;
   count_findings(*findings, summary);
 }

@@ -77,6 +77,7 @@ TEST(MergeRustFindings, NoRustFindingsStillCountsTheSources) {
   merge_rust_findings(&findings, &summary, {}, 4, 90);
   EXPECT_EQ(findings.size(), 2u);
   EXPECT_EQ(summary.files, 7u);
+  EXPECT_EQ(summary.rust_files, 4u);
   EXPECT_EQ(summary.total_lines, 140u);
   EXPECT_EQ(summary.dead_lines, 14u);
   EXPECT_DOUBLE_EQ(summary.percentage, 10.0);
