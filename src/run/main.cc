@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   vrn::grow_heaps_in_large_steps();
   int code = 0;
-  // An exception that reaches here (memory exhausted, say) is an internal
-  // failure: exit code 101 with its message, like every other.
+  // An exception that reaches here (memory exhausted, or no file
+  // descriptor came free, say) is an internal failure: exit code 101 with
+  // its message, like every other. The worker threads hand theirs on to
+  // the thread that waits for them, so they all end up here.
   try {
     code = velko_main(argc, argv);
   } catch (const std::exception& e) {
