@@ -453,8 +453,17 @@ void run_sequential(Worker* worker, DirWork root) {
 void run_parallel(std::vector<std::unique_ptr<Worker>>& workers, DirWork root, WorkerPool* pool) {
   Scheduler scheduler(std::move(root));
   // A loop that finds the walk over returns at once, so the loops may run
-  // one after the other on a thread.
-  run_side_by_side(pool, workers.size(), [&](size_t i) { walk_loop(&scheduler, workers[i].get()); });
+  // one after the other on a thread. A loop that throws ends the walk, so
+  // that no other waits for the directories it held; the exception reaches
+  // the caller.
+  run_side_by_side(pool, workers.size(), [&](size_t i) {
+    try {
+      walk_loop(&scheduler, workers[i].get());
+    } catch (...) {
+      scheduler.quit();
+      throw;
+    }
+  });
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 // never ignored or filtered. An ignored directory is not entered.
 //
 // Entries that cannot be read (a directory that cannot be opened, metadata
-// that cannot be read) are skipped silently. Only regular files are ever
+// that cannot be read) are skipped silently. A lack of file descriptors is
+// no such failure: opens wait for one (open_any_length), and the walk ends
+// with OutOfDescriptors when none comes free. Only regular files are ever
 // opened (ignore files included), so a FIFO never blocks the walk. When
 // links are followed, a directory that is its own ancestor is not entered
 // again.
@@ -92,6 +94,7 @@ size_t default_walk_threads();
 // by its thread only. The order of visits is not defined; the call returns
 // when the walk is over. `options.filter`, when set, is asked before the
 // visitor. With a pool of at least `threads` threads, the walk runs on it.
+// What a visitor or a read throws ends the walk and is rethrown here.
 void walk_parallel(const fs::path& root, const WalkOptions& options, size_t threads,
                    const std::function<WalkVisitor()>& make_visitor, WorkerPool* pool = nullptr);
 

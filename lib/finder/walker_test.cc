@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "finder/test_tree.h"
+#include "finder/worker_pool.h"
 #include "support/file.h"
 
 namespace vrn {
@@ -425,6 +427,27 @@ TEST_F(WalkerTest, SkipAndQuit) {
     });
   });
   EXPECT_EQ(visits, 1);
+}
+
+// A visitor that throws (memory exhausted, say) ends the walk on every
+// thread, with a pool or without, and the exception reaches the caller:
+// no thread waits on for directories the thrower held.
+TEST_F(WalkerTest, ThrowingVisitorEndsTheWalk) {
+  TestTree tree;
+  for (int d = 0; d < 30; ++d) tree.write("d" + std::to_string(d) + "/e/f.js");
+  auto pool = build_pool(8);
+  for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), pool.get()}) {
+    for (size_t threads : {1u, 2u, 8u}) {
+      EXPECT_THROW(walk_parallel(tree.root(), {}, threads, [&] {
+        return WalkVisitor([&](const WalkItem& item) {
+          if (item.is_file) throw std::bad_alloc();
+          return WalkAction::Continue;
+        });
+      }, on),
+                   std::bad_alloc)
+          << threads << (on ? " on the pool" : "");
+    }
+  }
 }
 
 }  // namespace

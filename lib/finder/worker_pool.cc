@@ -92,20 +92,24 @@ void WorkerPool::work() {
     // Items are taken one at a time from a shared counter, so a slow file
     // never holds up a whole chunk. While another caller's job is open too,
     // the worker chooses again after each item.
+    std::exception_ptr error;
     do {
       size_t i = job->next.fetch_add(1, std::memory_order_relaxed);
       if (i >= job->count) break;
-      // An exception cannot cross back to the caller's thread; ending here
-      // keeps the exit code of an internal failure.
+      // What a task throws (memory exhausted, say) goes to the caller,
+      // which rethrows it once the job is over; the job's other indices
+      // are not handed out. Nothing here may allocate: memory may be
+      // what ran out.
       try {
         (*job->fn)(i);
-      } catch (const std::exception& e) {
-        fatal(std::string("a worker task failed: ") + e.what());
       } catch (...) {
-        fatal("a worker task failed");
+        error = std::current_exception();
+        job->next.store(job->count, std::memory_order_relaxed);
+        break;
       }
     } while (callers_.load(std::memory_order_relaxed) == 1);
     lock.lock();
+    if (error && !job->error) job->error = std::move(error);
     last = job->serial;
     // The caller is woken once, when its job is done, not each time a
     // worker leaves it for another.
@@ -127,6 +131,8 @@ void WorkerPool::for_each_index(size_t count, const std::function<void(size_t)>&
   done_.wait(lock, [&] { return job.next.load(std::memory_order_relaxed) >= count && job.active == 0; });
   jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
   callers_.store(jobs_.size(), std::memory_order_relaxed);
+  lock.unlock();
+  if (job.error) std::rethrow_exception(job.error);
 }
 
 void WorkerPool::back_pages(const void* data, size_t bytes) {
@@ -157,19 +163,30 @@ void run_side_by_side(WorkerPool* pool, size_t n, const std::function<void(size_
     pool->for_each_index(n, fn);
     return;
   }
-  std::vector<std::thread> others;
-  others.reserve(n);
-  size_t started = 1;
-  for (; started < n; ++started) {
+  // What a part throws is kept, the first only, and rethrown here once
+  // every thread is joined: it cannot leave a thread of its own.
+  std::mutex mu;
+  std::exception_ptr error;
+  auto run = [&](size_t i) {
     try {
-      others.emplace_back([&fn, started] { fn(started); });
-    } catch (const std::system_error&) {
-      break;
+      fn(i);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (!error) error = std::current_exception();
     }
+  };
+  std::vector<std::thread> others;
+  size_t started = 1;
+  try {
+    others.reserve(n);
+    for (; started < n; ++started) others.emplace_back([&run, started] { run(started); });
+  } catch (...) {
+    // No thread to spare, or no memory for one: the rest run here.
   }
-  for (size_t i = started; i < n; ++i) fn(i);
-  fn(0);
+  for (size_t i = started; i < n; ++i) run(i);
+  run(0);
   for (std::thread& t : others) t.join();
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace vrn

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,7 +42,8 @@ class WorkerPool {
   // every worker chooses again after each task, taking the open job with
   // the fewest workers, so that a short job is not kept waiting until a
   // long one runs out (a single worker takes turns). Not from inside a
-  // task.
+  // task. When a task throws, no further index is handed out and the
+  // first exception is rethrown here once the tasks already running end.
   void for_each_index(size_t count, const std::function<void(size_t)>& fn);
 
   // Backs [data, data + bytes) with memory now, hinted for huge pages, in
@@ -101,6 +103,7 @@ class WorkerPool {
     std::atomic<size_t> next{0};  // the next index to hand out
     size_t active = 0;            // workers inside it; under mu_
     uint64_t serial = 0;          // from 1, in the order jobs are handed in
+    std::exception_ptr error;     // the first a task threw; under mu_
   };
 
   WorkerPool() = default;
@@ -136,7 +139,8 @@ std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
 // millisecond on some machines), else on threads of their own, the calling
 // thread being one; the parts whose thread cannot start run on the calling
 // thread. fn must not wait for another part, as the pool may run two parts
-// one after the other on one thread.
+// one after the other on one thread. When a part throws, the first
+// exception is rethrown here once every part has ended.
 void run_side_by_side(WorkerPool* pool, size_t n, const std::function<void(size_t)>& fn);
 
 }  // namespace vrn

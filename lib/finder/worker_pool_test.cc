@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <stdexcept>
+#include <functional>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -150,18 +152,44 @@ TEST(WorkerPool, CreateReportsFailure) {
   EXPECT_FALSE(err.empty());
 }
 
-// An exception escaping a task (memory exhausted, say) is an internal
-// failure: the program ends with 101 and a message, not with an abort.
-TEST(WorkerPoolDeathTest, ThrowingTaskIsFatal) {
-  EXPECT_EXIT(
-      {
-        std::string err;
-        auto pool = WorkerPool::create(2, kWorkerStackSize, &err);
-        pool->for_each_index(4, [](size_t i) {
-          if (i == 2) throw std::length_error("too long");
-        });
-      },
-      testing::ExitedWithCode(101), "fatal internal error: .*too long");
+// What a task or a part throws (memory exhausted, say) reaches the caller
+// on its own thread, whichever thread it was thrown on: never an abort,
+// and no wait for work that will not come. The pool stays usable.
+TEST(WorkerPool, ExceptionsReachTheCaller) {
+  auto pool = build_pool(4);
+  std::string err;
+  auto one = WorkerPool::create(1, kWorkerStackSize, &err);
+  ASSERT_TRUE(one) << err;
+  struct Case {
+    const char* name;
+    std::function<void(const std::function<void(size_t)>&)> run;
+  };
+  const Case cases[] = {
+      {"pool", [&](const auto& fn) { pool->for_each_index(100000, fn); }},
+      {"pool of one", [&](const auto& fn) { one->for_each_index(100000, fn); }},
+      {"side by side on the pool", [&](const auto& fn) { run_side_by_side(pool.get(), 4, fn); }},
+      {"side by side on threads", [&](const auto& fn) { run_side_by_side(one.get(), 4, fn); }},
+      {"side by side without a pool", [&](const auto& fn) { run_side_by_side(nullptr, 4, fn); }},
+  };
+  for (const Case& c : cases) {
+    for (size_t thrower : {size_t{0}, size_t{3}}) {
+      std::atomic<size_t> ran{0};
+      EXPECT_THROW(c.run([&](size_t i) {
+        ran.fetch_add(1);
+        if (i == thrower) throw std::bad_alloc();
+      }),
+                   std::bad_alloc)
+          << c.name << ", part " << thrower;
+      // A throwing task ends its job: the indices left are not handed out
+      // (with one worker, none after the thrower).
+      if (std::string_view(c.name) == "pool of one") {
+        EXPECT_EQ(ran.load(), thrower + 1);
+      }
+    }
+  }
+  std::atomic<size_t> ran{0};
+  pool->for_each_index(1000, [&](size_t) { ran.fetch_add(1); });
+  EXPECT_EQ(ran.load(), 1000u);
 }
 
 }  // namespace

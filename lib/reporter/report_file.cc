@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "reporter/escape.h"
@@ -104,6 +105,19 @@ int create_temporary(int dir_fd, std::string_view file_name, std::string* name, 
   return -1;
 }
 
+// The new file until it is renamed over the report: removed on every other
+// way out, an exception from the writer included (memory exhausted while
+// the text was made), so that no half-written file stays beside the report.
+struct Temporary {
+  int dir_fd = -1;
+  int fd = -1;
+  std::string name;  // empty once renamed
+  ~Temporary() {
+    if (fd >= 0) ::close(fd);
+    if (!name.empty()) ::unlinkat(dir_fd, name.c_str(), 0);
+  }
+};
+
 }  // namespace
 
 bool replace_report_file(const fs::path& output_dir, std::string_view file_name, std::string_view content,
@@ -142,19 +156,20 @@ bool replace_report_file(const fs::path& output_dir, std::string_view file_name,
   }
   // The new text goes to a file of its own, renamed over the old report
   // only once it is whole: a full disk leaves the previous report as it was.
-  std::string temporary;
-  int fd = create_temporary(dir.fd, file_name, &temporary, err);
-  if (fd < 0) return false;
-  bool ok = write([&](std::string_view piece) { return write_all(fd, piece, err); });
-  if (::close(fd) != 0 && ok) {
+  std::string created;
+  Temporary temporary{dir.fd, create_temporary(dir.fd, file_name, &created, err), {}};
+  if (temporary.fd < 0) return false;
+  temporary.name = std::move(created);
+  bool ok = write([&](std::string_view piece) { return write_all(temporary.fd, piece, err); });
+  if (::close(std::exchange(temporary.fd, -1)) != 0 && ok) {
     *err = os_error_text(errno);
     ok = false;
   }
-  if (ok && ::renameat(dir.fd, temporary.c_str(), dir.fd, name.c_str()) != 0) {
+  if (ok && ::renameat(dir.fd, temporary.name.c_str(), dir.fd, name.c_str()) != 0) {
     *err = os_error_text(errno);
     ok = false;
   }
-  if (!ok) ::unlinkat(dir.fd, temporary.c_str(), 0);
+  if (ok) temporary.name.clear();  // it is the report now
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "support/file.h"
@@ -128,6 +129,27 @@ TEST(ReportFile, FailedWriteKeepsThePreviousReport) {
   EXPECT_FALSE(written);
   EXPECT_EQ(printed, "");
   EXPECT_EQ(err, "File too large (os error 27)");
+  std::string text;
+  ASSERT_TRUE(read_file(root / "r.json", &text).ok());
+  EXPECT_EQ(text, "the good report");
+  EXPECT_EQ(names_in(root), std::vector<std::string>{"r.json"});
+  fs::remove_all(root);
+}
+
+// A writer that throws half-way (memory exhausted while the text is made)
+// leaves the previous report whole and no temporary file behind; the
+// exception goes on to the caller.
+TEST(ReportFile, ThrowingWriterKeepsThePreviousReport) {
+  fs::path root = scratch("throw");
+  std::string err;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(write_report_file(root, "r.json", "the good report", true, "Dead code X", &err)) << err;
+  auto half_way = [](const TextSink& sink) -> bool {
+    sink("a longer report");
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW(write_report_file(root, "r.json", half_way, true, "Dead code X", &err), std::bad_alloc);
+  ::testing::internal::GetCapturedStdout();
   std::string text;
   ASSERT_TRUE(read_file(root / "r.json", &text).ok());
   EXPECT_EQ(text, "the good report");

@@ -19,7 +19,15 @@ bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<vo
   size_t written = 0;    // parts handed to the sink; under mu
   bool writing = false;  // a worker is handing parts to the sink; under mu
   bool refused = false;  // under mu
-  pool.for_each_index(count, [&](size_t part) {
+  // What a task throws stops the writing as a refusal does, so that no
+  // worker waits for a part that will never be written; the pool hands
+  // the exception to the caller.
+  auto stop = [&] {
+    std::lock_guard<std::mutex> lock(mu);
+    refused = true;
+    for (std::condition_variable& free : slot_free) free.notify_all();
+  };
+  auto write_part = [&](size_t part) {
     const size_t at = part % window;
     std::string text;
     {
@@ -57,6 +65,14 @@ bool write_parts_in_order(WorkerPool& pool, size_t count, const std::function<vo
       }
     }
     writing = false;
+  };
+  pool.for_each_index(count, [&](size_t part) {
+    try {
+      write_part(part);
+    } catch (...) {
+      stop();
+      throw;
+    }
   });
   return !refused;
 }

@@ -9,11 +9,23 @@
 #include <cstring>
 #include <string_view>
 
+#include "support/descriptors.h"
 #include "support/utf8.h"
 
 namespace vrn {
 
 namespace {
+
+// openat(2), waiting while the process is short of descriptors.
+int openat_waiting(int dir_fd, const char* path, int flags, mode_t mode) {
+  const int fd = ::openat(dir_fd, path, flags, mode);
+  if (fd >= 0) {
+    note_descriptor_opened();
+    return fd;
+  }
+  if (!lacks_descriptors(errno)) return fd;
+  return wait_for_descriptor([&] { return ::openat(dir_fd, path, flags, mode); });
+}
 
 // Reads to the end of `fd`, or until more than `max_bytes` came (then
 // `*too_large` is set and the text is cut there).
@@ -62,7 +74,7 @@ ReadResult open_for_reading(const fs::path& path, int flags, int* fd, struct sta
 
 int open_any_length(int dir_fd, const char* path, int flags, mode_t mode) {
   size_t length = std::strlen(path);
-  if (length < PATH_MAX) return ::openat(dir_fd, path, flags, mode);
+  if (length < PATH_MAX) return openat_waiting(dir_fd, path, flags, mode);
   // Pieces that end at a "/" and fit; every name is shorter than NAME_MAX,
   // so each piece holds at least one. Intermediate steps hold a directory
   // open only to find the next one (O_PATH: no read permission needed).
@@ -83,8 +95,8 @@ int open_any_length(int dir_fd, const char* path, int flags, mode_t mode) {
       end += start;
     }
     piece.assign(path + start, end - start);
-    int fd = last ? ::openat(at, piece.c_str(), flags, mode)
-                  : ::openat(at, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = last ? openat_waiting(at, piece.c_str(), flags, mode)
+                  : openat_waiting(at, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     int err = errno;
     if (at != dir_fd) ::close(at);
     if (fd < 0 || last) {

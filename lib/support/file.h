@@ -40,7 +40,10 @@ std::string os_error_text(int err);
 // openat(2) for a path of any length. One that the system refuses as too
 // long (PATH_MAX, 4096 bytes with its NUL) is opened a few directories at a
 // time, each step relative to the directory the step before opened. -1
-// with errno set on failure.
+// with errno set on failure. While the process is short of descriptors it
+// waits for some to come free (wait_for_descriptor), and throws
+// OutOfDescriptors when none do: every read below goes through it, so a
+// file is never taken for missing only because no descriptor was free.
 int open_any_length(int dir_fd, const char* path, int flags, mode_t mode = 0);
 
 // Reads a regular file whole (links followed). Larger than `max_bytes`

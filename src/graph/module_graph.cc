@@ -6,7 +6,6 @@
 #include <limits>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "finder/pool_parts.h"
 #include "finder/worker_pool.h"
@@ -18,6 +17,7 @@
 #include "support/fatal.h"
 #include "support/memory.h"
 #include "support/path.h"
+#include "support/release.h"
 #include "support/step_timer.h"
 
 namespace vrn {
@@ -404,17 +404,11 @@ ModuleGraph ModuleGraph::build(std::vector<AnalyzedFile> files, const ProjectInd
   join(files, pool, &g);
   timer.step("join", StepThreads::Pool);
   // What is left of the files' records is freed on a thread of its own
-  // while the graph is built: freed on the pool, the frees would wait on one
-  // another for the allocator's locks.
-  std::thread freeing;
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } join_freeing{freeing};
+  // while the graph is built (here when no thread starts): freed on the
+  // pool, the frees would wait on one another for the allocator's locks.
+  Releaser freeing;
   if (pool != nullptr) {
-    freeing = std::thread([left = std::move(files)]() mutable { left = {}; });
+    freeing.release(std::move(files));
   } else {
     files = {};
   }

@@ -22,7 +22,6 @@
 #include "rustc/rust_diagnostics.h"
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
-#include "support/fatal.h"
 #include "support/path.h"
 #include "support/release.h"
 #include "support/step_timer.h"
@@ -314,6 +313,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     paths = learn_from_paths(files, roots, settings, walked, found_build_files, pool, detail);
   };
   std::thread beside;
+  std::exception_ptr beside_error;  // what the thread threw, rethrown here
   struct JoinAtExit {
     std::thread& thread;
     ~JoinAtExit() {
@@ -327,11 +327,11 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   } else {
     try {
       beside = std::thread([&] {
-        // An exception cannot reach the caller from here.
+        // An exception cannot leave this thread: it is kept for the join.
         try {
           learn("beside the analysis");
-        } catch (const std::exception& e) {
-          fatal(std::string("the steps beside the analysis failed: ") + e.what());
+        } catch (...) {
+          beside_error = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
@@ -375,6 +375,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   timer.step("load and analyse", StepThreads::Pool,
              std::to_string(files_read.load()) + " files, " + std::to_string(text_bytes.load()) + " bytes");
   if (beside.joinable()) beside.join();  // the scan and the index are read from here on
+  if (beside_error) std::rethrow_exception(beside_error);
   timer.step("wait for path steps", StepThreads::One);
   if (std::any_of(facts.begin(), facts.end(), [](const ReadFacts& f) { return !f.read; })) {
     // Rare: files vanished or could not be read. What was learnt from

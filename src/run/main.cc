@@ -62,10 +62,17 @@ int main(int argc, char** argv) {
   // console reporter that lost its output fails, and the exit code is the
   // reporter-failure code 1.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit (ulimit -f) must not kill the run in the
+  // middle of a report: the write fails with EFBIG instead, as on a full
+  // disk, that reporter fails and removes its temporary file, and the
+  // others still write theirs.
+  std::signal(SIGXFSZ, SIG_IGN);
   vrn::grow_heaps_in_large_steps();
   int code = 0;
-  // An exception that reaches here (memory exhausted, say) is an internal
-  // failure: exit code 101 with its message, like every other.
+  // An exception that reaches here (memory exhausted, or no file
+  // descriptor came free, say) is an internal failure: exit code 101 with
+  // its message, like every other. The worker threads hand theirs on to
+  // the thread that waits for them, so they all end up here.
   try {
     code = velko_main(argc, argv);
   } catch (const std::exception& e) {

@@ -6,7 +6,11 @@ A case is a directory under tests/fixtures/ holding:
                "exit": 0, "setup": "shell run in the copy before velko",
                "normalize": [["regex", "replacement"], ...],
                "stdout_closed": true  (standard output is a pipe nobody
-                                      reads: writes to it fail)}
+                                      reads: writes to it fail),
+               "ulimit": "-n 4"  (velko runs under these limits, set by
+                                  sh's ulimit),
+               "absent": ["glob", ...]  (paths below the working directory
+                                         that must not exist afterwards)}
   project/    the fixture tree; copied to a scratch directory first, so
               report files and set-up steps never touch the repository
   stdout      expected standard output (absent: must be empty)
@@ -16,6 +20,7 @@ A case is a directory under tests/fixtures/ holding:
 The scratch path prints as <ROOT>. With VELKO_UPDATE_GOLDEN=1 the expected
 files are rewritten from the actual output instead of compared.
 """
+import glob
 import json
 import os
 import re
@@ -66,6 +71,8 @@ def main():
         env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "VELKO_THREADS", "VELKO_LOG")}
         env.update(case.get("env", {}))
         command = [binary] + case.get("args", [])
+        if "ulimit" in case:
+            command = ["sh", "-c", 'ulimit ' + case["ulimit"] + ' && exec "$0" "$@"'] + command
         stdin = case.get("stdin", "").encode("utf-8")
         if case.get("stdout_closed"):
             # The reader end closes first, as when `velko | head -1` has
@@ -93,6 +100,9 @@ def main():
                     f.write("\n")
             else:
                 failures.append(f"exit code: expected {expected_exit}, got {proc.returncode}")
+        for pattern in case.get("absent", []):
+            for path in sorted(glob.glob(os.path.join(cwd, pattern))):
+                failures.append(f"left behind: {os.path.relpath(path, cwd)}")
         files_dir = os.path.join(case_dir, "files")
         if os.path.isdir(files_dir):
             for dirpath, _, names in os.walk(files_dir):
