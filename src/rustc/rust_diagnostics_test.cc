@@ -416,6 +416,15 @@ TEST(RustDiagnosticsCaptured, RealCompilerOutput) {
       "unused-symbol crates/app/src/main.rs:12:7-14:0 class Config lines 3 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:20:3-24:0 function unused_rounding lines 5 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:30:7-32:4 function sample_square lines 3 conf 100",
+      // Several to a message: fields of one struct, methods of one impl,
+      // and a function and a constant of another («associated items»).
+      "unused-member crates/shapes/src/lib.rs:44:4-46:0 property hue lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:45:4-46:0 property tint lines 2 conf 100",
+      "unused-member crates/shapes/src/lib.rs:49:7-49:23 method lighten lines 1 conf 100",
+      "unused-member crates/shapes/src/lib.rs:50:7-50:22 method darken lines 1 conf 100",
+      "unused-member crates/shapes/src/lib.rs:54:7-56:4 method new lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:62:7-64:4 method new lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:65:10-65:23 property WIDTH lines 1 conf 100",
   };
   EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, false, &texts)), production);
   Lines with_tests = production;
