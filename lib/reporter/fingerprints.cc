@@ -77,8 +77,7 @@ ReportFingerprints ReportFingerprints::of(const FindingList& findings, WorkerPoo
 }
 
 std::string ReportFingerprints::text(const Finding& finding, size_t index) const {
-  std::string out;
-  append_finding_fingerprint(&out, finding);
+  std::string out = finding_fingerprint(finding);
   auto it = std::lower_bound(repeats_.begin(), repeats_.end(), std::pair<uint32_t, uint32_t>(index, 0));
   if (it != repeats_.end() && it->first == index) append_number(&out, it->second);
   return out;
