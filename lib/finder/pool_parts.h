@@ -3,7 +3,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "finder/worker_pool.h"
@@ -122,6 +125,48 @@ void stable_sort_parts(WorkerPool* pool, std::vector<T>* items, Less less) {
     std::swap(from, to);
   }
   if (from != items) items->swap(*from);
+}
+
+// A copy of `hashes` in ascending order, sorted in parts on the pool (on
+// this thread without one). The values must spread evenly over their range,
+// as hashes do: they are dealt by their top byte into buckets of a few
+// thousand, each then sorted on its own in cache, which takes half the time
+// of one stable_sort_parts on a million.
+inline std::vector<uint64_t> sorted_hashes(WorkerPool* pool, const std::vector<uint64_t>& hashes) {
+  constexpr size_t kPerPart = size_t{1} << 14;
+  constexpr size_t kBuckets = 256;
+  constexpr int kShift = 56;
+  using Counts = std::array<size_t, kBuckets>;
+  const size_t count = hashes.size();
+  std::vector<Counts> next(part_count(pool, count, kPerPart));
+  for_each_part(pool, count, kPerPart, [&](size_t p, size_t begin, size_t end) {
+    Counts n{};
+    for (size_t i = begin; i < end; ++i) ++n[hashes[i] >> kShift];
+    next[p] = n;
+  });
+  // Each part's first place in each bucket, the buckets one after another.
+  std::array<size_t, kBuckets + 1> bucket_begin{};
+  size_t total = 0;
+  for (size_t b = 0; b < kBuckets; ++b) {
+    bucket_begin[b] = total;
+    for (Counts& n : next) total += std::exchange(n[b], total);
+  }
+  bucket_begin[kBuckets] = total;
+  std::vector<uint64_t> sorted;
+  resize_backed(&sorted, count, pool);
+  for_each_part(pool, count, kPerPart, [&](size_t p, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) sorted[next[p][hashes[i] >> kShift]++] = hashes[i];
+  });
+  auto sort_bucket = [&](size_t b) {
+    std::sort(sorted.begin() + static_cast<ptrdiff_t>(bucket_begin[b]),
+              sorted.begin() + static_cast<ptrdiff_t>(bucket_begin[b + 1]));
+  };
+  if (pool == nullptr) {
+    for (size_t b = 0; b < kBuckets; ++b) sort_bucket(b);
+  } else {
+    pool->for_each_index(kBuckets, sort_bucket);
+  }
+  return sorted;
 }
 
 }  // namespace vrn

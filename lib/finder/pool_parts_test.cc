@@ -35,5 +35,23 @@ TEST(PoolParts, StableSortInPartsMatchesStableSort) {
   }
 }
 
+TEST(PoolParts, SortedHashesMatchesSort) {
+  std::string err;
+  std::unique_ptr<WorkerPool> pool = WorkerPool::create(4, 0, &err);
+  ASSERT_TRUE(pool) << err;
+  for (size_t count : {0, 1, 16383, 16385, 100003}) {
+    std::vector<uint64_t> hashes(count);
+    uint64_t state = 777 + count;
+    for (size_t i = 0; i < count; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      hashes[i] = i % 5 == 0 && i > 0 ? hashes[i - 1] : state;  // some repeated
+    }
+    std::vector<uint64_t> want = hashes;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(sorted_hashes(pool.get(), hashes), want) << count;
+    EXPECT_EQ(sorted_hashes(nullptr, hashes), want) << count;
+  }
+}
+
 }  // namespace
 }  // namespace vrn

@@ -2,6 +2,7 @@
 // GitLab's code quality widget reads.
 #include "reporter/common.h"
 #include "reporter/file_reports.h"
+#include "reporter/fingerprints.h"
 #include "reporter/report_file.h"
 #include "reporter/reporter.h"
 #include "reporter/writers.h"
@@ -18,7 +19,7 @@ std::string_view codeclimate_severity(uint8_t confidence) {
 
 // One issue, an element of the top array; keys in byte order, as the
 // other JSON documents of this format print them.
-void codeclimate_issue(std::string* text, const Finding& f) {
+void codeclimate_issue(std::string* text, const Finding& f, const std::string& fingerprint) {
   JsonText out(text, 1);
   out.open_object();
   out.key("categories");
@@ -27,7 +28,7 @@ void codeclimate_issue(std::string* text, const Finding& f) {
   out.close();
   out.member("check_name", "velko/" + std::string(category_key(f.category)));
   out.member("description", f.message);
-  out.member("fingerprint", finding_fingerprint(f));
+  out.member("fingerprint", fingerprint);
   out.key("location");
   out.open_object();
   out.key("lines");
@@ -46,7 +47,10 @@ void codeclimate_issue(std::string* text, const Finding& f) {
 
 bool write_codeclimate_report(const FindingList& findings, WorkerPool* pool, const TextSink& sink) {
   if (findings.empty()) return sink("[]");
-  auto element = [&](std::string* text, const Finding& f) { codeclimate_issue(text, f); };
+  const ReportFingerprints fingerprints = ReportFingerprints::of(findings, pool);
+  auto element = [&](std::string* text, const Finding& f, size_t i) {
+    codeclimate_issue(text, f, fingerprints.text(f, i));
+  };
   return sink("[") && write_json_elements(pool, findings, 1, element, sink) && sink("\n]");
 }
 

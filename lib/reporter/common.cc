@@ -143,14 +143,19 @@ std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const Findi
 }
 
 std::string finding_fingerprint(const Finding& finding) {
-  std::string out(category_key(finding.category));
-  out += ':';
-  out += finding.path;
-  out += ':';
-  if (finding.parent) out += *finding.parent;
-  out += ':';
-  out += finding.name.empty() ? std::string_view("-") : std::string_view(finding.name);
+  std::string out;
+  append_finding_fingerprint(&out, finding);
   return out;
+}
+
+void append_finding_fingerprint(std::string* out, const Finding& finding) {
+  out->append(category_key(finding.category));
+  out->push_back(':');
+  out->append(finding.path);
+  out->push_back(':');
+  if (finding.parent) out->append(*finding.parent);
+  out->push_back(':');
+  out->append(finding.name.empty() ? std::string_view("-") : std::string_view(finding.name));
 }
 
 uint32_t total_findings(const Summary& summary) {

@@ -75,7 +75,9 @@ std::vector<std::pair<Category, FindingGroup>> group_by_category(const FindingLi
 std::vector<std::pair<std::string_view, FindingGroup>> group_by_path(const FindingList& findings);
 
 // "{category}:{path}:{parent}:{name}", "-" standing for an empty name.
+// Reports write it through ReportFingerprints, which keeps it unique.
 std::string finding_fingerprint(const Finding& finding);
+void append_finding_fingerprint(std::string* out, const Finding& finding);
 
 // Sum of the per-category counts of the summary.
 uint32_t total_findings(const Summary& summary);

@@ -200,6 +200,20 @@ TEST(FileReports, DocumentCells) {
             std::string::npos);
 }
 
+// Two findings with one fingerprint: the second is numbered in both
+// formats that carry it.
+TEST(FileReports, RepeatedFingerprintsNumbered) {
+  Finding f = testing::make_finding(Category::UnusedMember, "src/lib.rs", "new", SymbolKind::Method, {4, 7, 0},
+                                    {6, 4, 0}, 3, 100, {}, "m");
+  const std::vector<Finding> findings{f, f};
+  Json sarif = sarif_results(findings);
+  Json codeclimate = codeclimate_issues(findings);
+  EXPECT_EQ(sarif[0]["partialFingerprints"]["velkoFingerprint/v1"], "unused-member:src/lib.rs::new");
+  EXPECT_EQ(sarif[1]["partialFingerprints"]["velkoFingerprint/v1"], "unused-member:src/lib.rs::new#2");
+  EXPECT_EQ(codeclimate[0]["fingerprint"], "unused-member:src/lib.rs::new");
+  EXPECT_EQ(codeclimate[1]["fingerprint"], "unused-member:src/lib.rs::new#2");
+}
+
 // Reports formatted in parts on a pool read as ones formatted on this
 // thread, byte for byte.
 TEST(FileReports, PartsOnAPoolKeepTheOrder) {

@@ -75,7 +75,7 @@ OrderedJson summary_json(const Summary& s) {
 bool write_json_report(const FindingList& findings, const Summary& summary, WorkerPool* pool,
                        const TextSink& sink) {
   if (!sink(findings.empty() ? "{\n  \"findings\": []" : "{\n  \"findings\": [")) return false;
-  auto element = [&](std::string* text, const Finding& f) { finding_json(text, f); };
+  auto element = [&](std::string* text, const Finding& f, size_t) { finding_json(text, f); };
   if (!write_json_elements(pool, findings, 2, element, sink)) return false;
   std::string tail = findings.empty() ? "" : "\n  ]";
   tail += ",\n  \"statistics\": ";

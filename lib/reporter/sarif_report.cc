@@ -3,6 +3,7 @@
 #include "reporter/common.h"
 #include "reporter/escape.h"
 #include "reporter/file_reports.h"
+#include "reporter/fingerprints.h"
 #include "reporter/report_file.h"
 #include "reporter/reporter.h"
 #include "reporter/writers.h"
@@ -21,7 +22,7 @@ Json text_message(std::string_view text) {
 
 // One result, an element of the run's "results", four levels deep; keys in
 // byte order, as the rest of the log prints them.
-void sarif_result(std::string* text, const Finding& f) {
+void sarif_result(std::string* text, const Finding& f, const std::string& fingerprint) {
   JsonText out(text, 4);
   out.open_object();
   out.member("level", severity_word(f.confidence));
@@ -50,7 +51,7 @@ void sarif_result(std::string* text, const Finding& f) {
   out.close();
   out.key("partialFingerprints");
   out.open_object();
-  out.member("velkoFingerprint/v1", finding_fingerprint(f));
+  out.member("velkoFingerprint/v1", fingerprint);
   out.close();
   out.key("properties");
   out.open_object();
@@ -86,7 +87,10 @@ bool write_sarif_report(const FindingList& findings, std::string_view version, W
   head += ",\n  \"runs\": [\n    {\n      \"results\": [";
   if (findings.empty()) head += ']';
   if (!sink(head)) return false;
-  auto element = [&](std::string* text, const Finding& f) { sarif_result(text, f); };
+  const ReportFingerprints fingerprints = ReportFingerprints::of(findings, pool);
+  auto element = [&](std::string* text, const Finding& f, size_t i) {
+    sarif_result(text, f, fingerprints.text(f, i));
+  };
   if (!write_json_elements(pool, findings, 4, element, sink)) return false;
   Json driver = Json::object();
   driver["informationUri"] = kHomePage;

@@ -82,8 +82,8 @@ bool write_finding_parts(WorkerPool* pool, const FindingList& findings, std::spa
 }
 
 // write_finding_parts for the elements of a JSON array of all the findings,
-// format(&text, finding) writing one, that sit `depth` levels deep: each
-// element's text comes after its comma and line break, the array's
+// format(&text, finding, i) writing the i-th, that sit `depth` levels deep:
+// each element's text comes after its comma and line break, the array's
 // brackets are the caller's.
 template <typename Format>
 bool write_json_elements(WorkerPool* pool, const FindingList& findings, size_t depth, const Format& format,
@@ -93,7 +93,7 @@ bool write_json_elements(WorkerPool* pool, const FindingList& findings, size_t d
     if (i > 0) text->push_back(',');
     text->push_back('\n');
     text->append(indent);
-    format(text, f);
+    format(text, f, i);
   };
   return write_finding_parts(pool, findings, {}, findings.size(), element, sink);
 }

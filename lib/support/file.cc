@@ -146,7 +146,7 @@ ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_b
   return r;
 }
 
-ReadResult read_named_text_file(const fs::path& path, std::string* out, uint64_t max_bytes) {
+ReadResult read_named_file(const fs::path& path, std::string* out, uint64_t max_bytes) {
   int fd = -1;
   struct stat st;
   if (ReadResult r = open_for_reading(path, 0, &fd, &st); !r.ok()) return r;
@@ -165,7 +165,6 @@ ReadResult read_named_text_file(const fs::path& path, std::string* out, uint64_t
   ::close(fd);
   if (!ok) return {ReadStatus::IoError, os_error_text(err)};
   if (too_large) return {ReadStatus::TooLarge, "file too large"};
-  if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
   return {};
 }
 
@@ -173,7 +172,6 @@ ReadResult read_stdin(std::string* out, uint64_t max_bytes) {
   bool too_large = false;
   if (!read_all(STDIN_FILENO, out, 0, max_bytes, &too_large)) return {ReadStatus::IoError, os_error_text(errno)};
   if (too_large) return {ReadStatus::TooLarge, "file too large"};
-  if (!is_valid_utf8(*out)) return {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
   return {};
 }
 

@@ -57,12 +57,13 @@ ReadResult read_text_file(const fs::path& path, std::string* out, uint64_t max_b
 // Reads a file the user named on the command line whole, whatever its kind:
 // a pipe (the shell's <(...)) or a device is read to its end, waiting for
 // its writer as any reader would. A directory fails with the system's "Is a
-// directory" error; invalid bytes fail with NotUtf8; more than `max_bytes`
-// (a device that never ends) fails with TooLarge, holding at most one byte
-// more than that.
-ReadResult read_named_text_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
+// directory" error; more than `max_bytes` (a device that never ends) fails
+// with TooLarge, holding at most one byte more than that. The bytes are not
+// checked: a reader of lines judges each line on its own.
+ReadResult read_named_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);
 
-// Reads all of standard input; more than `max_bytes` fails with TooLarge.
+// Reads all of standard input, bytes unchecked; more than `max_bytes` fails
+// with TooLarge.
 ReadResult read_stdin(std::string* out, uint64_t max_bytes = kNoSizeLimit);
 
 // Writes `content` in one piece, creating or replacing the file.

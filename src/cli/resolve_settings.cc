@@ -156,7 +156,7 @@ struct Resolver {
       settings.rust_diagnostics = RustDiagnosticsInput{std::move(text), std::nullopt};
       return;
     }
-    ReadResult r = read_named_text_file(*path, &text, kRustDiagnosticsLimit);
+    ReadResult r = read_named_file(*path, &text, kRustDiagnosticsLimit);
     if (!r.ok()) {
       error("--rust-diagnostics: " + path_to_text(*path) + ": " + read_failure(r));
       return;

@@ -186,16 +186,19 @@ TEST_F(Resolve, RustDiagnostics) {
   EXPECT_EQ(from_stdin.settings.rust_diagnostics->text, stdin_text_);
   EXPECT_FALSE(from_stdin.settings.rust_diagnostics->base_dir);
 
-  stdin_result_ = {ReadStatus::NotUtf8, "stream did not contain valid UTF-8"};
+  stdin_result_ = {ReadStatus::IoError, "Input/output error (os error 5)"};
   EXPECT_EQ(issues({"--rust-diagnostics", "-"}),
-            Lines{"Error: --rust-diagnostics: could not read stdin: stream did not contain valid UTF-8"});
+            Lines{"Error: --rust-diagnostics: could not read stdin: Input/output error (os error 5)"});
   config(R"({"deadCode": {"rust-diagnostics": "-"}})");
   EXPECT_EQ(issues({}).size(), 1u);
 
   std::string err;
-  ASSERT_TRUE(write_file(dir_ / "check.jsonl", "line\n", &err));
+  // A line that is not UTF-8 is the reader's to drop: the file still reads.
+  ASSERT_TRUE(write_file(dir_ / "check.jsonl", "caf\xE9\nline\n", &err));
   ResolvedSettings from_file = resolve({"--rust-diagnostics", (dir_ / "check.jsonl").string()});
+  EXPECT_TRUE(from_file.issues.empty());
   ASSERT_TRUE(from_file.settings.rust_diagnostics);
+  EXPECT_EQ(from_file.settings.rust_diagnostics->text, "caf\xE9\nline\n");
   EXPECT_EQ(from_file.settings.rust_diagnostics->base_dir, dir_);
 
   // A bare file name reads from the working directory, whose name is ".".

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kVersion = "0.3.1";
 
 struct RustDiagnosticsInput {
-  std::string text;                 // the compiler's JSON messages
+  std::string text;                 // the compiler's JSON messages, bytes unchecked
   std::optional<fs::path> base_dir; // absent when read from standard input
 };
 

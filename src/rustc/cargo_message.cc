@@ -36,6 +36,7 @@ bool read(const Json* v, std::string* out);
 bool read(const Json* v, uint32_t* out);
 bool read(const Json* v, bool* out);
 bool read(const Json* v, Code* out);
+bool read(const Json* v, SpanLine* out);
 bool read(const Json* v, Span* out);
 bool read(const Json* v, Diagnostic* out);
 bool read(const Json* v, Target* out);
@@ -90,13 +91,21 @@ bool read(const Json* v, Code* out) {
   return v && f.open(*v, 1) && read(f.get(0, "code"), &out->code);
 }
 
+bool read(const Json* v, SpanLine* out) {
+  Fields f;
+  return v && f.open(*v, 3) && read(f.get(0, "text"), &out->text) &&
+         read(f.get(1, "highlight_start"), &out->highlight_start) &&
+         read(f.get(2, "highlight_end"), &out->highlight_end);
+}
+
 bool read(const Json* v, Span* out) {
   Fields f;
-  if (!v || !f.open(*v, 5)) return false;
+  if (!v || !f.open(*v, 6)) return false;
   const Json* expansion = f.get(4, "expansion");
   out->expansion = expansion && !expansion->is_null();
   return read(f.get(0, "file_name"), &out->file_name) && read(f.get(1, "line_start"), &out->line_start) &&
-         read(f.get(2, "column_start"), &out->column_start) && read(f.get(3, "is_primary"), &out->is_primary);
+         read(f.get(2, "column_start"), &out->column_start) && read(f.get(3, "is_primary"), &out->is_primary) &&
+         read_list(f.get(5, "text"), &out->text);
 }
 
 bool read(const Json* v, Diagnostic* out) {

@@ -23,12 +23,20 @@ struct Code {
   std::string code;  // "dead_code", "unused_imports", ...
 };
 
+// One source line that a span covers, with the part it marks.
+struct SpanLine {
+  std::string text;
+  uint32_t highlight_start = 0;  // characters from 1
+  uint32_t highlight_end = 0;    // characters from 1, just past the mark
+};
+
 struct Span {
   std::string file_name;  // as the compiler saw it, often relative
   uint32_t line_start = 0;    // from 1
   uint32_t column_start = 0;  // from 1
   bool is_primary = false;
   bool expansion = false;  // inside a macro expansion (the key present and not null)
+  std::vector<SpanLine> text;  // empty when the compiler gave none
 };
 
 struct Diagnostic {

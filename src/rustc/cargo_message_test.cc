@@ -17,7 +17,8 @@ constexpr const char* kMessage =
     R"("code":null,"level":"note","message":"on by default","rendered":null,"spans":[]}],"level":"warning",)"
     R"("message":"unused import: `std::io`","spans":[{"byte_end":12,"byte_start":4,"column_end":13,)"
     R"("column_start":5,"expansion":null,"file_name":"crates/app/src/main.rs","is_primary":true,"label":null,)"
-    R"("line_end":1,"line_start":1,"suggested_replacement":null,"suggestion_applicability":null,"text":[]}],)"
+    R"("line_end":1,"line_start":1,"suggested_replacement":null,"suggestion_applicability":null,)"
+    R"("text":[{"highlight_end":13,"highlight_start":5,"text":"use std::io;"}]}],)"
     R"("code":{"code":"unused_imports","explanation":null}}})";
 
 // kMessage with one piece of text replaced.
@@ -47,6 +48,10 @@ TEST(CargoMessage, ReadsTheCompilersShape) {
   EXPECT_EQ(s.column_start, 5u);
   EXPECT_TRUE(s.is_primary);
   EXPECT_FALSE(s.expansion);
+  ASSERT_EQ(s.text.size(), 1u);
+  EXPECT_EQ(s.text[0].text, "use std::io;");
+  EXPECT_EQ(s.text[0].highlight_start, 5u);
+  EXPECT_EQ(s.text[0].highlight_end, 13u);
 }
 
 TEST(CargoMessage, OptionalAndDefaultedFields) {
@@ -81,6 +86,11 @@ TEST(CargoMessage, RecordsAsArraysOfTheirFields) {
   ASSERT_EQ(m->message->spans.size(), 1u);
   EXPECT_EQ(m->message->spans[0].line_start, 3u);
   EXPECT_FALSE(m->message->spans[0].expansion);
+  EXPECT_TRUE(m->message->spans[0].text.empty());
+  m = parse_cargo_message(R"j({"reason":"x","message":["m",null,[["f",1,1,true,null,[["fn f()",4,5]]]]]})j");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->message->spans[0].text.size(), 1u);
+  EXPECT_EQ(m->message->spans[0].text[0].highlight_end, 5u);
 
   // Trailing optional fields may be left out; required ones may not.
   EXPECT_TRUE(parse_cargo_message(R"(["compiler-message"])"));
@@ -116,6 +126,9 @@ TEST(CargoMessage, RejectsTheLine) {
       with(R"("is_primary":true)", R"("is_primary":1)"),
       with(R"("spans":[{)", R"("spans":[7,{)"),
       with(R"("code":{"code":"unused_imports","explanation":null})", R"("code":"unused_imports")"),
+      with(R"("text":[{)", R"("text":[7,{)"),
+      with(R"("highlight_end":13,)", ""),
+      with(R"("highlight_start":5)", R"("highlight_start":"5")"),
       // A key twice, in the message or deep in an ignored part.
       with(R"("reason":"compiler-message",)", R"("reason":"compiler-message","reason":"compiler-message",)"),
       with(R"("level":"note")", R"("level":"note","level":"note")"),

@@ -1,39 +1,33 @@
 #include "rustc/item_extent.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vrn {
 
-LineColumn line_column_at(std::string_view text, size_t offset) {
-  offset = std::min(offset, text.size());
-  std::string_view before = text.substr(0, offset);
-  size_t newlines = static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
-  size_t last = before.rfind('\n');
-  size_t line_begin = last == std::string_view::npos ? 0 : last + 1;
-  return {static_cast<uint32_t>(newlines + 1), static_cast<uint32_t>(offset - line_begin)};
+std::vector<size_t> line_starts(std::string_view text) {
+  std::vector<size_t> starts{0};
+  for (size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+    starts.push_back(nl + 1);
+  }
+  return starts;
 }
 
-LineColumn item_end(std::string_view text, uint32_t line_start) {
-  size_t pos = 0;
-  for (uint32_t skipped = 1; skipped < line_start; ++skipped) {
-    const void* nl = std::memchr(text.data() + pos, '\n', text.size() - pos);
-    if (!nl) return {line_start, 0};
-    pos = static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1;
-  }
-  // Nothing left to scan (the line after a final newline): the item has
-  // no text here, and ending it on an earlier line would put its end
-  // before its start.
-  if (pos >= text.size()) return {line_start, 0};
-  // Positions are counted from the item's line, which the skip reached.
-  const size_t begin = pos;
-  const uint32_t begin_line = std::max<uint32_t>(line_start, 1);
-  auto at = [&](size_t offset) {
-    LineColumn lc = line_column_at(text.substr(begin), offset - begin);
-    lc.line += begin_line - 1;
-    return lc;
-  };
+LineColumn line_column_at(std::string_view text, std::span<const size_t> starts, size_t offset) {
+  offset = std::min(offset, text.size());
+  // The last line that begins at or before the offset.
+  const size_t line = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin());
+  return {static_cast<uint32_t>(line), static_cast<uint32_t>(offset - starts[line - 1])};
+}
 
+LineColumn item_end(std::string_view text, std::span<const size_t> starts, uint32_t line_start) {
+  const size_t line_index = line_start < 2 ? 0 : line_start - 1;
+  // Nothing left to scan (past the last line, or the line after a final
+  // newline): the item has no text here, and ending it on an earlier line
+  // would put its end before its start.
+  if (line_index >= starts.size() || starts[line_index] >= text.size()) return {line_start, 0};
+  auto at = [&](size_t offset) { return line_column_at(text, starts, offset); };
+
+  size_t pos = starts[line_index];
   bool line_comment = false;
   uint32_t block_depth = 0;
   bool in_string = false;

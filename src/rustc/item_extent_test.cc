@@ -5,6 +5,12 @@
 namespace vrn {
 namespace {
 
+TEST(LineStarts, OneAfterEveryNewline) {
+  EXPECT_EQ(line_starts(""), std::vector<size_t>{0});
+  EXPECT_EQ(line_starts("ab"), std::vector<size_t>{0});
+  EXPECT_EQ(line_starts("a\n\nbc\n"), (std::vector<size_t>{0, 2, 3, 6}));
+}
+
 TEST(LineColumnAt, CountsLinesAndBytes) {
   struct Case {
     const char* text;
@@ -15,7 +21,7 @@ TEST(LineColumnAt, CountsLinesAndBytes) {
       {"a\n\nb", 3, {3, 0}},  {"ab\n", 2, {1, 2}},     {"ab", 99, {1, 2}},    {"a\nb\n", 99, {3, 0}},
       {"\xC3\xA9x", 2, {1, 2}},  // bytes, not characters
   };
-  for (const Case& c : cases) EXPECT_EQ(line_column_at(c.text, c.offset), c.expected) << c.text << " @" << c.offset;
+  for (const Case& c : cases) EXPECT_EQ(line_column_at(c.text, line_starts(c.text), c.offset), c.expected) << c.text << " @" << c.offset;
 }
 
 TEST(ItemEnd, ScansBracesCommentsAndStrings) {
@@ -43,7 +49,7 @@ TEST(ItemEnd, ScansBracesCommentsAndStrings) {
       {"an empty text", "", 1, {1, 0}},
       {"CRLF lines", "fn f() {\r\n}\r\n", 1, {2, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(item_end(c.text, c.line_start), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(item_end(c.text, line_starts(c.text), c.line_start), c.expected) << c.what;
 }
 
 }  // namespace

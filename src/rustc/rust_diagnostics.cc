@@ -10,6 +10,7 @@
 #include "support/file.h"
 #include "support/path.h"
 #include "support/unicode.h"
+#include "support/utf8.h"
 
 namespace vrn {
 
@@ -18,23 +19,34 @@ namespace {
 constexpr std::string_view kUnusedImport = "unused import: `";
 constexpr std::string_view kUnusedImports = "unused imports: ";
 constexpr std::string_view kIsNever = " is never ";
+constexpr std::string_view kAreNever = " are never ";
+constexpr std::string_view kMultiple = "multiple ";
 constexpr uint8_t kTestTargetConfidence = 85;
 
-// The texts of the source files that messages point into, each read at
-// most once per call; nothing for a file that is not readable UTF-8 text.
+// A source file that messages point into, with where its lines begin.
+struct SourceText {
+  std::string text;
+  std::vector<size_t> starts;  // line_starts(text)
+};
+
+// The source files that messages point into, each read and indexed at most
+// once per call; nothing for a file that is not readable UTF-8 text.
 class SourceCache {
  public:
-  const std::string* text(const fs::path& path) {
+  const SourceText* text(const fs::path& path) {
     auto [it, inserted] = texts_.try_emplace(path.native());
     if (inserted) {
-      std::string text;
-      if (read_text_file(path, &text).ok()) it->second = std::move(text);
+      SourceText source;
+      if (read_text_file(path, &source.text).ok()) {
+        source.starts = line_starts(source.text);
+        it->second = std::move(source);
+      }
     }
     return it->second ? &*it->second : nullptr;
   }
 
  private:
-  std::unordered_map<std::string, std::optional<std::string>> texts_;
+  std::unordered_map<std::string, std::optional<SourceText>> texts_;
 };
 
 // Where a message's file is, and how the findings name it.
@@ -115,64 +127,211 @@ const Span* primary_span(const Diagnostic& d) {
   return nullptr;
 }
 
-std::string finding_message(const RustMessageClass& c, const std::string& path, uint32_t line,
-                            std::string_view code) {
+// The byte offset of character `column` (from 1) of `text`; its length
+// for the column just past the end, npos beyond that.
+size_t column_offset(std::string_view text, uint32_t column) {
+  if (column == 0) return std::string_view::npos;
+  size_t pos = 0;
+  for (uint32_t c = 1; c < column; ++c) {
+    if (pos >= text.size()) return std::string_view::npos;
+    decode_utf8(text, &pos);
+  }
+  return pos;
+}
+
+bool is_name_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || c == '_' ||
+         c == '#';  // a raw identifier, r#type
+}
+
+// The item that a span marks on its first line, with the text of that line
+// before and after the mark; nothing when the mark is not a name.
+struct MarkedName {
+  std::string_view before, name, after;
+};
+
+std::optional<MarkedName> marked_name(const Span& span) {
+  if (span.text.empty()) return std::nullopt;
+  const SpanLine& l = span.text.front();
+  const size_t begin = column_offset(l.text, l.highlight_start);
+  const size_t end = column_offset(l.text, l.highlight_end);
+  if (begin == std::string_view::npos || end == std::string_view::npos || begin >= end) return std::nullopt;
+  std::string_view text = l.text;
+  MarkedName m{text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
+  if (!std::all_of(m.name.begin(), m.name.end(), is_name_byte)) return std::nullopt;
+  return m;
+}
+
+// The name of the item at a primary span of a message naming several, when
+// the message does not list them: the span marks the name, except on a
+// field of a tuple struct, where it marks the type and the field has none.
+std::optional<std::string_view> name_from_span(const Span& span, std::string_view word) {
+  std::optional<MarkedName> m = marked_name(span);
+  if (!m) return std::nullopt;
+  if (word == "fields" && !trim_unicode(m->after).starts_with(':')) return std::nullopt;
+  return m->name;
+}
+
+// One member of "associated items": a constant when its line declares one
+// («const K: u8 = 1;»), else a function.
+SymbolKind associated_item_kind(const Span& span) {
+  std::optional<MarkedName> m = marked_name(span);
+  if (m) {
+    std::string_view before = trim_unicode(m->before);
+    if (before == "const" || before.ends_with(" const")) return SymbolKind::Property;
+  }
+  return SymbolKind::Method;
+}
+
+std::string finding_message(Category category, SymbolKind kind, std::string_view name, const std::string& path,
+                            uint32_t line, std::string_view code) {
   std::string m;
-  if (c.category == Category::UnusedImport) {
-    m.append(path).append(":").append(std::to_string(line)).append(" imports `").append(c.name);
+  if (category == Category::UnusedImport) {
+    m.append(path).append(":").append(std::to_string(line)).append(" imports `").append(name);
     m.append("` and never uses it");
     return m;
   }
-  m.append(symbol_kind_word(c.kind)).append(" `").append(c.name).append("` in ").append(path);
+  m.append(symbol_kind_word(kind)).append(" `").append(name).append("` in ").append(path);
   m.append(" is never used (rustc `").append(code).append("`)");
   return m;
 }
 
-// The finding of one line of the output, or nothing when the line is not
-// a usable unused-import or dead-code message.
-std::optional<Finding> finding_from_line(std::string_view line, bool include_tests, SpanSources* sources,
-                                         FindingTexts* texts, SourceCache* cache) {
-  if (!line.starts_with('{')) return std::nullopt;
-  std::optional<CargoMessage> cargo = parse_cargo_message(line);
-  if (!cargo || cargo->reason != "compiler-message" || !cargo->message) return std::nullopt;
-  const bool test_target =
-      cargo->target && std::find(cargo->target->kind.begin(), cargo->target->kind.end(), "test") !=
-                           cargo->target->kind.end();
-  if (test_target && !include_tests) return std::nullopt;
-  const Diagnostic& d = *cargo->message;
-  if (!d.code || (d.code->code != "unused_imports" && d.code->code != "dead_code")) return std::nullopt;
-  // Only the first primary span counts: one inside a macro expansion
-  // points at generated code, not at the item.
-  const Span* span = primary_span(d);
-  if (!span || span->expansion) return std::nullopt;
-  std::optional<RustMessageClass> c = classify_rust_message(d.message);
-  if (!c) return std::nullopt;
-  const SpanSource* source = sources->find(cargo->manifest_path, span->file_name);
-  if (!source) return std::nullopt;
+// What every finding of one compiler message shares.
+struct MessageContext {
+  const CargoMessage& cargo;
+  bool test_target = false;
+  SpanSources* sources;
+  SourceCache* cache;
+  FindingTexts* texts;
+};
 
+// The finding of one item at `span`, or nothing when its file is outside
+// every scan root.
+std::optional<Finding> finding_at(const MessageContext& m, const Span& span, Category category, SymbolKind kind,
+                                  std::string_view name) {
+  const SpanSource* source = m.sources->find(m.cargo.manifest_path, span.file_name);
+  if (!source) return std::nullopt;
   Finding f;
-  f.start = {span->line_start, span->column_start == 0 ? 0 : span->column_start - 1, 0};
-  const std::string* text = source->in_root ? cache->text(source->resolved) : nullptr;
+  f.start = {span.line_start, span.column_start == 0 ? 0 : span.column_start - 1, 0};
+  const SourceText* text = source->in_root ? m.cache->text(source->resolved) : nullptr;
   if (text) {
-    LineColumn end = item_end(*text, span->line_start);
+    LineColumn end = item_end(text->text, text->starts, span.line_start);
     f.end = {end.line, end.column, 0};
   } else {
-    f.end = {span->line_start, span->column_start, 0};
+    f.end = {span.line_start, span.column_start, 0};
   }
-  f.lines = f.end.line < span->line_start ? 1 : f.end.line - span->line_start + 1;
-  f.category = c->category;
-  f.symbol_kind = c->kind;
+  f.lines = f.end.line < span.line_start ? 1 : f.end.line - span.line_start + 1;
+  f.category = category;
+  f.symbol_kind = kind;
   f.language = "rust";
-  f.message = texts->keep(finding_message(*c, source->path, span->line_start, d.code->code));
-  f.path = texts->keep(source->path);
-  f.name = texts->keep(std::move(c->name));
-  if (test_target) {
+  const std::string_view code = m.cargo.message->code->code;
+  f.message = m.texts->keep(finding_message(category, kind, name, source->path, span.line_start, code));
+  f.path = m.texts->keep(source->path);
+  f.name = m.texts->keep(std::string(name));
+  if (m.test_target) {
     f.reasons.push_back(Reason::InTestFile);
     f.confidence = kTestTargetConfidence;
   } else {
     f.confidence = 100;
   }
   return f;
+}
+
+// Appends the findings of one line of the output: none when the line is
+// not a usable unused-import or dead-code message, one per item it names.
+void findings_from_line(std::string_view line, bool include_tests, SpanSources* sources, FindingTexts* texts,
+                        SourceCache* cache, std::vector<Finding>* out) {
+  if (!line.starts_with('{')) return;
+  std::optional<CargoMessage> cargo = parse_cargo_message(line);
+  if (!cargo || cargo->reason != "compiler-message" || !cargo->message) return;
+  const bool test_target =
+      cargo->target && std::find(cargo->target->kind.begin(), cargo->target->kind.end(), "test") !=
+                           cargo->target->kind.end();
+  if (test_target && !include_tests) return;
+  const Diagnostic& d = *cargo->message;
+  if (!d.code || (d.code->code != "unused_imports" && d.code->code != "dead_code")) return;
+  const Span* first = primary_span(d);
+  if (!first) return;
+  std::optional<RustMessageClass> c = classify_rust_message(d.message);
+  if (!c) return;
+  const MessageContext context{*cargo, test_target, sources, cache, texts};
+
+  if (!c->several) {
+    // Only the first primary span counts: one inside a macro expansion
+    // points at generated code, not at the item.
+    if (first->expansion) return;
+    if (std::optional<Finding> f = finding_at(context, *first, c->category, c->kind, c->name)) {
+      out->push_back(std::move(*f));
+    }
+    return;
+  }
+  // Several items: one primary span each, in the order the message lists
+  // their names. A list that does not pair off with the spans is not used.
+  size_t primaries = 0;
+  for (const Span& s : d.spans) primaries += s.is_primary ? 1 : 0;
+  const bool listed = c->names.size() == primaries;
+  size_t item = 0;
+  for (const Span& s : d.spans) {
+    if (!s.is_primary) continue;
+    const size_t k = item++;
+    if (s.expansion) continue;
+    std::optional<std::string_view> name = listed ? std::optional(c->names[k]) : name_from_span(s, c->word);
+    if (!name) continue;
+    const SymbolKind kind = c->word == kAssociatedItems ? associated_item_kind(s) : c->kind;
+    if (std::optional<Finding> f = finding_at(context, s, c->category, kind, *name)) out->push_back(std::move(*f));
+  }
+}
+
+// The names of a list as the compiler writes one: «`a`», «`a` and `b`»,
+// «`a`, `b`, and `c`». Nothing for any other shape.
+std::optional<std::vector<std::string_view>> listed_names(std::string_view list) {
+  std::vector<std::string_view> names;
+  while (true) {
+    if (!list.starts_with('`')) return std::nullopt;
+    const size_t close = list.find('`', 1);
+    if (close == std::string_view::npos || close == 1) return std::nullopt;
+    names.push_back(list.substr(1, close - 1));
+    list.remove_prefix(close + 1);
+    if (list.empty()) return names;
+    for (std::string_view separator : {", and ", " and ", ", "}) {
+      if (list.starts_with(separator)) {
+        list.remove_prefix(separator.size());
+        break;
+      }
+    }
+  }
+}
+
+const RustKindWord* kind_word(std::string_view word) {
+  auto row = std::find_if(RUST_KIND_WORDS.begin(), RUST_KIND_WORDS.end(),
+                          [&](const RustKindWord& w) { return w.word == word; });
+  return row == RUST_KIND_WORDS.end() ? nullptr : &*row;
+}
+
+// «fields `a` and `b` are never read», «multiple fields are never read».
+std::optional<RustMessageClass> classify_several(std::string_view m) {
+  const size_t never = m.find(kAreNever);
+  if (never == std::string_view::npos) return std::nullopt;
+  std::string_view head = m.substr(0, never);
+  RustMessageClass c;
+  c.several = true;
+  if (head.starts_with(kMultiple)) {
+    c.word = head.substr(kMultiple.size());
+  } else {
+    const size_t open = head.find(" `");
+    if (open == std::string_view::npos) return std::nullopt;
+    std::optional<std::vector<std::string_view>> names = listed_names(head.substr(open + 1));
+    if (!names) return std::nullopt;
+    c.word = head.substr(0, open);
+    c.names = std::move(*names);
+  }
+  const RustKindWord* row = kind_word(c.word);
+  if (!row) return std::nullopt;
+  c.word = row->word;
+  c.category = row->category;
+  c.kind = row->kind;
+  return c;
 }
 
 }  // namespace
@@ -193,16 +352,15 @@ std::optional<RustMessageClass> classify_rust_message(std::string_view m) {
     }
   } else {
     size_t never = m.find(kIsNever);
-    if (never == std::string_view::npos) return std::nullopt;
+    if (never == std::string_view::npos) return classify_several(m);
     std::string_view head = m.substr(0, never);
     if (!head.ends_with('`')) return std::nullopt;
     size_t open = head.find(" `");
     // The final backtick alone does not open a name.
     if (open == std::string_view::npos || open + 1 == head.size() - 1) return std::nullopt;
-    std::string_view word = head.substr(0, open);
-    auto row = std::find_if(RUST_KIND_WORDS.begin(), RUST_KIND_WORDS.end(),
-                            [&](const RustKindWord& w) { return w.word == word; });
-    if (row == RUST_KIND_WORDS.end()) return std::nullopt;
+    const RustKindWord* row = kind_word(head.substr(0, open));
+    if (!row) return std::nullopt;
+    c.word = row->word;
     c.category = row->category;
     c.kind = row->kind;
     c.name = head.substr(open + 2, head.size() - open - 3);
@@ -226,7 +384,13 @@ std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file
 std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,
                                            const fs::path& base, bool include_tests, FindingTexts* texts) {
   std::vector<Finding> findings;
-  SpanSources sources(roots, base);
+  // The roots are canonical, and a span's file that does not exist is
+  // placed lexically below the base: "diag.json" and "/abs/dir/diag.json"
+  // must give one base, and so the same findings.
+  std::error_code ec;
+  fs::path base_dir = fs::canonical(base, ec);
+  if (ec) base_dir = normalize_path(fs::absolute(base, ec));
+  SpanSources sources(roots, base_dir);
   SourceCache cache;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -234,10 +398,11 @@ std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vec
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     if (line.ends_with('\r')) line.remove_suffix(1);
+    // The input's bytes are not checked as a whole: one line of another
+    // encoding (a message quoting a Latin-1 file name) costs that line only.
+    if (!is_valid_utf8(line)) continue;
     line = trim_unicode(line);
-    if (std::optional<Finding> f = finding_from_line(line, include_tests, &sources, texts, &cache)) {
-      findings.push_back(std::move(*f));
-    }
+    findings_from_line(line, include_tests, &sources, texts, &cache, &findings);
   }
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
     if (int c = a.path.compare(b.path); c != 0) return c < 0;

@@ -16,15 +16,15 @@ namespace vrn {
 
 namespace fs = std::filesystem;
 
-// The word that opens a dead-code message («function `f` is never used»)
-// and what it makes of the item.
+// The word that opens a dead-code message («function `f` is never used»,
+// «methods `a` and `b` are never used») and what it makes of the item.
 struct RustKindWord {
   std::string_view word;
   Category category;
   SymbolKind kind;
 };
 
-inline constexpr std::array<RustKindWord, 15> RUST_KIND_WORDS = {{
+inline constexpr std::array<RustKindWord, 19> RUST_KIND_WORDS = {{
     {"function", Category::UnusedSymbol, SymbolKind::Function},
     {"struct", Category::UnusedSymbol, SymbolKind::Class},
     {"union", Category::UnusedSymbol, SymbolKind::Class},
@@ -40,20 +40,36 @@ inline constexpr std::array<RustKindWord, 15> RUST_KIND_WORDS = {{
     {"fields", Category::UnusedMember, SymbolKind::Property},
     {"variant", Category::UnusedMember, SymbolKind::EnumMember},
     {"variants", Category::UnusedMember, SymbolKind::EnumMember},
+    // The plurals of the members of one impl that the compiler names in one
+    // message. Mixed kinds are "associated items": each item's kind then
+    // comes from its own line (kAssociatedItems).
+    {"methods", Category::UnusedMember, SymbolKind::Method},
+    {"associated functions", Category::UnusedMember, SymbolKind::Method},
+    {"associated constants", Category::UnusedMember, SymbolKind::Property},
+    {"associated items", Category::UnusedMember, SymbolKind::Method},
 }};
 
-// What one diagnostic's message text reports.
+inline constexpr std::string_view kAssociatedItems = "associated items";
+
+// What one diagnostic's message text reports: one item, or several, one
+// per primary span of the message («fields `a` and `b` are never read»,
+// «multiple fields are never read»).
 struct RustMessageClass {
   Category category = Category::UnusedImport;
   SymbolKind kind = SymbolKind::Import;
-  std::string name;
+  std::string_view word;  // the word of RUST_KIND_WORDS; empty for imports
+  std::string name;       // the one item's
+  bool several = false;
+  // The items' names in order, when the message lists them (not «multiple
+  // fields»); they view the message.
+  std::vector<std::string_view> names;
 };
 
 // «unused import: `a::{b}`» gives the import b, «unused imports: `A` and
 // `B`» the import «A and B», «struct `S` is never constructed» the class
-// S. Nothing for any other shape, for a word that RUST_KIND_WORDS lacks,
-// for messages naming several items («fields `a` and `b` are never
-// read») and for an empty name.
+// S, «fields `a` and `b` are never read» the properties a and b. Nothing
+// for any other shape, for a word that RUST_KIND_WORDS lacks and for an
+// empty name.
 std::optional<RustMessageClass> classify_rust_message(std::string_view message);
 
 // The first of dir/file_name, parent(dir)/file_name, ... up through every
@@ -67,7 +83,8 @@ std::optional<fs::path> find_span_file(const fs::path& dir, const fs::path& file
 // item's extent) only once it is known to lie inside one. With no roots
 // the paths stay whole and no source is read. Relative manifest paths are
 // taken against `base`. Messages of test targets are dropped unless
-// `include_tests`. Lines that cannot be used are dropped silently. The
+// `include_tests`. Lines that cannot be used, those that are not UTF-8
+// among them, are dropped silently. The
 // result is sorted by path, start line, start column and name, without
 // repeats. The findings' path and name view `texts`.
 std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vector<fs::path>& roots,

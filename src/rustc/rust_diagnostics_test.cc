@@ -23,7 +23,22 @@ struct Msg {
   std::string manifest = R"("Cargo.toml")";
   std::string expansion = "null";
   std::string more_spans;  // appended after the primary span
+  std::string spans;       // when set, all the spans in place of the above
 };
+
+// A span of src/grouped.rs as the compiler prints it, marking the
+// characters [from, to) (from 1) of its line's text.
+std::string span(uint32_t line, uint32_t column, std::string_view text, uint32_t from, uint32_t to,
+                 bool primary = true, std::string_view expansion = "null") {
+  const std::string l = std::to_string(line);
+  return R"({"byte_end":0,"byte_start":0,"column_end":)" + std::to_string(column + to - from) +
+         R"(,"column_start":)" + std::to_string(column) + R"(,"expansion":)" + std::string(expansion) +
+         R"(,"file_name":"src/grouped.rs","is_primary":)" + (primary ? "true" : "false") +
+         R"(,"label":null,"line_end":)" + l + R"(,"line_start":)" + l +
+         R"(,"suggested_replacement":null,"suggestion_applicability":null,"text":[{"highlight_end":)" +
+         std::to_string(to) + R"(,"highlight_start":)" + std::to_string(from) + R"(,"text":")" + std::string(text) +
+         R"("}]})";
+}
 
 std::string line(const Msg& m) {
   std::string pos = std::to_string(m.line);
@@ -32,10 +47,14 @@ std::string line(const Msg& m) {
          R"(,"crate_types":["lib"],"name":"w","src_path":"src/lib.rs","edition":"2021","doc":true,"doctest":true,)"
          R"("test":true},"message":{"rendered":"warning: ...","$message_type":"diagnostic","children":[],)"
          R"("level":"warning","message":")" +
-         m.message + R"(","spans":[{"byte_end":1,"byte_start":0,"column_end":2,"column_start":)" +
-         std::to_string(m.column) + R"(,"expansion":)" + m.expansion + R"(,"file_name":")" + m.file +
-         R"(","is_primary":true,"label":null,"line_end":)" + pos + R"(,"line_start":)" + pos +
-         R"(,"suggested_replacement":null,"suggestion_applicability":null,"text":[]})" + m.more_spans +
+         m.message + R"(","spans":[)" +
+         (m.spans.empty() ? R"({"byte_end":1,"byte_start":0,"column_end":2,"column_start":)" +
+                                std::to_string(m.column) + R"(,"expansion":)" + m.expansion + R"(,"file_name":")" +
+                                m.file + R"(","is_primary":true,"label":null,"line_end":)" + pos +
+                                R"(,"line_start":)" + pos +
+                                R"(,"suggested_replacement":null,"suggestion_applicability":null,"text":[]})" +
+                                m.more_spans
+                          : m.spans) +
          R"(],"code":)" + m.code + "}}";
 }
 
@@ -120,6 +139,7 @@ TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
        "unused-member src/lib.rs:19:4-20:0 enumMember B lines 2 conf 100"},
       {{"field `x` is never read", 11, 17}, "unused-member src/lib.rs:11:16-11:23 property x lines 1 conf 100"},
       {{"type alias `T` is never used", 9, 6}, "unused-symbol src/lib.rs:9:5-9:12 typeAlias T lines 1 conf 100"},
+      // Two names and one span that does not show its item's: no pairing.
       {{"fields `a` and `b` are never read", 11, 17}, nullptr},
       {{"variants `A` and `B` are never constructed", 18, 5}, nullptr},
       {{"class `Never` is never used", 9, 8}, nullptr},   // not a word of the table
@@ -137,6 +157,74 @@ TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
     Lines got = findings(line(c.msg));
     EXPECT_EQ(got, c.expected ? Lines{c.expected} : Lines{}) << c.msg.message;
   }
+}
+
+TEST_F(RustDiagnostics, MessagesNamingSeveralItems) {
+  crate_.write("src/grouped.rs",
+               "pub struct P {\n"     // 1
+               "    a: u8,\n"         // 2
+               "    pub b: u8,\n"     // 3
+               "}\n"                  // 4
+               "struct T(u8, u16);\n" // 5
+               "pub struct S;\n"      // 6
+               "impl S {\n"           // 7
+               "    fn m1(&self) {}\n" // 8
+               "    const K: u8 = 1;\n" // 9
+               "    fn m2(&self) {\n"  // 10
+               "    }\n"               // 11
+               "}\n"                   // 12
+               "enum E { A, B(u8) }\n"); // 13
+  const std::string strukt = span(1, 12, "pub struct P {", 12, 13, false);
+  const std::string a = span(2, 5, "    a: u8,", 5, 6), b = span(3, 9, "    pub b: u8,", 9, 10);
+  const std::string t0 = span(5, 10, "struct T(u8, u16);", 10, 12), t1 = span(5, 14, "struct T(u8, u16);", 14, 17);
+  const std::string m1 = span(8, 8, "    fn m1(&self) {}", 8, 10), k = span(9, 11, "    const K: u8 = 1;", 11, 12),
+                    m2 = span(10, 8, "    fn m2(&self) {", 8, 10);
+  const std::string va = span(13, 10, "enum E { A, B(u8) }", 10, 11), vb = span(13, 13, "enum E { A, B(u8) }", 13, 14);
+  const std::string in_macro = span(2, 5, "    a: u8,", 5, 6, true, R"({"macro_decl_name":"m!"})");
+  const Lines fields{"unused-member src/grouped.rs:2:4-4:0 property a lines 3 conf 100",
+                     "unused-member src/grouped.rs:3:8-4:0 property b lines 2 conf 100"};
+  const Lines members{"unused-member src/grouped.rs:8:7-8:18 method m1 lines 1 conf 100",
+                      "unused-member src/grouped.rs:9:10-9:19 property K lines 1 conf 100",
+                      "unused-member src/grouped.rs:10:7-11:4 method m2 lines 2 conf 100"};
+  struct Case {
+    const char* message;
+    std::string spans;
+    Lines expected;
+  } cases[] = {
+      {"fields `a` and `b` are never read", strukt + "," + a + "," + b, fields},
+      {"multiple fields are never read", strukt + "," + a + "," + b, fields},
+      // The list names the fields of a tuple struct, whose spans mark types.
+      {"fields `0` and `1` are never read", t0 + "," + t1,
+       {"unused-member src/grouped.rs:5:9-5:17 property 0 lines 1 conf 100",
+        "unused-member src/grouped.rs:5:13-5:17 property 1 lines 1 conf 100"}},
+      {"multiple fields are never read", t0 + "," + t1, {}},
+      {"methods `m1` and `m2` are never used", m1 + "," + m2, {members[0], members[2]}},
+      {"associated functions `m1` and `m2` are never used", m1 + "," + m2, {members[0], members[2]}},
+      {"associated constants `K` and `K` are never used", k + "," + k,
+       {"unused-member src/grouped.rs:9:10-9:19 property K lines 1 conf 100"}},
+      {"associated items `m1`, `K`, and `m2` are never used", m1 + "," + k + "," + m2, members},
+      {"multiple associated items are never used", m1 + "," + k + "," + m2, members},
+      {"variants `A` and `B` are never constructed", va + "," + vb,
+       {"unused-member src/grouped.rs:13:9-13:18 enumMember A lines 1 conf 100",
+        "unused-member src/grouped.rs:13:12-13:18 enumMember B lines 1 conf 100"}},
+      // A span inside a macro expansion costs its own item only.
+      {"fields `a` and `b` are never read", in_macro + "," + b, {fields[1]}},
+      // Three names for two spans: the spans' own text names them.
+      {"fields `x`, `y`, and `z` are never read", a + "," + b, fields},
+      {"fields `a` or `b` are never read", a + "," + b, {}},
+      {"things `a` and `b` are never used", a + "," + b, {}},
+      {"fields `a` and `` are never read", a + "," + b, {}},
+  };
+  for (const Case& c : cases) {
+    Msg m{c.message};
+    m.spans = c.spans;
+    EXPECT_EQ(findings(line(m)), c.expected) << c.message;
+  }
+  Msg items{"associated items `m1`, `K`, and `m2` are never used"};
+  items.spans = m1 + "," + k + "," + m2;
+  std::vector<Finding> f = read(line(items));
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[1].message, "property `K` in src/grouped.rs is never used (rustc `dead_code`)");
 }
 
 TEST_F(RustDiagnostics, FindingMessages) {
@@ -189,8 +277,10 @@ TEST_F(RustDiagnostics, FiltersLinesInOrder) {
   std::string secondary = line(dead);
   secondary.replace(secondary.find(R"("is_primary":true)"), 17, R"("is_primary":false)");
   EXPECT_EQ(findings(secondary), Lines{});
-  // A bad line does not stop the next one.
-  EXPECT_EQ(findings("{\n" + line(dead) + " x\n\n" + line(dead)), Lines{found});
+  // A bad line does not stop the next one, nor does one that is not UTF-8.
+  Msg latin1 = dead;
+  latin1.file = "src/caf\xE9.rs";
+  EXPECT_EQ(findings("{\n" + line(dead) + " x\n\xFF\n" + line(latin1) + "\n\n" + line(dead)), Lines{found});
 }
 
 TEST_F(RustDiagnostics, TestTargets) {
@@ -275,6 +365,20 @@ TEST_F(RustDiagnostics, FilesResolveAgainstTheManifestAndItsAncestors) {
   EXPECT_EQ(dump(f), Lines{"unused-symbol src/lib.rs:4:3-7:0 function dead lines 4 conf 100"});
 }
 
+TEST_F(RustDiagnostics, TheBaseHoweverSpelled) {
+  // A span naming a file that does not exist is placed below the base:
+  // whether it lies inside the root must not hang on how the base is
+  // written (relative, through "..", through a link).
+  TestTree elsewhere;
+  const fs::path alias = elsewhere.link(crate_.root().native(), "alias");
+  const std::string gone = line({"function `f` is never used", 2, 4, "src/gone.rs"});
+  for (const fs::path& base : {crate_.root(), fs::relative(crate_.root()), crate_.path("src") / "..", alias}) {
+    EXPECT_EQ(dump(read_rust_diagnostics(gone, {crate_.root()}, base, false, &texts_)),
+              Lines{"unused-symbol src/gone.rs:2:3-2:4 function f lines 1 conf 100"})
+        << base;
+  }
+}
+
 TEST_F(RustDiagnostics, FilesOutsideTheScanRoots) {
   TestTree outside;
   outside.write("x.rs", "fn f() {}\n");
@@ -312,6 +416,15 @@ TEST(RustDiagnosticsCaptured, RealCompilerOutput) {
       "unused-symbol crates/app/src/main.rs:12:7-14:0 class Config lines 3 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:20:3-24:0 function unused_rounding lines 5 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:30:7-32:4 function sample_square lines 3 conf 100",
+      // Several to a message: fields of one struct, methods of one impl,
+      // and a function and a constant of another («associated items»).
+      "unused-member crates/shapes/src/lib.rs:44:4-46:0 property hue lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:45:4-46:0 property tint lines 2 conf 100",
+      "unused-member crates/shapes/src/lib.rs:49:7-49:23 method lighten lines 1 conf 100",
+      "unused-member crates/shapes/src/lib.rs:50:7-50:22 method darken lines 1 conf 100",
+      "unused-member crates/shapes/src/lib.rs:54:7-56:4 method new lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:62:7-64:4 method new lines 3 conf 100",
+      "unused-member crates/shapes/src/lib.rs:65:10-65:23 property WIDTH lines 1 conf 100",
   };
   EXPECT_EQ(dump(read_rust_diagnostics(text, {workspace}, workspace, false, &texts)), production);
   Lines with_tests = production;
