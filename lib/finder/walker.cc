@@ -277,6 +277,10 @@ class Scheduler {
 // A FIFO, socket, device...: never a file or a directory.
 constexpr unsigned char kOtherType = 255;
 
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+
 struct Entry {
   uint32_t offset;  // into the names buffer; names end with '\0'
   uint32_t size;
@@ -304,39 +308,32 @@ class Worker {
     // A path too long for one call (PATH_MAX) is opened in steps.
     int fd = open_any_length(AT_FDCWD, dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return true;
+    // The stream owns the descriptor and is closed however the listing
+    // ends: the visitor, an ignore file's read or an allocation may throw.
+    std::unique_ptr<DIR, DirCloser> d(::fdopendir(fd));
+    if (!d) {
+      ::close(fd);
+      return true;
+    }
     std::shared_ptr<const Ancestor> ancestors = dir.ancestors;
     if (o.follow_symlinks) {
       struct stat st;
-      if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        return true;
-      }
+      if (::fstat(fd, &st) != 0) return true;
       // Walked in an earlier phase (or starting one of its own): not again.
       DirId id{st.st_dev, st.st_ino};
-      if (!dir.through_link && walked.contains(id)) {
-        ::close(fd);
-        return true;
-      }
+      if (!dir.through_link && walked.contains(id)) return true;
       for (const Ancestor* a = ancestors.get(); a != nullptr; a = a->parent.get()) {
-        if (a->dev == st.st_dev && a->ino == st.st_ino) {
-          ::close(fd);  // a mount inside itself: entering it would loop
-          return true;
-        }
+        if (a->dev == st.st_dev && a->ino == st.st_ino) return true;  // a mount inside itself: entering it would loop
       }
       found->walked.push_back(id);
       ancestors = std::make_shared<Ancestor>(Ancestor{st.st_dev, st.st_ino, ancestors});
-    }
-    DIR* d = ::fdopendir(fd);
-    if (d == nullptr) {
-      ::close(fd);
-      return true;
     }
     names_.clear();
     entries_.clear();
     bool has_git = false;
     bool has_gitignore = false;
     bool has_ignore = false;
-    while (dirent* e = ::readdir(d)) {
+    while (dirent* e = ::readdir(d.get())) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
       std::string_view name(n);
@@ -413,7 +410,6 @@ class Worker {
         (item.is_symlink ? found->links : found->children).push_back({path_, depth, node, ancestors});
       }
     }
-    ::closedir(d);
     return keep_going;
   }
 
