@@ -13,6 +13,17 @@
 
 #include "support/file.h"
 
+// The sanitizers' runtime opens descriptors of its own (undefined-behaviour
+// checks on a thread's start fail without one), so the test that starts a
+// thread with none free cannot run under them.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define VELKO_SANITIZED 1
+#endif
+#endif
+
 namespace vrn {
 namespace {
 
@@ -55,6 +66,9 @@ class AllDescriptorsTaken {
 // With no descriptor free, a read or a directory open waits until another
 // thread closes one, then succeeds: the file is never taken for missing.
 TEST(Descriptors, OpenWaitsForADescriptorToComeFree) {
+#ifdef VELKO_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime needs free descriptors";
+#endif
   const fs::path dir = fs::temp_directory_path() / ("velko-descriptors-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string err;

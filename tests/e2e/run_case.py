@@ -10,7 +10,10 @@ A case is a directory under tests/fixtures/ holding:
                "ulimit": "-n 4"  (velko runs under these limits, set by
                                   sh's ulimit),
                "absent": ["glob", ...]  (paths below the working directory
-                                         that must not exist afterwards)}
+                                         that must not exist afterwards),
+               "sanitized": false  (skipped in a sanitizer build, whose
+                                    runtime needs address space and
+                                    descriptors of its own)}
   project/    the fixture tree; copied to a scratch directory first, so
               report files and set-up steps never touch the repository
   stdout      expected standard output (absent: must be empty)
@@ -56,6 +59,9 @@ def main():
     binary, case_dir = sys.argv[1], sys.argv[2]
     with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
         case = json.load(f)
+    if case.get("sanitized") is False and os.environ.get("VELKO_SANITIZED") == "1":
+        print("SKIP: the sanitizer runtime cannot run under these limits")
+        sys.exit(77)
     update = os.environ.get("VELKO_UPDATE_GOLDEN") == "1"
     rules = case.get("normalize", [])
     failures = []
