@@ -48,8 +48,8 @@ constexpr ArgSpec kArgs[] = {
     {ArgId::Entry, 0, "entry", "GLOB", ValueType::Text, Occurs::Repeat,
      "Treat files matching this glob as entry points (repeatable)"},
     {ArgId::Config, 'c', "config", "FILE", ValueType::Path, Occurs::Once,
-     "dormi config file to read the dead-code section from (default: .dormi.json, .config/dormi.json or "
-     "package.json in the working directory)"},
+     "dormi config file to read the dead-code section from (default: .dormi.json, .config/dormi.json, "
+     ".config/.dormi.json or package.json in the working directory)"},
     {ArgId::FrameworksConfig, 0, "frameworks-config", "FILE", ValueType::Path, Occurs::Once,
      "Framework definitions to add to the built-in ones, as YAML or JSON (default: "
      "velko.frameworks.{yaml,yml,json} in the working directory)"},

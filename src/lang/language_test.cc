@@ -63,7 +63,9 @@ TEST(Analysis, NamesOutliveTheText) {
       EXPECT_FALSE(le(text.data(), n.data()) && le(n.data(), text.data() + text.size())) << c.rel << ": " << n;
       EXPECT_TRUE(a.names.holds(n.data())) << c.rel << ": " << n;
       for (std::string_view v : views) {
-        if (v == n) EXPECT_EQ(v.data(), n.data()) << c.rel << ": " << n;
+        if (v == n) {
+          EXPECT_EQ(v.data(), n.data()) << c.rel << ": " << n;
+        }
       }
       views.push_back(n);
       names.emplace_back(n);

@@ -560,8 +560,12 @@ TEST(AnalyzeComponent, MarkupImportsAndAstroScripts) {
   EXPECT_NE(uses_of(typed).find("Props@2"), std::string::npos);
   EXPECT_EQ(find(run("<script lang=\"ts\">interface Props {}</script>", "a.vue"), "Props")->refs, 0u);
   for (const Import& im : a.imports) {
-    if (im.kind == ImportKind::Bare) EXPECT_FALSE(im.binding);
-    if (im.specifier == "./analytics.js") EXPECT_EQ(im.position.line, 9u);
+    if (im.kind == ImportKind::Bare) {
+      EXPECT_FALSE(im.binding);
+    }
+    if (im.specifier == "./analytics.js") {
+      EXPECT_EQ(im.position.line, 9u);
+    }
   }
 }
 

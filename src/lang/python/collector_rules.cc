@@ -100,12 +100,12 @@ bool has_noqa_reexport(std::string_view text, uint32_t offset) {
   while (true) {
     while (i < rest.size() && is_code_separator(rest[i])) ++i;
     if (i == rest.size()) return false;
-    size_t end = i;
-    while (end < rest.size() && !is_code_separator(rest[end])) ++end;
-    std::string_view word = rest.substr(i, end - i);
+    size_t word_end = i;
+    while (word_end < rest.size() && !is_code_separator(rest[word_end])) ++word_end;
+    std::string_view word = rest.substr(i, word_end - i);
     if (!is_code(word)) return false;
     if (is_f401(word)) return true;
-    i = end;
+    i = word_end;
   }
 }
 

@@ -170,7 +170,9 @@ TEST(ScanTemplate, WordTables) {
   for (std::string_view keyword : TEMPLATE_KEYWORDS) {
     EXPECT_FALSE(name_use(keyword)) << keyword;
     EXPECT_TRUE(name_use(std::string(keyword) + "s")) << keyword;
-    if (keyword.size() > 2) EXPECT_TRUE(name_use(keyword.substr(0, keyword.size() - 1))) << keyword;
+    if (keyword.size() > 2) {
+      EXPECT_TRUE(name_use(keyword.substr(0, keyword.size() - 1))) << keyword;
+    }
   }
   for (std::string_view attribute : PLAIN_HTML_ATTRIBUTES) {
     std::string upper(attribute);
