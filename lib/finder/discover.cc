@@ -135,6 +135,16 @@ struct IgnoreGlobs {
   bool matches_root_file(std::string_view name) const {
     return written.matches(name) || anywhere.matches(name) || (!typed_root.empty() && written.matches(typed_root));
   }
+
+  // Whether every file below the directory `below` (empty: the root) is
+  // left out. Tried with a name that no pattern spells, which only a
+  // pattern that takes any name there ("dir/**", "dir*") matches.
+  bool leaves_out_dir(std::string_view below, std::string* scratch) const {
+    std::string probe(below);
+    if (!probe.empty()) probe.push_back('/');
+    probe.append("\x01" "unlisted" "\x01");
+    return matches(probe, scratch);
+  }
 };
 
 IgnoreGlobs ignore_globs(const std::vector<std::string>& texts) {
@@ -203,9 +213,11 @@ struct ThreadFinds {
   std::string scratch;  // the path an ignore glob is matched against
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
   // For a WalkRecord: listings as (path below the root, names), files
-  // also found by their path below the root.
+  // also found by their path below the root, directories that could not
+  // be read whole as (path below the root, errno).
   std::vector<std::pair<std::string, std::string>> listings;
   std::vector<std::string> also_found;
+  std::vector<std::pair<std::string, int>> unreadable;
 };
 
 // The path of `below` (under the root) in the form of SourceFile::path.
@@ -347,10 +359,17 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
     if (walked_root.front() != '/') normalize_path_into(walked_root, &ignore.typed_root);
 
     std::deque<ThreadFinds> found;  // one per walking thread
+    auto below_dir = [&](std::string_view dir) {
+      return dir.size() > walked_root.size() ? dir.substr(below_at) : std::string_view();
+    };
     if (record) {
       walk_options.on_listing = [&](size_t thread, std::string_view dir, std::string_view names) {
-        std::string_view below = dir.size() > walked_root.size() ? dir.substr(below_at) : std::string_view();
-        found[thread].listings.emplace_back(below, names);
+        found[thread].listings.emplace_back(below_dir(dir), names);
+      };
+      walk_options.on_unreadable = [&](size_t thread, std::string_view dir, int error) {
+        ThreadFinds& sink = found[thread];
+        if (!ignore.empty() && ignore.leaves_out_dir(below_dir(dir), &sink.scratch)) return;
+        sink.unreadable.emplace_back(below_dir(dir), error);
       };
     }
     auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
@@ -405,8 +424,21 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
           record->listings.add(joined(canonical.native(), below), std::move(names));
         }
         for (const std::string& below : list.also_found) record->also_found.push_back(joined(canonical.native(), below));
+        for (const auto& [below, error] : list.unreadable) {
+          record->unreadable.push_back({joined(canonical.native(), below), error});
+        }
       }
     }
+  }
+  if (record) {
+    // The threads' timing decides the order they came in; roots that
+    // overlap name a directory twice.
+    std::vector<UnreadableDir>& dirs = record->unreadable;
+    std::sort(dirs.begin(), dirs.end(),
+              [](const UnreadableDir& a, const UnreadableDir& b) { return path_less(a.path, b.path); });
+    dirs.erase(std::unique(dirs.begin(), dirs.end(),
+                           [](const UnreadableDir& a, const UnreadableDir& b) { return a.path == b.path; }),
+               dirs.end());
   }
   // Several roots or followed links can reach a file twice, and leave the
   // roots' lists to be ordered together.

@@ -49,6 +49,12 @@ struct SourceFile {
   const std::string& read_path() const { return real_path.empty() ? path : real_path; }
 };
 
+// A directory that the walk could not open or list to its end.
+struct UnreadableDir {
+  std::string path;  // in the form of SourceFile::path
+  int error = 0;     // the errno of the call that failed
+};
+
 // What the walk saw besides the source files, for later steps that would
 // otherwise walk or open the same directories again. Paths are in the form
 // of SourceFile::path: the canonical root joined with the path below it.
@@ -56,6 +62,10 @@ struct WalkRecord {
   DirListings listings;                    // every directory walked
   std::vector<std::string> also_found;     // see FindOptions::also_find
   std::vector<std::string> walked_roots;   // the roots walked as directories
+  // The directories that could not be read whole, in path order (component
+  // by component), each once. One whose every file the ignore globs leave
+  // out is not among them: nothing of it was wanted.
+  std::vector<UnreadableDir> unreadable;
 };
 
 // Every source file under the roots, sorted: files reached without a link

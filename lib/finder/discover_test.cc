@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -259,6 +260,42 @@ TEST_F(DiscoverTest, NoDirectoryIsLeftOutByName) {
   o.no_gitignore = true;
   EXPECT_EQ(found(tree, o), (Strings{".hidden/h.py:python", "dist/d.js:javascript", "ignored.js:javascript",
                                      "node_modules/m.js:javascript"}));
+}
+
+// The directories that cannot be read come in the record in path order,
+// whatever the threads' timing, each once; those no file of which was
+// wanted (ignored by an ignore file or left out whole by the ignore
+// globs) are not among them.
+TEST_F(DiscoverTest, UnreadableDirectoriesAreRecorded) {
+  TestTree tree;
+  tree.dir(".git");
+  tree.write(".gitignore", "skipped/\n");
+  const Strings closed = {"a/b/c", "a/b.x", "a/c", "d/e", "lib", "skipped", "vendor/v", "z"};
+  for (int d = 0; d < 30; ++d) {
+    std::string path = "open";
+    path += std::to_string(d);
+    path += "/f.js";
+    tree.write(path);
+  }
+  for (const std::string& dir : closed) tree.write(dir + "/x.js");
+  for (const std::string& dir : closed) fs::permissions(tree.path(dir), fs::perms::none);
+  {
+    ScopedUnprivileged unprivileged(tree);
+    ASSERT_TRUE(unprivileged.ok());
+    FindOptions o = options({tree.root(), tree.path("a")});
+    o.ignore = {"vendor/**", "*.test.js"};
+    for (int run = 0; run < 3; ++run) {
+      WalkRecord record;
+      EXPECT_EQ(discover(o, &record).size(), 30u);
+      Strings got;
+      for (const UnreadableDir& dir : record.unreadable) {
+        EXPECT_EQ(dir.error, EACCES) << dir.path;
+        got.push_back(fs::path(dir.path).lexically_relative(tree.root()).generic_string());
+      }
+      EXPECT_EQ(got, (Strings{"a/b/c", "a/b.x", "a/c", "d/e", "lib", "z"}));
+    }
+  }
+  for (const std::string& dir : closed) fs::permissions(tree.path(dir), fs::perms::owner_all);
 }
 
 // Many files over many directories, found by several walking threads and

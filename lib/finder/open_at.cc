@@ -10,13 +10,21 @@
 
 namespace vrn {
 
-int open_regular_at(int dir_fd, const char* name, uint64_t* size) {
+namespace {
+
+// open_regular_at, telling why it failed: the errno of the open or fstat,
+// or 0 when the file is not a regular file.
+int open_regular(int dir_fd, const char* name, uint64_t* size, int* error) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then
   // rejects it. The flag has no effect on reads of regular files.
   int fd = open_any_length(dir_fd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *error = errno;
+    return -1;
+  }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  *error = ::fstat(fd, &st) != 0 ? errno : 0;
+  if (*error != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
@@ -24,9 +32,18 @@ int open_regular_at(int dir_fd, const char* name, uint64_t* size) {
   return fd;
 }
 
-bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t max_bytes) {
+}  // namespace
+
+int open_regular_at(int dir_fd, const char* name, uint64_t* size) {
+  int error = 0;
+  return open_regular(dir_fd, name, size, &error);
+}
+
+bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t max_bytes, int* error) {
+  int ignored = 0;
+  if (error == nullptr) error = &ignored;
   uint64_t size = 0;
-  int fd = open_regular_at(dir_fd, name, &size);
+  int fd = open_regular(dir_fd, name, &size, error);
   if (fd < 0) return false;
   bool ok = size <= max_bytes;
   out->clear();
@@ -44,6 +61,7 @@ bool read_regular_at(int dir_fd, const char* name, std::string* out, uint64_t ma
     ssize_t n = ::read(fd, out->data() + used, want);
     if (n < 0) {
       if (errno == EINTR) continue;
+      *error = errno;
       ok = false;
     } else {
       used += static_cast<size_t>(n);

@@ -1,11 +1,14 @@
 // Test helpers: a scratch directory tree removed at the end of the test,
-// and an environment in which git's global configuration is the test's own.
+// an environment in which git's global configuration is the test's own,
+// and file permissions that bind root too.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,6 +94,30 @@ class ScopedGitHome {
 
  private:
   std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// While it lives, file permissions bind the test even when it runs as
+// root: root then acts as the user "nobody" (uid 65534) for every thread,
+// and `tree`'s top directory is opened to it. ok() is false when that
+// could not be done.
+class ScopedUnprivileged {
+ public:
+  explicit ScopedUnprivileged(const TestTree& tree) {
+    if (::geteuid() != 0) return;
+    ::chmod(tree.root().c_str(), 0755);
+    dropped_ = ::seteuid(kNobody) == 0;
+  }
+  ~ScopedUnprivileged() {
+    if (dropped_ && ::seteuid(0) != 0) std::abort();  // later tests would run as nobody
+  }
+  ScopedUnprivileged(const ScopedUnprivileged&) = delete;
+  ScopedUnprivileged& operator=(const ScopedUnprivileged&) = delete;
+
+  bool ok() const { return dropped_ || ::geteuid() != 0; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool dropped_ = false;
 };
 
 }  // namespace vrn

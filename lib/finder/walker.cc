@@ -21,11 +21,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -307,12 +309,17 @@ class Worker {
     const WalkOptions& o = ctx_.options;
     // A path too long for one call (PATH_MAX) is opened in steps.
     int fd = open_any_length(AT_FDCWD, dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return true;
+    if (fd < 0) {
+      unreadable(dir.path, errno);
+      return true;
+    }
     // The stream owns the descriptor and is closed however the listing
     // ends: the visitor, an ignore file's read or an allocation may throw.
     std::unique_ptr<DIR, DirCloser> d(::fdopendir(fd));
     if (!d) {
+      const int err = errno;
       ::close(fd);
+      unreadable(dir.path, err);
       return true;
     }
     std::shared_ptr<const Ancestor> ancestors = dir.ancestors;
@@ -333,7 +340,15 @@ class Worker {
     bool has_git = false;
     bool has_gitignore = false;
     bool has_ignore = false;
-    while (dirent* e = ::readdir(d.get())) {
+    // readdir tells its end from a failure by errno alone.
+    int listing_error = 0;
+    while (true) {
+      errno = 0;
+      const dirent* e = ::readdir(d.get());
+      if (e == nullptr) {
+        listing_error = errno;
+        break;
+      }
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
       std::string_view name(n);
@@ -344,6 +359,8 @@ class Worker {
       names_.append(name);
       names_.push_back('\0');
     }
+    // What was listed before a failure is still walked.
+    if (listing_error != 0) unreadable(dir.path, listing_error);
     if (o.on_listing) o.on_listing(number_, dir.path, names_);
 
     std::shared_ptr<const IgnoreNode> node = dir.ignore;
@@ -416,6 +433,15 @@ class Worker {
   WalkAction visit(const WalkItem& item) { return visit_(item); }
 
  private:
+  // A directory that could not be read whole. One that vanished since its
+  // parent was listed goes unsaid, like a file deleted before it is read;
+  // a lack of memory is no property of the directory.
+  void unreadable(std::string_view path, int err) {
+    if (err == ENOMEM) throw std::bad_alloc();
+    if (err == ENOENT || err == ENOTDIR) return;
+    if (ctx_.options.on_unreadable) ctx_.options.on_unreadable(number_, path, err);
+  }
+
   const WalkContext& ctx_;
   WalkVisitor visit_;
   size_t number_;

@@ -10,10 +10,12 @@
 // parent directories apply to the paths below the root. The root itself is
 // never ignored or filtered. An ignored directory is not entered.
 //
-// Entries that cannot be read (a directory that cannot be opened, metadata
-// that cannot be read) are skipped silently. A lack of file descriptors is
-// no such failure: opens wait for one (open_any_length), and the walk ends
-// with OutOfDescriptors when none comes free. Only regular files are ever
+// A directory that cannot be opened or listed to its end is named to
+// WalkOptions::on_unreadable and walked as far as it was listed; one that
+// vanished during the walk, and metadata that cannot be read, are passed
+// over silently. A lack of file descriptors is no such failure: opens wait
+// for one (open_any_length), and the walk ends with OutOfDescriptors when
+// none comes free. Nor is a lack of memory: the walk throws std::bad_alloc. Only regular files are ever
 // opened (ignore files included), so a FIFO never blocks the walk. When
 // links are followed, a directory that is its own ancestor is not entered
 // again.
@@ -56,10 +58,15 @@ struct WalkOptions {
   // 0 up to the walk's thread count. For a later step that would otherwise
   // open the directory again.
   std::function<void(size_t thread, std::string_view dir, std::string_view names)> on_listing;
+  // Called for each directory that cannot be opened or listed to its end,
+  // with its path (as for on_listing) and the errno; on the walking thread,
+  // numbered as for on_listing. Not called for a directory that vanished
+  // (ENOENT, ENOTDIR) nor for a lack of memory, which throws.
+  std::function<void(size_t thread, std::string_view dir, int error)> on_unreadable;
 };
 
 // Walks `root` on the calling thread, calling `visit` for every entry that
-// is not ignored, the root included. Unreadable entries are skipped.
+// is not ignored, the root included.
 void walk(const fs::path& root, const WalkOptions& options, const std::function<void(const WalkEntry&)>& visit);
 
 // What a visitor tells the walk after seeing an entry.

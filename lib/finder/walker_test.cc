@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 #include <algorithm>
@@ -343,13 +344,76 @@ TEST_F(WalkerTest, FifosNeverBlock) {
                       {".gitignore", false}, {".ignore", false}, {"a.js", true}, {"pipe.js", false}}));
 }
 
-TEST_F(WalkerTest, UnreadableDirectoryIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+using Reports = std::vector<std::pair<std::string, int>>;
+
+// The directories a walk on `threads` threads names as unreadable, relative
+// to the tree and sorted, and the files it visits.
+std::pair<Reports, std::vector<std::string>> walk_reporting(const TestTree& tree, const fs::path& from,
+                                                            size_t threads) {
+  std::mutex mu;
+  Reports reports;
+  std::vector<std::string> files;
+  WalkOptions options;
+  options.on_unreadable = [&](size_t, std::string_view dir, int error) {
+    std::lock_guard<std::mutex> lock(mu);
+    reports.emplace_back(rel(tree, fs::path(dir)), error);
+  };
+  walk_parallel(from, options, threads, [&] {
+    return WalkVisitor([&](const WalkItem& item) {
+      std::lock_guard<std::mutex> lock(mu);
+      if (item.is_file) files.push_back(rel(tree, fs::path(item.path)));
+      return WalkAction::Continue;
+    });
+  });
+  std::sort(reports.begin(), reports.end());
+  std::sort(files.begin(), files.end());
+  return {reports, files};
+}
+
+// A directory that cannot be opened is named with its error, the root
+// included, and the walk goes on around it.
+TEST_F(WalkerTest, UnreadableDirectoriesAreReported) {
   TestTree tree;
-  make(tree, {{"closed/x.js", ""}, {"open/y.js", ""}});
+  make(tree, {{"closed/x.js", ""}, {"open/y.js", ""}, {"open/deep/closed/z.js", ""}});
   fs::permissions(tree.path("closed"), fs::perms::none);
-  EXPECT_EQ(walked_files(tree, tree.root(), {}), (std::vector<std::string>{"open/y.js"}));
+  fs::permissions(tree.path("open/deep/closed"), fs::perms::none);
+  {
+    ScopedUnprivileged unprivileged(tree);
+    ASSERT_TRUE(unprivileged.ok());
+    for (size_t threads : {1u, 4u}) {
+      EXPECT_EQ(walk_reporting(tree, tree.root(), threads),
+                std::make_pair(Reports{{"closed", EACCES}, {"open/deep/closed", EACCES}},
+                               std::vector<std::string>{"open/y.js"}))
+          << threads;
+    }
+    EXPECT_EQ(walk_reporting(tree, tree.path("closed"), 1),
+              std::make_pair(Reports{{"closed", EACCES}}, std::vector<std::string>{}));
+  }
   fs::permissions(tree.path("closed"), fs::perms::owner_all);
+  fs::permissions(tree.path("open/deep/closed"), fs::perms::owner_all);
+}
+
+// A directory that vanishes after its parent was listed, or turns into a
+// file, goes unsaid: as a file deleted before it is read.
+TEST_F(WalkerTest, VanishedDirectoriesAreNotReported) {
+  TestTree tree;
+  make(tree, {{"gone/x.js", ""}, {"swapped/y.js", ""}, {"kept/z.js", ""}});
+  Reports reports;
+  WalkOptions options;
+  options.on_unreadable = [&](size_t, std::string_view dir, int error) {
+    reports.emplace_back(std::string(dir), error);
+  };
+  walk_parallel(tree.root(), options, 1, [&] {
+    return WalkVisitor([&](const WalkItem& item) {
+      if (item.is_dir && item.name == "gone") fs::remove_all(tree.path("gone"));
+      if (item.is_dir && item.name == "swapped") {
+        fs::remove_all(tree.path("swapped"));
+        tree.write("swapped");
+      }
+      return WalkAction::Continue;
+    });
+  });
+  EXPECT_EQ(reports, Reports{});
 }
 
 TEST_F(WalkerTest, RootForms) {
@@ -434,7 +498,12 @@ TEST_F(WalkerTest, SkipAndQuit) {
 // no thread waits on for directories the thrower held.
 TEST_F(WalkerTest, ThrowingVisitorEndsTheWalk) {
   TestTree tree;
-  for (int d = 0; d < 30; ++d) tree.write("d" + std::to_string(d) + "/e/f.js");
+  for (int d = 0; d < 30; ++d) {
+    std::string path = "d";
+    path += std::to_string(d);
+    path += "/e/f.js";
+    tree.write(path);
+  }
   auto pool = build_pool(8);
   for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), pool.get()}) {
     for (size_t threads : {1u, 2u, 8u}) {

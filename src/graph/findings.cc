@@ -308,7 +308,7 @@ struct Collector {
 
 }  // namespace
 
-RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool) {
+RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool, bool dirs_unread) {
   StepTimer timer("velko::findings");
   Collector c{graph, settings};
   if (settings.categories.empty()) {
@@ -316,7 +316,8 @@ RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings,
   } else {
     for (Category cat : settings.categories) c.selected[static_cast<size_t>(cat)] = true;
   }
-  c.any_unparsed = std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
+  c.any_unparsed =
+      dirs_unread || std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
 
   // Each file is decided on its own; the parts are read back in file order,
   // the order a single pass would have found them in.

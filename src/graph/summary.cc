@@ -13,11 +13,16 @@
 
 namespace vrn {
 
-std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files) {
+std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files,
+                                        const std::vector<std::string>& unread_dirs) {
   std::vector<std::string> out;
+  auto dir = unread_dirs.begin();
   for (const GraphFile& f : files) {
-    if (f.unparsed) out.push_back(f.rel_path);
+    if (!f.unparsed) continue;
+    for (; dir != unread_dirs.end() && *dir < f.rel_path; ++dir) out.push_back(*dir);
+    out.push_back(f.rel_path);
   }
+  out.insert(out.end(), dir, unread_dirs.end());
   return out;
 }
 
@@ -70,11 +75,11 @@ void count_findings(const FindingList& findings, Summary* summary, WorkerPool* p
 }
 
 Summary compute_summary(const FindingList& findings, const ModuleGraph& graph, uint32_t entry_points,
-                        uint32_t total_lines, WorkerPool* pool) {
+                        uint32_t total_lines, WorkerPool* pool, const std::vector<std::string>& unread_dirs) {
   Summary s;
   s.total_lines = total_lines;
   count_findings(findings, &s, pool);
-  s.unparsed_files = unparsed_files(graph.files);
+  s.unparsed_files = unparsed_files(graph.files, unread_dirs);
   s.unparsed = static_cast<uint32_t>(s.unparsed_files.size());
   s.detection_date = utc_timestamp();
   s.files = static_cast<uint32_t>(graph.files.size());

@@ -38,6 +38,17 @@ TEST(Summary, EmptyRun) {
   EXPECT_EQ(s.percentage, 0.0);
 }
 
+// Directories that could not be read count as unparsed files, listed in
+// byte order among the files: before, between and after them.
+TEST(Summary, UnreadDirectoriesAmongUnparsedFiles) {
+  ModuleGraph graph;
+  graph.files = {file("a.ts", 1, true), file("b/x.ts", 1, true), file("b/y.ts", 1), file("c.ts", 1, true)};
+  Summary s = compute_summary({}, graph, 0, 4, nullptr, {"0/", "a/", "b/", "b/z/", "d/"});
+  EXPECT_EQ(s.unparsed_files, (std::vector<std::string>{"0/", "a.ts", "a/", "b/", "b/x.ts", "b/z/", "c.ts", "d/"}));
+  EXPECT_EQ(s.unparsed, 8u);
+  EXPECT_EQ(s.files, 4u);
+}
+
 TEST(Summary, CountsPerCategoryInCategoryOrder) {
   ModuleGraph graph;
   graph.files = {file("a.ts", 5), file("b.ts", 3, true), file("c.ts", 0), file("d.ts", 7, true)};

@@ -34,12 +34,21 @@ struct FrameworkInForce {
   std::string dir;  // relative to the scan roots; empty at a root
 };
 
+// Input of the scan that could not be read: a directory that could not be
+// opened or listed to its end, or a source file that could not be opened
+// or read. The run goes on without what it holds and counts it unparsed.
+struct UnreadablePath {
+  std::string path;  // relative to the scan roots; a directory's ends with "/"
+  int error = 0;     // the errno of the call that failed
+};
+
 struct AnalysisResult {
   RunFindings findings;         // in report order
   FindingTexts finding_texts;  // what the compiler's findings view
   Summary summary;
   std::unique_ptr<ModuleGraph> graph;  // in place: the findings view it
   std::vector<FrameworkInForce> frameworks;
+  std::vector<UnreadablePath> unreadable;  // in the order of their paths' bytes
 };
 
 // One analysis run over the scan part of the settings, on `pool` when
@@ -47,8 +56,9 @@ struct AnalysisResult {
 AnalysisResult analyze_project(const Settings& settings, WorkerPool* pool = nullptr);
 
 // The same, reading each file's bytes through `read_bytes` (false: the file
-// cannot be read). Tests make reads fail through it.
+// cannot be read, for the errno in `error`; 0: it is no regular file).
+// Tests make reads fail through it.
 AnalysisResult analyze_project(const Settings& settings, WorkerPool* pool,
-                               bool (*read_bytes)(const std::string& path, std::string* bytes));
+                               bool (*read_bytes)(const std::string& path, std::string* bytes, int* error));
 
 }  // namespace vrn

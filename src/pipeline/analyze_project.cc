@@ -155,16 +155,17 @@ ListedFiles list_files(std::vector<SourceFile>& sources, const std::vector<fs::p
 struct ReadFacts {
   uint32_t lines = 0;
   bool is_script = false;
-  bool read = false;  // false: it could not be read, and leaves the run
+  bool found = false;  // false: it vanished since discovery, and leaves the run
+  int error = 0;       // the errno of a file that is there but cannot be read
 };
 
-// Files that could not be read leave the run as if never listed: the
-// later files' ids close up.
-void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>* analyzed,
-                       std::vector<ReadFacts>* facts) {
+// Files that vanished leave the run as if never listed: the later files'
+// ids close up.
+void drop_vanished_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>* analyzed,
+                         std::vector<ReadFacts>* facts) {
   size_t kept = 0;
   for (size_t i = 0; i < files->size(); ++i) {
-    if (!(*facts)[i].read) continue;
+    if (!(*facts)[i].found) continue;
     const auto id = static_cast<uint32_t>(kept);
     if (kept != i) {
       (*files)[kept] = std::move((*files)[i]);
@@ -177,6 +178,20 @@ void drop_unread_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile>*
   files->resize(kept);
   analyzed->resize(kept);
   facts->resize(kept);
+}
+
+// The directories discovery could not read whole, by relative path and a
+// "/" ("./" for a scan root), in byte order.
+std::vector<UnreadablePath> unreadable_dirs(const std::vector<UnreadableDir>& dirs,
+                                            const std::vector<fs::path>& roots) {
+  std::vector<UnreadablePath> out;
+  for (const UnreadableDir& dir : dirs) {
+    std::string path = relative_path(fs::path(dir.path), roots);
+    path.append(path.empty() ? "./" : "/");
+    out.push_back({std::move(path), dir.error});
+  }
+  std::sort(out.begin(), out.end(), [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  return out;
 }
 
 // What the run learns from the files' paths alone: the entry scan and the
@@ -290,6 +305,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // The walk runs on the pool's threads when it has enough of them.
   WalkRecord walked;
   std::vector<SourceFile> sources = discover(find, &walked, pool);
+  const std::vector<UnreadablePath> unread_dirs = unreadable_dirs(walked.unreadable, roots);
   timer.step("discover", StepThreads::Pool, std::to_string(sources.size()) + " files");
 
   // 3-6. On the pool, what each file's path tells (its language, relative
@@ -342,9 +358,10 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
 
   // 9. Read and analyse on the pool, in file order, each file in one task:
   // its text is analysed while it is fresh in the cache and goes at once,
-  // so the project's source is never held whole. A file that cannot be
-  // read leaves the run below. Each analysis goes straight into the
-  // graph's input, which the file records join after the steps on paths.
+  // so the project's source is never held whole. A file that vanished
+  // leaves the run below; one that cannot be read stays, unparsed. Each
+  // analysis goes straight into the graph's input, which the file records
+  // join after the steps on paths.
   std::vector<ReadFacts> facts;
   resize_backed(&facts, file_count, pool);
   std::vector<AnalyzedFile> analyzed;
@@ -358,7 +375,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
     FileAnalysis& analysis = analyzed[i].analysis;
     const GraphFile& file = files[i];
     if (!load_text(file.real_path, *languages[i], &loaded, read_bytes)) return;
-    facts[i] = ReadFacts{loaded.lines, loaded.is_script, true};
+    facts[i] = ReadFacts{loaded.lines, loaded.is_script, true, loaded.read_error};
     if constexpr (StepTimer::kOn) {
       files_read.fetch_add(1, std::memory_order_relaxed);
       if (loaded.is_text) text_bytes.fetch_add(loaded.bytes.size(), std::memory_order_relaxed);
@@ -377,14 +394,13 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   if (beside.joinable()) beside.join();  // the scan and the index are read from here on
   if (beside_error) std::rethrow_exception(beside_error);
   timer.step("wait for path steps", StepThreads::One);
-  if (std::any_of(facts.begin(), facts.end(), [](const ReadFacts& f) { return !f.read; })) {
-    // Rare: files vanished or could not be read. What was learnt from
-    // the paths took them in and numbered the files with them: learnt
-    // again without them.
-    drop_unread_files(&files, &analyzed, &facts);
+  if (std::any_of(facts.begin(), facts.end(), [](const ReadFacts& f) { return !f.found; })) {
+    // Rare: files vanished. What was learnt from the paths took them in
+    // and numbered the files with them: learnt again without them.
+    drop_vanished_files(&files, &analyzed, &facts);
     file_count = files.size();
-    learn("again without unread files");
-    timer.step("drop unread files", StepThreads::Pool);
+    learn("again without vanished files");
+    timer.step("drop vanished files", StepThreads::Pool);
   }
   // The walk's listings are read no more.
   releaser.release(std::move(walked));
@@ -405,6 +421,18 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   uint32_t total_lines = 0;
   for (const ReadFacts& f : facts) total_lines += f.lines;
 
+  // What could not be read, directories and files, in the order of their
+  // paths: the files stand in that order.
+  AnalysisResult result;
+  for (size_t i = 0; i < file_count; ++i) {
+    if (facts[i].error != 0) result.unreadable.push_back({files[i].rel_path, facts[i].error});
+  }
+  const size_t unread_files = result.unreadable.size();
+  result.unreadable.insert(result.unreadable.end(), unread_dirs.begin(), unread_dirs.end());
+  std::inplace_merge(result.unreadable.begin(), result.unreadable.begin() + static_cast<std::ptrdiff_t>(unread_files),
+                     result.unreadable.end(),
+                     [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+
   // 12-13. The graph. The records left after the pairing are freed while
   // the graph is built.
   for_each_part(pool, file_count, kFilesPerPart, [&](size_t, size_t begin, size_t end) {
@@ -420,15 +448,16 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   });
   releaser.release(std::move(listed));
   timer.step("pair files", StepThreads::Pool);
-  AnalysisResult result;
   result.graph = std::make_unique<ModuleGraph>(ModuleGraph::build(std::move(analyzed), index, pool));
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(*result.graph, settings, pool);
+  result.findings = collect_findings(*result.graph, settings, pool, !unread_dirs.empty());
   timer.step("findings", StepThreads::Pool);
+  std::vector<std::string> unread_dir_paths;
+  for (const UnreadablePath& dir : unread_dirs) unread_dir_paths.push_back(dir.path);
   result.summary = compute_summary(result.findings, *result.graph, static_cast<uint32_t>(scan.entries.size()),
-                                   total_lines, pool);
+                                   total_lines, pool, unread_dir_paths);
   timer.step("summary", StepThreads::Pool);
 
   // 16. Rust diagnostics. Text from standard input names its files

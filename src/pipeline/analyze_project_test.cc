@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -105,17 +107,27 @@ TEST(AnalyzeProject, FilesNumberedByRelativePathBytes) {
   }
 }
 
-// Reads fail for files whose name starts with "gone", as for files that
-// vanish between discovery and reading.
-bool read_all_but_gone(const std::string& path, std::string* bytes) {
-  if (path_file_name(path).starts_with("gone")) return false;
-  return read_file_bytes(path, bytes);
+// Reads fail for files whose name starts with "gone" (vanished between
+// discovery and reading), "locked" (no permission), "broken" (an I/O
+// error) or "huge" (out of memory).
+bool read_failing(const std::string& path, std::string* bytes, int* error) {
+  const std::string_view name = path_file_name(path);
+  for (const auto& [prefix, err] : {std::pair<std::string_view, int>{"gone", ENOENT},
+                                    {"locked", EACCES},
+                                    {"broken", EIO},
+                                    {"huge", ENOMEM}}) {
+    if (name.starts_with(prefix)) {
+      *error = err;
+      return false;
+    }
+  }
+  return read_file_bytes(path, bytes, error);
 }
 
-// A file that cannot be read leaves the run as if it had never been there:
-// the later files' ids close up, and the entries, tests, frameworks and
+// A file that vanished leaves the run as if it had never been there: the
+// later files' ids close up, and the entries, tests, frameworks and
 // aliases found from the paths are those of the files that stay.
-TEST(AnalyzeProject, UnreadFilesLeaveTheRun) {
+TEST(AnalyzeProject, VanishedFilesLeaveTheRun) {
   TestTree home;
   ScopedGitHome env(home.root());
   TestTree tree;
@@ -140,7 +152,7 @@ TEST(AnalyzeProject, UnreadFilesLeaveTheRun) {
     settings.workers = workers;
     // Read, pkg/gone.ts brings its directory's framework in.
     EXPECT_NE(dump(analyze_project(settings)).find("next pkg"), std::string::npos);
-    std::string unread = dump(analyze_project(settings, nullptr, read_all_but_gone));
+    std::string unread = dump(analyze_project(settings, nullptr, read_failing));
     for (const std::string& g : gone) fs::rename(tree.path(g), tree.path(g + ".away"));
     std::string absent = dump(analyze_project(settings));
     for (const std::string& g : gone) fs::rename(tree.path(g + ".away"), tree.path(g));
@@ -148,6 +160,46 @@ TEST(AnalyzeProject, UnreadFilesLeaveTheRun) {
     EXPECT_EQ(unread.find("gone"), std::string::npos);
     EXPECT_EQ(absent.find("next pkg"), std::string::npos);
   }
+}
+
+// A file that is there but cannot be read stays in the run as a file that
+// did not parse: named with its error, counted and listed as unparsed, and
+// every finding carries the reason. Nothing that only it imports is
+// reported as certain. A read that fails for want of memory ends the run.
+TEST(AnalyzeProject, UnreadableFilesStayUnparsed) {
+  TestTree home;
+  ScopedGitHome env(home.root());
+  TestTree tree;
+  tree.write("package.json", R"({"name": "p", "main": "src/index.ts"})");
+  tree.write("src/index.ts", "import { util } from './lib/locked';\nutil();\n");
+  tree.write("src/lib/locked.ts", "import { h } from '../h';\nexport function util() { return h(); }\n");
+  tree.write("src/h.ts", "export function h() { return 1; }\n");
+  tree.write("src/a/broken.py", "x = 1\n");
+  tree.write("src/orphan.ts", "export const o = 1;\n");
+  Settings settings;
+  settings.paths = {tree.root()};
+  for (size_t workers : {1u, 8u}) {
+    settings.workers = workers;
+    AnalysisResult r = analyze_project(settings, nullptr, read_failing);
+    ASSERT_EQ(r.unreadable.size(), 2u);
+    EXPECT_EQ(r.unreadable[0].path, "src/a/broken.py");
+    EXPECT_EQ(r.unreadable[0].error, EIO);
+    EXPECT_EQ(r.unreadable[1].path, "src/lib/locked.ts");
+    EXPECT_EQ(r.unreadable[1].error, EACCES);
+    EXPECT_EQ(r.summary.files, 5u);
+    EXPECT_EQ(r.summary.unparsed_files, (std::vector<std::string>{"src/a/broken.py", "src/lib/locked.ts"}));
+    EXPECT_EQ(r.summary.unparsed, 2u);
+    EXPECT_EQ(r.summary.total_lines, 4u);  // the unreadable files count no lines
+    FindingTexts texts;
+    std::vector<std::string> got;
+    for (const Finding& f : make_all(r.findings, &texts)) {
+      got.push_back(std::string(f.path) + " " + std::to_string(f.confidence));
+      EXPECT_NE(std::find(f.reasons.begin(), f.reasons.end(), Reason::UnparsedModule), f.reasons.end()) << f.path;
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"src/h.ts 75", "src/orphan.ts 75"})) << workers;
+  }
+  tree.write("src/huge.ts", "export const x = 1;\n");
+  EXPECT_THROW(analyze_project(settings, nullptr, read_failing), std::bad_alloc);
 }
 
 TEST(AnalyzeProject, RustDiagnosticsJoinUnfiltered) {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <optional>
 
 #include "finder/open_at.h"
@@ -76,15 +78,25 @@ GraphFile list_file(SourceFile file, const Language& language, const std::vector
   return out;
 }
 
-bool read_file_bytes(const std::string& path, std::string* bytes) {
-  return read_regular_at(AT_FDCWD, path.c_str(), bytes, kNoSizeLimit);
+bool read_file_bytes(const std::string& path, std::string* bytes, int* error) {
+  return read_regular_at(AT_FDCWD, path.c_str(), bytes, kNoSizeLimit, error);
 }
 
 bool load_text(const std::string& real_path, const Language& language, LoadedText* out, ReadBytes read) {
   out->is_text = false;
   out->lines = 0;
   out->is_script = false;
-  if (!read(real_path, &out->bytes)) return false;
+  out->read_error = 0;
+  int error = 0;
+  if (!read(real_path, &out->bytes, &error)) {
+    out->bytes.clear();
+    if (error == ENOMEM) throw std::bad_alloc();
+    // Deleted since discovery, or no regular file any more: gone, as if
+    // never found.
+    if (error == 0 || error == ENOENT || error == ENOTDIR) return false;
+    out->read_error = error;
+    return true;
+  }
   if (is_valid_utf8(out->bytes)) {
     out->is_text = true;
     out->lines = count_lines(out->bytes);

@@ -19,11 +19,12 @@ namespace vrn {
 GraphFile list_file(SourceFile file, const Language& language, const std::vector<fs::path>& roots);
 
 // Reads the bytes of the file at `path` into `bytes`; false when it cannot
-// be read. Tests stand in for it to make a read fail.
-using ReadBytes = bool (*)(const std::string& path, std::string* bytes);
+// be read, with `error` set to the errno of the call that failed, or to 0
+// when it is no regular file. Tests stand in for it to make a read fail.
+using ReadBytes = bool (*)(const std::string& path, std::string* bytes, int* error);
 
 // The run's ReadBytes: a regular file, whatever its size.
-bool read_file_bytes(const std::string& path, std::string* bytes);
+bool read_file_bytes(const std::string& path, std::string* bytes, int* error);
 
 // What reading a file gives.
 struct LoadedText {
@@ -31,11 +32,15 @@ struct LoadedText {
   bool is_text = false;    // the bytes are valid UTF-8
   uint32_t lines = 0;      // 0 without text
   bool is_script = false;  // false without text
+  int read_error = 0;      // the errno of a file that is there but cannot be read
 };
 
 // Reads the file at `real_path` into `out`, whose buffer may be reused
-// from file to file. False when it cannot be read (vanished, unreadable,
-// not a regular file): the run leaves it out.
+// from file to file. False when the file is gone (vanished, or no regular
+// file any more): the run leaves it out. A file that is there but cannot
+// be read (no permission, an I/O error) stays without text, its errno in
+// `read_error`. A read that fails for want of memory throws
+// std::bad_alloc.
 bool load_text(const std::string& real_path, const Language& language, LoadedText* out,
                ReadBytes read = read_file_bytes);
 

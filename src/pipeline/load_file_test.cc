@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "finder/test_tree.h"
 #include "support/path.h"
 
@@ -70,6 +72,30 @@ TEST(LoadFile, Dropped) {
   EXPECT_FALSE(t.is_script);  // nothing of the file read before
   std::string fifo = tree.fifo("pipe.js");  // never blocks
   EXPECT_FALSE(load_text(fifo, js, &t));
+  std::string dir = tree.dir("dir.js");  // a directory now
+  EXPECT_FALSE(load_text(dir, js, &t));
+}
+
+// A file that is there but cannot be read stays, without text, with the
+// reason; nothing of the file read before it is left.
+TEST(LoadFile, UnreadableStays) {
+  TestTree tree;
+  const Language& js = *language_for_format("javascript");
+  std::string ok = tree.write("ok.js", "#!/usr/bin/env node\n");
+  std::string closed = tree.write("closed.js", "x\n");
+  fs::permissions(closed, fs::perms::none);
+  ScopedUnprivileged unprivileged(tree);
+  ASSERT_TRUE(unprivileged.ok());
+  LoadedText t;
+  ASSERT_TRUE(load_text(ok, js, &t));
+  ASSERT_TRUE(load_text(closed, js, &t));
+  EXPECT_EQ(t.read_error, EACCES);
+  EXPECT_FALSE(t.is_text);
+  EXPECT_EQ(t.lines, 0u);
+  EXPECT_FALSE(t.is_script);
+  EXPECT_TRUE(t.bytes.empty());
+  ASSERT_TRUE(load_text(ok, js, &t));
+  EXPECT_EQ(t.read_error, 0);
 }
 
 TEST(LoadFile, RelativePaths) {

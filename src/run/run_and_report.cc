@@ -9,6 +9,7 @@
 #include "reporter/common.h"
 #include "reporter/escape.h"
 #include "reporter/reporter.h"
+#include "run/unreadable_warnings.h"
 #include "support/release.h"
 #include "support/step_timer.h"
 #include "support/utf8.h"
@@ -118,6 +119,8 @@ int run_and_report(const Settings& settings) {
   auto took = std::chrono::steady_clock::now() - started;
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count();
   Elapsed elapsed{static_cast<uint64_t>(nanos / 1000000000), static_cast<uint32_t>(nanos % 1000000000)};
+  // Before the reports, which count what could not be read as unparsed.
+  for (const std::string& line : unreadable_warnings(result.unreadable)) print_err(line);
 
   ReporterOptions options = ReporterOptions::make(settings.output_dir);
   options.threshold = settings.threshold;

@@ -13,7 +13,15 @@ A case is a directory under tests/fixtures/ holding:
                                          that must not exist afterwards),
                "sanitized": false  (skipped in a sanitizer build, whose
                                     runtime needs address space and
-                                    descriptors of its own)}
+                                    descriptors of its own),
+               "preload": "VAR"  (velko runs with the library whose path
+                                  the environment variable VAR holds in
+                                  LD_PRELOAD; skipped when VAR is unset),
+               "unprivileged": true  (velko runs as a user whom file
+                                      permissions bind: as root, the user
+                                      65534 through setpriv, owning the
+                                      scratch copy; skipped when that
+                                      cannot be done)}
   project/    the fixture tree; copied to a scratch directory first, so
               report files and set-up steps never touch the repository
   stdout      expected standard output (absent: must be empty)
@@ -31,6 +39,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+UNPRIVILEGED = 65534
 
 
 def normalize(text, root, rules):
@@ -55,13 +65,35 @@ def compare(label, expected_path, actual, update, failures):
         failures.append(f"--- {label}: expected\n{expected}\n--- {label}: actual\n{actual}")
 
 
+def skip(reason):
+    print("SKIP: " + reason)
+    sys.exit(77)
+
+
+def unprivileged_prefix(binary):
+    """The command that runs velko as a user whom permissions bind."""
+    if os.geteuid() != 0:
+        return []
+    prefix = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}", "--clear-groups"]
+    if shutil.which("setpriv") is None:
+        skip("running as root without setpriv to drop privileges")
+    if subprocess.run(prefix + ["test", "-x", binary]).returncode != 0:
+        skip(f"user {UNPRIVILEGED} cannot run {binary}")
+    return prefix
+
+
 def main():
     binary, case_dir = sys.argv[1], sys.argv[2]
     with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
         case = json.load(f)
     if case.get("sanitized") is False and os.environ.get("VELKO_SANITIZED") == "1":
-        print("SKIP: the sanitizer runtime cannot run under these limits")
-        sys.exit(77)
+        skip("the sanitizer runtime cannot run under these limits")
+    preload = None
+    if "preload" in case:
+        preload = os.environ.get(case["preload"])
+        if not preload:
+            skip(f"no library to preload in {case['preload']}")
+    prefix = unprivileged_prefix(binary) if case.get("unprivileged") else []
     update = os.environ.get("VELKO_UPDATE_GOLDEN") == "1"
     rules = case.get("normalize", [])
     failures = []
@@ -71,12 +103,16 @@ def main():
             shutil.copytree(os.path.join(case_dir, "project"), os.path.join(scratch, "project"), symlinks=True)
         else:
             os.makedirs(os.path.join(scratch, "project"))
+        if prefix:
+            subprocess.run(["chown", "-R", f"{UNPRIVILEGED}:{UNPRIVILEGED}", scratch], check=True)
         if "setup" in case:
             subprocess.run(["sh", "-c", case["setup"]], cwd=scratch, check=True)
         cwd = os.path.join(scratch, case.get("cwd", "project"))
         env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "VELKO_THREADS", "VELKO_LOG")}
         env.update(case.get("env", {}))
-        command = [binary] + case.get("args", [])
+        if preload:
+            env["LD_PRELOAD"] = preload
+        command = prefix + [binary] + case.get("args", [])
         if "ulimit" in case:
             command = ["sh", "-c", 'ulimit ' + case["ulimit"] + ' && exec "$0" "$@"'] + command
         stdin = case.get("stdin", "").encode("utf-8")
@@ -123,6 +159,9 @@ def main():
                         actual = normalize(f.read(), scratch, rules)
                     compare(rel, expected_path, actual, update, failures)
     finally:
+        if case.get("unprivileged"):
+            # Directories the set-up closed, open again to be removed.
+            subprocess.run(["chmod", "-R", "u+rwX", scratch])
         shutil.rmtree(scratch, ignore_errors=True)
     if failures:
         print("\n".join(failures))

@@ -1,0 +1,19 @@
+#include "run/unreadable_warnings.h"
+
+#include "support/file.h"
+
+namespace vrn {
+
+std::vector<std::string> unreadable_warnings(const std::vector<UnreadablePath>& paths) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < paths.size() && i < kUnreadableShown; ++i) {
+    out.push_back("Warning: cannot read " + paths[i].path + ": " + os_error_text(paths[i].error));
+  }
+  if (paths.size() > kUnreadableShown) {
+    const size_t rest = paths.size() - kUnreadableShown;
+    out.push_back("Warning: cannot read " + std::to_string(rest) + (rest == 1 ? " more path" : " more paths"));
+  }
+  return out;
+}
+
+}  // namespace vrn

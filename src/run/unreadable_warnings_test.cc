@@ -1,0 +1,44 @@
+#include "run/unreadable_warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace vrn {
+namespace {
+
+std::vector<UnreadablePath> paths(size_t count) {
+  std::vector<UnreadablePath> out;
+  for (size_t i = 0; i < count; ++i) {
+    std::string path = "d";
+    path += std::to_string(i);
+    path += '/';
+    out.push_back({path, EACCES});
+  }
+  return out;
+}
+
+TEST(UnreadableWarnings, OneLinePerPathThenACount) {
+  EXPECT_EQ(unreadable_warnings({}), std::vector<std::string>{});
+  EXPECT_EQ(unreadable_warnings({{"src/lib/", EACCES}, {"src/lib.ts", EIO}}),
+            (std::vector<std::string>{"Warning: cannot read src/lib/: Permission denied (os error 13)",
+                                      "Warning: cannot read src/lib.ts: Input/output error (os error 5)"}));
+  struct Case {
+    size_t paths;
+    size_t lines;
+    std::string last;
+  } cases[] = {
+      {20, 20, "Warning: cannot read d19/: Permission denied (os error 13)"},
+      {21, 21, "Warning: cannot read 1 more path"},
+      {250, 21, "Warning: cannot read 230 more paths"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = unreadable_warnings(paths(c.paths));
+    ASSERT_EQ(lines.size(), c.lines) << c.paths;
+    EXPECT_EQ(lines.back(), c.last);
+    EXPECT_EQ(lines[19], "Warning: cannot read d19/: Permission denied (os error 13)");
+  }
+}
+
+}  // namespace
+}  // namespace vrn
