@@ -261,9 +261,16 @@ TEST(Visible, Escapes) {
       {std::string_view("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1f\\x7f"},
       {"csi\xc2\x9b" "2J next\xc2\xa0", "csi\\u009b2J next\xc2\xa0"},  // C1 shown; a no-break space stays
       {"cut\xc2", "cut\xc2"},
+      // Bidirectional embeddings, overrides and isolates, at both ends of
+      // their two ranges; their neighbours and other typography stay.
+      {"a\u202a\u202bb\u202c\u202d\u202e.ts", "a\\u202a\\u202bb\\u202c\\u202d\\u202e.ts"},
+      {"\u2066x\u2067\u2068y\u2069", "\\u2066x\\u2067\\u2068y\\u2069"},
+      {"\u2029\u202f\u2065\u206a \u2014 \u201cq\u201d", "\u2029\u202f\u2065\u206a \u2014 \u201cq\u201d"},
+      {"cut\xe2\x80", "cut\xe2\x80"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(visible(c.text), c.shown) << c.text;
+    EXPECT_EQ(visible_as_is(c.text), c.text == c.shown) << c.text;
     std::string room(kVisibleGrowth * c.text.size(), '.');
     EXPECT_EQ(std::string_view(room.data(), write_visible(room.data(), c.text)), c.shown) << c.text;
   }

@@ -73,15 +73,28 @@ bool is_c1_at(std::string_view text, size_t i) {
          static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
-// Whether append_visible copies `text` as it is: no control character and
-// no byte that may start a C1 control. Every byte is looked at, with no
-// early exit, so that the compiler tests many at a time: names and paths
-// are short and nearly always plain.
+// A bidirectional embedding, override or isolate (U+202A to U+202E, the
+// bytes E2 80 AA to E2 80 AE; U+2066 to U+2069, E2 81 A6 to E2 81 A9): a
+// terminal would show the text after it reordered. Its code point, or 0.
+char32_t bidi_control_at(std::string_view text, size_t i) {
+  if (static_cast<unsigned char>(text[i]) != 0xE2 || i + 2 >= text.size()) return 0;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  const auto third = static_cast<unsigned char>(text[i + 2]);
+  if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+    return 0x2000 + ((second & 0x3F) << 6) + (third & 0x3F);
+  }
+  return 0;
+}
+
+// A cheap first look: no control character and no byte that may start a
+// C1 or a bidirectional control, so append_visible copies `text` as it is.
+// Every byte is looked at, with no early exit, so that the compiler tests
+// many at a time: names and paths are short and nearly always plain.
 bool all_plain(std::string_view text) {
   unsigned char special = 0;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    special |= (c < 0x20) | (c == 0x7F) | (c == 0xC2);
+    special |= (c < 0x20) | (c == 0x7F) | (c == 0xC2) | (c == 0xE2);
   }
   return special == 0;
 }
@@ -101,6 +114,12 @@ char* write_visible(char* at, std::string_view text, bool keep_tabs) {
       std::memcpy(at, "\\u00", 4);
       at[4] = kHex[code >> 4];
       at[5] = kHex[code & 15];
+      at += 6;
+    } else if (char32_t bidi = bidi_control_at(text, i)) {
+      // Three bytes shown as six.
+      i += 2;
+      std::memcpy(at, "\\u", 2);
+      for (int shift = 12, k = 2; shift >= 0; shift -= 4, ++k) at[k] = kHex[(bidi >> shift) & 15];
       at += 6;
     } else if (!is_control(c) || (keep_tabs && c == '\t')) {
       *at++ = static_cast<char>(c);
@@ -130,7 +149,16 @@ void append_visible(std::string* out, std::string_view text, bool keep_tabs) {
   out->resize(static_cast<size_t>(end - out->data()));
 }
 
-bool visible_as_is(std::string_view text) { return all_plain(text); }
+bool visible_as_is(std::string_view text) {
+  if (all_plain(text)) return true;
+  // Typographic text (dashes, quotes) shares the bidirectional controls'
+  // lead byte: only an actual escape makes the text differ.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (is_control(c) || is_c1_at(text, i) || bidi_control_at(text, i) != 0) return false;
+  }
+  return true;
+}
 
 std::string visible(std::string_view text) {
   std::string out;

@@ -16,9 +16,11 @@ std::string escape_xml(std::string_view text);
 // Text from the repository (paths, names, messages) as the terminal
 // reporters print it: control characters become visible escapes ("\n",
 // "\r", "\t", "\x1b" for the other C0 controls and DEL, "\u009b" for the
-// C1 controls), so that a name cannot move the cursor, retitle the
-// terminal or forge a line of the report. With `keep_tabs`, tabs stay (the
-// lines of a source excerpt). Everything else is copied.
+// C1 controls, "\u202e" for the bidirectional embeddings, overrides and
+// isolates U+202A to U+202E and U+2066 to U+2069), so that a name cannot
+// move the cursor, retitle the terminal, reorder what it shows or forge a
+// line of the report. With `keep_tabs`, tabs stay (the lines of a source
+// excerpt). Everything else is copied.
 void append_visible(std::string* out, std::string_view text, bool keep_tabs = false);
 std::string visible(std::string_view text);
 // Whether visible(text) is the text itself.

@@ -47,13 +47,6 @@ bool may_exist(std::string_view name, const NameSet& names) {
   return names.find(first) != names.end();
 }
 
-// The values made literal for use inside a glob.
-VariablePairs escaped(const VariablePairs& variables) {
-  VariablePairs out = variables;
-  for (auto& [reference, value] : out) value = escape_glob(value);
-  return out;
-}
-
 GlobOptions framework_glob_options() {
   GlobOptions options;
   options.literal_separator = true;
@@ -61,12 +54,8 @@ GlobOptions framework_glob_options() {
   return options;
 }
 
-// A glob of a definition, variables replaced by their escaped values and
-// leading "./" removed, added to `set` when it compiles.
-void add_framework_glob(GlobSet* set, const std::string& glob, const VariablePairs& literal_variables) {
-  std::string text = substitute_variables(glob, literal_variables);
-  std::string_view pattern = text;
-  while (pattern.starts_with("./")) pattern.remove_prefix(2);
+// A prepared glob of a definition, added to `set` when it compiles.
+void add_framework_glob(GlobSet* set, std::string_view pattern) {
   std::string err;
   if (std::optional<Glob> compiled = Glob::compile(pattern, framework_glob_options(), &err)) {
     set->add(std::move(*compiled));
@@ -208,20 +197,20 @@ VariablePairs resolve_variables(const std::map<std::string, std::string>& variab
   return out;
 }
 
-std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals, const VariablePairs& variables) {
+std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals,
+                                         const std::vector<std::vector<std::string>>& scoped_files) {
   std::vector<GlobalScope> out;
   out.reserve(globals.size());
-  const VariablePairs literal = escaped(variables);
-  for (const Globals& g : globals) {
+  for (size_t i = 0; i < globals.size(); ++i) {
     GlobalScope scope;
-    if (const auto* bare = std::get_if<std::string>(&g)) {
+    if (const auto* bare = std::get_if<std::string>(&globals[i])) {
       scope.names.insert(*bare);
     } else {
-      const ScopedGlobals& scoped = std::get<ScopedGlobals>(g);
+      const ScopedGlobals& scoped = std::get<ScopedGlobals>(globals[i]);
       scope.names.insert(scoped.names.begin(), scoped.names.end());
       if (!scoped.files.empty()) {
         scope.files.emplace();
-        for (const std::string& glob : scoped.files) add_framework_glob(&*scope.files, glob, literal);
+        for (const std::string& glob : scoped_files[i]) add_framework_glob(&*scope.files, glob);
       }
     }
     out.push_back(std::move(scope));
@@ -238,24 +227,30 @@ std::optional<ActiveFramework> activate_framework(const fs::path& dir, const Nam
   ActiveFramework out;
   out.name = f.name;
   out.dir = dir;
-  VariablePairs variables = resolve_variables(f.variables, config ? &*config : nullptr);
+  const bool auto_imports = f.auto_imports && auto_imports_on(*f.auto_imports, config);
+  DefinitionTexts texts;
+  ExpansionBudget budget;
+  if (!substitute_definition(f, resolve_variables(f.variables, config ? &*config : nullptr), auto_imports, &budget,
+                             &texts)) {
+    // The config file's values would make the definition expand past the
+    // bounds its source was held to: the defaults apply, as they do for a
+    // value that is not a safe directory. They fit, having been measured
+    // when the definition became known.
+    texts = {};
+    budget = {};
+    substitute_definition(f, default_variables(f.variables), auto_imports, &budget, &texts);
+  }
 
   // Variable values are checked one by one, but two of them side by side
   // could still climb out ("${a}${b}" with "." and "."): what ends up
   // outside the detection directory is left out.
   const fs::path home = normalize_path(dir);
-  for (const std::string& text : f.bases) {
-    fs::path base = normalize_path(dir / substitute_variables(text, variables));
+  for (const std::string& text : texts.bases) {
+    fs::path base = normalize_path(dir / text);
     if (path_starts_with(base, home) && !contains_path(out.bases, base)) out.bases.push_back(std::move(base));
   }
 
-  std::vector<const std::string*> loaded;
-  for (const std::string& d : f.directories) loaded.push_back(&d);
-  if (f.auto_imports && auto_imports_on(*f.auto_imports, config)) {
-    for (const std::string& d : f.auto_imports->directories) loaded.push_back(&d);
-  }
-  for (const std::string* text : loaded) {
-    std::string relative = substitute_variables(*text, variables);
+  for (const std::string& relative : texts.directories) {
     for (const fs::path& base : out.bases) {
       fs::path d = normalize_path(base / relative);
       if (path_equals(d, base) || !path_starts_with(d, home) || contains_path(out.directories, d)) continue;
@@ -263,10 +258,9 @@ std::optional<ActiveFramework> activate_framework(const fs::path& dir, const Nam
     }
   }
 
-  const VariablePairs literal = escaped(variables);
-  for (const std::string& glob : f.entry) add_framework_glob(&out.entry, glob, literal);
+  for (const std::string& glob : texts.entry) add_framework_glob(&out.entry, glob);
 
-  out.globals = compile_globals(f.globals, variables);
+  out.globals = compile_globals(f.globals, texts.scoped_files);
   for (const GlobalScope& scope : out.globals) out.global_names.insert(scope.names.begin(), scope.names.end());
   return out;
 }

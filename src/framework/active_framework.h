@@ -97,8 +97,10 @@ ConfigValue read_config_setting(std::string_view file_name, std::string_view tex
 // or with a ":".
 std::optional<std::string> clean_relative_dir(std::string_view text);
 
-// The definition's globals with their file globs compiled, variables
-// replaced by their values matched literally.
-std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals, const VariablePairs& variables);
+// The definition's globals with their file globs compiled: `scoped_files`
+// holds, per element, its globs with the variables replaced
+// (substitute_definition).
+std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals,
+                                         const std::vector<std::vector<std::string>>& scoped_files);
 
 }  // namespace vrn

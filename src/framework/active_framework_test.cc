@@ -268,6 +268,34 @@ TEST_F(ActiveFrameworkTest, VariableValuesAreLiteralInGlobsAndAsWrittenInPaths) 
   EXPECT_FALSE(lit.is_global(tree.path("ab/one.ts"), "hook"));
 }
 
+// A config file's value is copied into every glob and path that names its
+// variable: past what the definition was measured to fit with its
+// defaults, the defaults apply.
+TEST_F(ActiveFrameworkTest, ConfigValuesThatExpandPastTheBoundGiveWayToTheDefaults) {
+  Framework f;
+  f.name = "long";
+  f.detect.config_files = {"long.config.json"};
+  f.variables = {{"dir", "src"}};
+  f.entry = Names(100, "${dir}/*.ts");
+  f.directories = {"${dir}/all"};
+  ASSERT_TRUE(extend_known_frameworks(&settings.known, {f}));
+  struct Case {
+    std::string value;
+    std::string used;  // the value the globs and paths hold
+  };
+  const Case cases[] = {
+      {"lib", "lib"},
+      {std::string(2000, 'd'), std::string(2000, 'd')},  // 100 globs of 2 KB: fits
+      {std::string(3000, 'd'), "src"},                   // 100 globs of 3 KB: too much
+  };
+  for (const Case& c : cases) {
+    tree.write("long.config.json", "{\"dir\": \"" + c.value + "\"}");
+    ActiveFramework active = one("long");
+    EXPECT_TRUE(entry(active, c.used + "/x.ts")) << c.value.size();
+    EXPECT_EQ(texts(active.directories, tree.root()), Names{c.used + "/all"}) << c.value.size();
+  }
+}
+
 TEST_F(ActiveFrameworkTest, GlobalsHoldWhereTheirScopeSays) {
   tree.write("remix.config.js");
   tree.write("manage.py");

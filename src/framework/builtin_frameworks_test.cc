@@ -41,6 +41,15 @@ TEST(BuiltinFrameworksTest, EveryConfigNameExpandsInFull) {
   }
 }
 
+// A project's definitions are held to the budget of one source; the whole
+// built-in table would fit in it six times over, and twenty times by bytes.
+TEST(BuiltinFrameworksTest, ExpandFarWithinOneSourcesBudget) {
+  ExpansionBudget budget;
+  ASSERT_TRUE(expand_definitions(builtin_frameworks(), &budget, nullptr));
+  EXPECT_LT((kMaxExpansionBytes - budget.bytes) * 20, kMaxExpansionBytes);
+  EXPECT_LT((kMaxExpansionTexts - budget.texts) * 6, kMaxExpansionTexts);
+}
+
 TEST(BuiltinFrameworksTest, TheTextKeepsItsHeaderAndGroups) {
   std::string_view text = BUILTIN_FRAMEWORKS;
   size_t header = 0;

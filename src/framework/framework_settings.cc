@@ -6,6 +6,7 @@
 #include "framework/builtin_frameworks.h"
 #include "framework/framework_reader.h"
 #include "reporter/escape.h"
+#include "support/fatal.h"
 #include "support/file.h"
 #include "support/path.h"
 #include "support/unicode.h"
@@ -67,40 +68,67 @@ bool leaves_directory(std::string_view text) {
   return false;
 }
 
-std::string substitute_variables(std::string text, const VariablePairs& variables) {
-  for (const auto& [reference, value] : variables) {
-    size_t pos = 0;
-    while ((pos = text.find(reference, pos)) != std::string::npos) {
-      text.replace(pos, reference.size(), value);
-      pos += value.size();
-    }
-  }
-  return text;
-}
-
 FrameworkSettings default_framework_settings() {
   FrameworkSettings out;
-  extend_known_frameworks(&out.known, builtin_frameworks());
+  std::string message;
+  if (!extend_known_frameworks(&out.known, builtin_frameworks(), &message)) {
+    fatal("frameworks.yaml expands within bounds: " + message);
+  }
   return out;
 }
 
-void extend_known_frameworks(std::vector<KnownFramework>* known, const std::vector<Framework>& definitions) {
+bool expand_definitions(const std::vector<Framework>& definitions, ExpansionBudget* budget,
+                        std::vector<KnownFramework>* out) {
+  if (out) out->reserve(definitions.size());
   for (const Framework& definition : definitions) {
-    KnownFramework entry;
-    static_cast<Framework&>(entry) = definition;
+    std::vector<std::string> config_file_names;
     for (const std::string& pattern : definition.detect.config_files) {
-      std::vector<std::string> names = expand_braces(pattern);
-      entry.config_file_names.insert(entry.config_file_names.end(), std::make_move_iterator(names.begin()),
-                                     std::make_move_iterator(names.end()));
+      std::vector<std::string> names = expand_braces(pattern, budget);
+      config_file_names.insert(config_file_names.end(), std::make_move_iterator(names.begin()),
+                               std::make_move_iterator(names.end()));
     }
+    // What a directory that gives no config values gets; activation falls
+    // back to it when a config file's values would take more.
+    DefinitionTexts texts;
+    substitute_definition(definition, default_variables(definition.variables), true, budget, &texts);
+    if (budget->exhausted()) return false;
+    // Copied only once it fits: its texts are then few and short.
+    if (out) {
+      KnownFramework& entry = out->emplace_back();
+      static_cast<Framework&>(entry) = definition;
+      entry.config_file_names = std::move(config_file_names);
+    }
+  }
+  return true;
+}
+
+bool fits_expansion_budget(const std::vector<Framework>& definitions, std::string* message) {
+  ExpansionBudget budget;
+  if (expand_definitions(definitions, &budget, nullptr)) return true;
+  *message = expansion_message(budget);
+  return false;
+}
+
+bool extend_known_frameworks(std::vector<KnownFramework>* known, const std::vector<Framework>& definitions,
+                             std::string* message) {
+  // Everything is expanded before anything is added, so a source past its
+  // budget leaves the list as it was.
+  ExpansionBudget budget;
+  std::vector<KnownFramework> entries;
+  if (!expand_definitions(definitions, &budget, &entries)) {
+    if (message) *message = expansion_message(budget);
+    return false;
+  }
+  for (KnownFramework& entry : entries) {
     auto same = std::find_if(known->begin(), known->end(),
-                             [&](const KnownFramework& k) { return k.name == definition.name; });
+                             [&](const KnownFramework& k) { return k.name == entry.name; });
     if (same != known->end()) {
       *same = std::move(entry);
     } else {
       known->push_back(std::move(entry));
     }
   }
+  return true;
 }
 
 std::optional<fs::path> find_framework_file(const fs::path& dir) {
@@ -115,6 +143,7 @@ bool parse_framework_file(std::string_view text, bool json, std::vector<Framewor
   std::optional<FrameworkFile> file =
       json ? read_framework_file_json(text, message) : read_framework_file_yaml(text, message);
   if (!file) return false;
+  if (!fits_expansion_budget(file->frameworks, message)) return false;
   for (const Framework& f : file->frameworks) {
     if (std::optional<std::string> problem = validate_framework(f)) {
       *message = std::move(*problem);
@@ -200,12 +229,14 @@ std::optional<std::string> validate_framework(const Framework& f) {
   return std::nullopt;
 }
 
-std::vector<std::string> expand_braces(std::string_view text) {
+std::vector<std::string> expand_braces(std::string_view text, ExpansionBudget* source) {
   // Depth first with a stack of texts still to expand, so the names come
   // out in the order the alternatives are written, and nothing the user
   // writes can make it recurse. The budget bounds the work a text with
-  // many groups could ask for.
+  // many groups could ask for; the source's budget, what all its patterns
+  // ask for together.
   std::vector<std::string> out;
+  if (source && !source->take_bytes(text.size())) return out;
   std::vector<std::string> pending{std::string(text)};
   size_t budget = size_t{1} << 24;  // bytes of texts built
   while (!pending.empty() && out.size() < kMaxBraceNames) {
@@ -213,6 +244,7 @@ std::vector<std::string> expand_braces(std::string_view text) {
     pending.pop_back();
     size_t open = current.find('{');
     if (open == std::string::npos || open + 1 == current.size()) {
+      if (source && !source->take_texts(1)) return out;
       out.push_back(std::move(current));
       continue;
     }
@@ -235,6 +267,7 @@ std::vector<std::string> expand_braces(std::string_view text) {
       }
     }
     if (close == std::string::npos) {
+      if (source && !source->take_texts(1)) return out;
       out.push_back(std::move(current));
       continue;
     }
@@ -245,7 +278,7 @@ std::vector<std::string> expand_braces(std::string_view text) {
     // Pushed last to first, so the first alternative is expanded first.
     for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
       size_t size = prefix.size() + it->second + suffix.size();
-      if (size > budget) return out;
+      if (size > budget || (source && !source->take_bytes(size))) return out;
       budget -= size;
       std::string next;
       next.reserve(size);
@@ -294,6 +327,8 @@ ResolvedFrameworks resolve_frameworks(const FrameworkInputs& in) {
     file = find_framework_file(*in.current_dir);
     if (file) shown = path_to_text(*file);
   }
+  // Each source was measured against its expansion budget when it was
+  // read or checked, so adding it does not fail.
   if (file) {
     std::vector<Framework> definitions;
     std::string message;
@@ -304,15 +339,19 @@ ResolvedFrameworks resolve_frameworks(const FrameworkInputs& in) {
     }
   }
 
-  std::optional<std::string> inline_problem;
-  for (const Framework& f : in.inline_definitions) {
-    inline_problem = validate_framework(f);
-    if (inline_problem) break;
+  std::string inline_problem;
+  if (fits_expansion_budget(in.inline_definitions, &inline_problem)) {
+    for (const Framework& f : in.inline_definitions) {
+      if (std::optional<std::string> problem = validate_framework(f)) {
+        inline_problem = std::move(*problem);
+        break;
+      }
+    }
   }
-  if (inline_problem) {
-    out.messages.push_back(std::move(*inline_problem));
-  } else {
+  if (inline_problem.empty()) {
     extend_known_frameworks(&s.known, in.inline_definitions);
+  } else {
+    out.messages.push_back(std::move(inline_problem));
   }
 
   for (const std::string& name : in.forced) {

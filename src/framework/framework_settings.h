@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/definition_texts.h"
+#include "framework/expansion_budget.h"
 #include "framework/framework.h"
 
 namespace vrn {
@@ -31,14 +33,6 @@ struct FrameworkSettings {
   std::vector<std::string> forced;  // as given; unknown names stay
   bool detect = true;               // false: no framework is active anywhere
 };
-
-// Reference text ("${srcDir}") and value, per variable in key order.
-using VariablePairs = std::vector<std::pair<std::string, std::string>>;
-
-// Replaces every reference in `text`, one variable at a time in key order,
-// each over the whole text (so a value holding a later reference is
-// replaced again).
-std::string substitute_variables(std::string text, const VariablePairs& variables);
 
 // True when a path text could name something outside the directory it is
 // joined to: it begins with "/" or one of its "/"-separated segments is "..".
@@ -64,9 +58,24 @@ struct ResolvedFrameworks {
 // and its definitions are left out; the built-ins always stay.
 ResolvedFrameworks resolve_frameworks(const FrameworkInputs& inputs);
 
+// Each definition with its config file names expanded, and its paths and
+// globs measured with the variables' defaults (what a directory whose
+// config file sets none of them gets), all paid from `budget`; false when
+// it runs out first. With no `out`, only measures.
+bool expand_definitions(const std::vector<Framework>& definitions, ExpansionBudget* budget,
+                        std::vector<KnownFramework>* out);
+// Whether one source's definitions expand within one budget; `message`
+// says why not. Cheap next to the checks of validate_framework, which
+// compile every glob: a few aliases can name one glob a million times.
+bool fits_expansion_budget(const std::vector<Framework>& definitions, std::string* message);
+
 // Adds each definition in order: one with a known name replaces that entry
-// in place, any other is appended.
-void extend_known_frameworks(std::vector<KnownFramework>* known, const std::vector<Framework>& definitions);
+// in place, any other is appended. The definitions are one source, with one
+// expansion budget for their config file names and, with the variables'
+// defaults, their paths and globs: past it none is added, and `message`
+// (when given) says why.
+bool extend_known_frameworks(std::vector<KnownFramework>* known, const std::vector<Framework>& definitions,
+                             std::string* message = nullptr);
 
 // The first of velko.frameworks.yaml, .yml and .json in `dir` that is a
 // regular file (links followed).
@@ -77,8 +86,9 @@ std::optional<fs::path> find_framework_file(const fs::path& dir);
 bool load_framework_file(const fs::path& path, std::string_view shown, std::vector<Framework>* out,
                          std::string* message);
 
-// Reads a framework file's text (JSON when `json`, else YAML) and checks
-// every definition; the first problem is the message.
+// Reads a framework file's text (JSON when `json`, else YAML), measures
+// its definitions against one expansion budget and checks every one; the
+// first problem is the message.
 bool parse_framework_file(std::string_view text, bool json, std::vector<Framework>* out, std::string* message);
 
 // Nothing when the definition is sound, else the first problem.
@@ -87,9 +97,11 @@ std::optional<std::string> validate_framework(const Framework& framework);
 // "a{b,c}d" gives abd, acd; groups nest and repeat ("a{b,c}{d,e}" gives
 // four names in order); empty alternatives are kept; an unclosed group
 // leaves the text as it is. At most kMaxBraceNames names come out, the
-// first ones in order, however many the text stands for.
+// first ones in order, however many the text stands for. With a budget,
+// every text built on the way is paid from it, and the names found before
+// it ran out are all there is (the budget then says so).
 inline constexpr size_t kMaxBraceNames = 1024;
-std::vector<std::string> expand_braces(std::string_view text);
+std::vector<std::string> expand_braces(std::string_view text, ExpansionBudget* budget = nullptr);
 
 // One --list-frameworks line per known definition: the name padded to
 // `width` characters, two spaces, then what detects it. A project's file

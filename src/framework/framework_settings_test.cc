@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "finder/test_tree.h"
 #include "framework/builtin_frameworks.h"
 
@@ -14,6 +16,12 @@ Framework named(std::string name) {
   Framework f;
   f.name = std::move(name);
   return f;
+}
+
+std::string repeat_text(std::string_view text, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += text;
+  return out;
 }
 
 Names names_of(const std::vector<KnownFramework>& known) {
@@ -159,6 +167,102 @@ TEST(ExtendKnownFrameworksTest, ReplacesInPlaceAndExpandsConfigNames) {
   EXPECT_EQ(known[1].entry, Names{"y.ts"});
 }
 
+// Everything one source expands to counts against one budget: for each
+// kind of expansion, the largest that fits, then one step more.
+TEST(ExpansionBudgetTest, EachKindFitsUpToTheBoundThenTheSourceIsRefused) {
+  const std::string too_many = "definitions expand to more than 4096 names, paths and globs";
+  const std::string too_long = "definitions expand to more than 262144 bytes";
+  auto base_less = [] {
+    Framework f = named("f");
+    f.bases = {};
+    return f;
+  };
+  struct Case {
+    const char* label;
+    std::function<std::vector<Framework>(size_t)> make;
+    size_t fits;  // the largest n that fits
+    const std::string& message;
+  };
+  const Case cases[] = {
+      {"config names from alternatives: two each",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.detect.config_files = Names(n, "{a,b}");
+         return std::vector<Framework>{f};
+       },
+       2048, too_many},
+      {"a long alternative: every text built on the way counts",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.detect.config_files = {"{" + std::string(n, 'x') + "," + std::string(n, 'y') + "}"};
+         return std::vector<Framework>{f};
+       },
+       65535, too_long},
+      {"entry globs",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.entry = Names(n, "a");
+         return std::vector<Framework>{f};
+       },
+       4096, too_many},
+      {"scoped globals' globs",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.globals = {ScopedGlobals{{"x"}, Names(n, "a")}};
+         return std::vector<Framework>{f};
+       },
+       4096, too_many},
+      {"loaded directories, each joined to each of two bases",
+       [&](size_t n) {
+         Framework f = named("f");
+         f.bases = {"a", "b"};
+         f.directories = Names(n, "d");
+         return std::vector<Framework>{f};
+       },
+       1364, too_many},
+      {"a variable's default value",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.variables = {{"v", std::string(n, 'x')}};
+         f.bases = {"${v}"};
+         return std::vector<Framework>{f};
+       },
+       262140, too_long},
+      {"one value named many times in a glob",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.variables = {{"v", std::string(1000, 'x')}};
+         f.entry = {repeat_text("${v}", n)};
+         return std::vector<Framework>{f};
+       },
+       260, too_long},
+      {"two definitions of one source share the budget",
+       [&](size_t n) {
+         Framework f = base_less();
+         f.entry = Names(n, "a");
+         return std::vector<Framework>{f, f};
+       },
+       2048, too_many},
+  };
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_TRUE(fits_expansion_budget(c.make(c.fits), &message)) << c.label << ": " << message;
+    EXPECT_FALSE(fits_expansion_budget(c.make(c.fits + 1), &message)) << c.label;
+    EXPECT_EQ(message, c.message) << c.label;
+  }
+
+  // Values that name later variables double at every step: refused long
+  // before the 2^40 copies are built.
+  Framework chain = base_less();
+  auto key = [](int i) { return std::string(1, static_cast<char>('A' + i)); };  // in key order
+  for (int i = 0; i < 40; ++i) chain.variables[key(i)] = "${" + key(i + 1) + "}${" + key(i + 1) + "}";
+  chain.variables[key(40)] = "x";
+  chain.bases = {"${A}"};
+  std::string message;
+  EXPECT_FALSE(fits_expansion_budget({chain}, &message));
+  EXPECT_EQ(message, too_long);
+}
+
 class ResolveFrameworksTest : public ::testing::Test {
  protected:
   TestTree tree;
@@ -210,6 +314,13 @@ TEST_F(ResolveFrameworksTest, FileProblemsAreMessagesAndTheBuiltInsStay) {
       {".json", "frameworks: []\nother: 1\n",
        ".json: unknown field `other`, expected `frameworks` at line 2 column 1"},  // no extension: YAML
       {"two.yaml", "frameworks:\n  - name: ok\n  - name: ''\n", "two.yaml: a framework needs a name"},
+      // 64 names, 65 times: measured before the definitions are checked.
+      {"aliases.yaml",
+       "frameworks:\n  - name: ''\n    detect:\n      configFiles: [&p 'c{a,b}{a,b}{a,b}{a,b}{a,b}{a,b}'"
+       ", *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p"
+       ", *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p"
+       ", *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p, *p]\n",
+       "aliases.yaml: definitions expand to more than 4096 names, paths and globs"},
   };
   for (const Case& c : cases) {
     if (c.text) tree.write(c.file, c.text);
@@ -240,6 +351,28 @@ TEST_F(ResolveFrameworksTest, InlineDefinitionsAreAllOrNothing) {
   EXPECT_TRUE(r.messages.empty());
   EXPECT_EQ(names_of(r.settings.known).back(), "good");
   EXPECT_EQ(r.settings.known[56].entry, Names{"inline.ts"});  // replaced the file's, in place
+}
+
+TEST_F(ResolveFrameworksTest, InlineDefinitionsPastTheirBudgetAreLeftOut) {
+  // Each source has a budget of its own: the file's 3000 globs and the
+  // inline 3000 both fit.
+  std::string globs = "['a'" + repeat_text(", 'a'", 2999) + "]";
+  tree.write("velko.frameworks.yml", "frameworks:\n  - name: from-file\n    entry: " + globs + "\n");
+  Framework many = named("many");
+  many.entry = Names(3000, "a");
+  FrameworkInputs in;
+  in.inline_definitions = {named("good"), many};
+  ResolvedFrameworks r = resolve(in);
+  EXPECT_TRUE(r.messages.empty());
+  EXPECT_EQ(names_of(r.settings.known).back(), "many");
+
+  many.entry = Names(5000, "a");
+  Framework bad = named("bad");
+  bad.bases = {"/abs"};
+  in.inline_definitions = {named("good"), many, bad};
+  r = resolve(in);
+  EXPECT_EQ(r.messages, Names{"definitions expand to more than 4096 names, paths and globs"});
+  EXPECT_EQ(names_of(r.settings.known).back(), "from-file");
 }
 
 TEST_F(ResolveFrameworksTest, ForcedNamesAndTheSwitch) {
