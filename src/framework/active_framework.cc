@@ -177,7 +177,7 @@ std::optional<std::string> clean_relative_dir(std::string_view text) {
 
 ConfigValue read_config_setting(std::string_view file_name, std::string_view text, std::string_view key) {
   if (file_name.ends_with(".json")) {
-    std::optional<Json> value = parse_json(text, nullptr);
+    ParsedJson value = parse_json(text, nullptr);
     if (!value || !value->is_object()) return ConfigValue::unset();
     auto it = value->find(key);
     if (it == value->end()) return ConfigValue::unset();
