@@ -23,6 +23,7 @@
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
 #include "support/path.h"
+#include "support/per_thread.h"
 #include "support/release.h"
 #include "support/step_timer.h"
 
@@ -352,7 +353,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   std::atomic<size_t> files_read{0}, text_bytes{0};
   pool->for_each_index(file_count, [&](size_t i) {
     // A buffer per thread: no allocation or fresh pages per file.
-    thread_local LoadedText loaded;
+    LoadedText& loaded = per_thread<LoadedText>();
     // Larger buffers go after their file rather than stay for the run.
     constexpr size_t kKeptBuffer = size_t{256} << 10;
     FileAnalysis& analysis = analyzed[i].analysis;
