@@ -36,6 +36,7 @@
 #include "finder/open_at.h"
 #include "finder/worker_pool.h"
 #include "support/file.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -312,7 +313,9 @@ class Worker {
     // ends: the visitor, an ignore file's read or an allocation may throw.
     std::unique_ptr<DIR, DirCloser> d(::fdopendir(fd));
     if (!d) {
+      const int err = errno;
       ::close(fd);
+      throw_if_out_of_memory(err);
       return true;
     }
     std::shared_ptr<const Ancestor> ancestors = dir.ancestors;

@@ -5,6 +5,7 @@
 
 #include "support/file.h"
 #include "support/json.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -149,11 +150,11 @@ NameSet directory_names(const fs::path& dir) {
   NameSet names;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().native();
     if (is_valid_utf8(name)) names.insert(std::move(name));
   }
+  throw_if_out_of_memory(ec);
   return names;
 }
 

@@ -22,6 +22,7 @@
 #include "rustc/rust_diagnostics.h"
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/per_thread.h"
 #include "support/release.h"
@@ -36,14 +37,17 @@ std::vector<fs::path> canonical_scan_roots(const std::vector<fs::path>& paths) {
   if (typed.empty()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
+    throw_if_out_of_memory(ec);
     typed.push_back(ec ? fs::path(".") : cwd);
   }
   std::vector<fs::path> roots;
   for (const fs::path& p : typed) {
     std::error_code ec;
     fs::path root = fs::canonical(p, ec);
+    throw_if_out_of_memory(ec);
     if (ec) root = p;
     if (fs::is_regular_file(root, ec) && root.has_parent_path()) root = root.parent_path();
+    throw_if_out_of_memory(ec);
     roots.push_back(std::move(root));
   }
   return roots;
