@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   // disk, that reporter fails and removes its temporary file, and the
   // others still write theirs.
   std::signal(SIGXFSZ, SIG_IGN);
-  vrn::grow_heaps_in_large_steps();
+  vrn::set_up_heaps();
   int code = 0;
   // An exception that reaches here (memory exhausted, or no file
   // descriptor came free, say) is an internal failure: exit code 101 with
