@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "support/file.h"
+#include "support/out_of_memory.h"
 
 namespace vrn {
 
@@ -21,7 +22,9 @@ std::optional<std::string> list_directory(const std::string& dir) {
   if (fd < 0) return std::nullopt;
   DIR* d = ::fdopendir(fd);
   if (d == nullptr) {
+    const int err = errno;
     ::close(fd);
+    throw_if_out_of_memory(err);
     return std::nullopt;
   }
   std::string names;

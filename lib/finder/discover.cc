@@ -19,6 +19,7 @@
 #include "finder/pool_parts.h"
 #include "finder/walker.h"
 #include "finder/worker_pool.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/utf8.h"
 
@@ -348,6 +349,7 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
   for (const fs::path& root : options.roots) {
     std::error_code ec;
     fs::path canonical = fs::canonical(root, ec);
+    throw_if_out_of_memory(ec);
     if (ec) canonical = root;
     // The walker's paths are the root without trailing separators, "/",
     // then the path below it.

@@ -38,6 +38,7 @@
 #include "finder/open_at.h"
 #include "finder/worker_pool.h"
 #include "support/file.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -437,7 +438,7 @@ class Worker {
   // parent was listed goes unsaid, like a file deleted before it is read;
   // a lack of memory is no property of the directory.
   void unreadable(std::string_view path, int err) {
-    if (err == ENOMEM) throw std::bad_alloc();
+    throw_if_out_of_memory(err);
     if (err == ENOENT || err == ENOTDIR) return;
     if (ctx_.options.on_unreadable) ctx_.options.on_unreadable(number_, path, err);
   }

@@ -1,6 +1,7 @@
 #include "finder/worker_pool.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,8 @@ size_t default_thread_count() {
 std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size, std::string* err) {
   if (threads == 0) threads = default_thread_count();
   std::unique_ptr<WorkerPool> pool(new WorkerPool());
+  // Before any thread starts: a thread the pool did not note would outlive it.
+  pool->threads_.reserve(threads);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   if (stack_size != 0) {
@@ -148,10 +151,27 @@ void WorkerPool::back_pages(const void* data, size_t bytes) {
   });
 }
 
+namespace {
+
+// Under a limit on the address space (ulimit -v) each thread's stack counts
+// against it in full, used or not. Large stacks that would take more than
+// half of it would leave the run's data too little room: such a pool
+// counts as one that cannot be built.
+bool stacks_fit(size_t threads, size_t stack_size) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return threads <= limit.rlim_cur / 2 / stack_size;
+}
+
+}  // namespace
+
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers) {
   std::string err;
   size_t threads = workers.value_or(0);
-  if (auto pool = WorkerPool::create(threads, kWorkerStackSize, &err)) return pool;
+  if (threads == 0) threads = default_thread_count();
+  if (stacks_fit(threads, kWorkerStackSize)) {
+    if (auto pool = WorkerPool::create(threads, kWorkerStackSize, &err)) return pool;
+  }
   std::string second;
   if (auto pool = WorkerPool::create(0, 0, &second)) return pool;
   fatal("could not build the worker pool: " + second);

@@ -131,7 +131,9 @@ size_t default_thread_count();
 
 // Builds the run's pool: `workers` threads (absent or 0: the default) with
 // 64 MiB stacks; on failure once more with default stack size and thread
-// count; a second failure is a fatal internal error.
+// count; a second failure is a fatal internal error. Under a limit on the
+// address space, large stacks that would take more than half of it count
+// as a failure.
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
 
 // Runs fn(0) .. fn(n - 1) side by side and waits: on `pool` when it has at

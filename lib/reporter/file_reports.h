@@ -11,9 +11,6 @@
 
 namespace vrn {
 
-// The summary as the "statistics" object.
-OrderedJson summary_json(const Summary& summary);
-
 // {"findings": [...], "statistics": {...}}, pretty-printed, no final line
 // feed, handed to `sink` in pieces; the findings are formatted in parts on
 // `pool`, or on this thread without one.
@@ -30,9 +27,6 @@ bool write_csv_report(const FindingList& findings, WorkerPool* pool, const TextS
 
 // The same text, whole.
 std::string csv_report_text(const FindingList& findings);
-
-// The five SARIF rules, one per category in category order.
-Json sarif_rules();
 
 // The SARIF 2.1.0 log, one result per finding in the order received,
 // handed to `sink` in pieces, the results formatted in parts on `pool` (or

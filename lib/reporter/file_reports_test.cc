@@ -12,12 +12,12 @@ namespace {
 
 Json sarif_results(std::span<const Finding> findings) {
   std::string err;
-  return parse_json(sarif_report_text(findings, "v"), &err).value()["runs"][0]["results"];
+  return (*parse_json(sarif_report_text(findings, "v"), &err))["runs"][0]["results"];
 }
 
 Json codeclimate_issues(std::span<const Finding> findings) {
   std::string err;
-  return parse_json(codeclimate_report_text(findings), &err).value();
+  return (*parse_json(codeclimate_report_text(findings), &err));
 }
 
 TEST(JsonReport, NumbersAndOptionalKeys) {

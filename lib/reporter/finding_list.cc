@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "support/per_thread.h"
+
 namespace vrn {
 
 FindingBrief FindingList::brief(size_t index) const {
@@ -25,8 +27,10 @@ void FindingList::make(size_t begin, size_t end, FindingPart* part, Messages mes
 }
 
 FindingPart& thread_finding_part() {
-  thread_local FindingPart part;
-  return part;
+  struct Part {
+    FindingPart part;
+  };
+  return per_thread<Part>().part;
 }
 
 std::vector<Finding> make_all(const FindingList& findings, FindingTexts* texts) {

@@ -46,31 +46,40 @@ void finding_json(std::string* text, const Finding& f) {
   out.close();
 }
 
-}  // namespace
-
-OrderedJson summary_json(const Summary& s) {
-  OrderedJson out = OrderedJson::object();
-  out["files"] = s.files;
-  out["unparsed"] = s.unparsed;
-  if (!s.unparsed_files.empty()) out["unparsedFiles"] = s.unparsed_files;
-  out["reachableFiles"] = s.reachable_files;
-  out["symbols"] = s.symbols;
-  out["entryPoints"] = s.entry_points;
-  OrderedJson by_category = OrderedJson::array();
-  for (const CategoryCount& c : s.by_category) {
-    OrderedJson entry = OrderedJson::object();
-    entry["category"] = category_key(c.category);
-    entry["count"] = c.count;
-    entry["lines"] = c.lines;
-    by_category.push_back(std::move(entry));
+// The summary as the "statistics" object, one level deep.
+void summary_json(std::string* text, const Summary& s) {
+  JsonText out(text, 1);
+  out.open_object();
+  out.member("files", s.files);
+  out.member("unparsed", s.unparsed);
+  if (!s.unparsed_files.empty()) {
+    out.key("unparsedFiles");
+    out.open_array();
+    for (const std::string& path : s.unparsed_files) out.string(path);
+    out.close();
   }
-  out["byCategory"] = std::move(by_category);
-  out["deadLines"] = s.dead_lines;
-  out["totalLines"] = s.total_lines;
-  out["percentage"] = s.percentage;
-  out["detectionDate"] = s.detection_date;
-  return out;
+  out.member("reachableFiles", s.reachable_files);
+  out.member("symbols", s.symbols);
+  out.member("entryPoints", s.entry_points);
+  out.key("byCategory");
+  out.open_array();
+  for (const CategoryCount& c : s.by_category) {
+    out.open_object();
+    out.member("category", category_key(c.category));
+    out.member("count", c.count);
+    out.member("lines", c.lines);
+    out.close();
+  }
+  out.close();
+  out.member("deadLines", s.dead_lines);
+  out.member("totalLines", s.total_lines);
+  out.key("percentage");
+  out.number(s.percentage);
+  out.member("detectionDate", s.detection_date);
+  out.close();
 }
+
+}  // namespace
 
 bool write_json_report(const FindingList& findings, const Summary& summary, WorkerPool* pool,
                        const TextSink& sink) {
@@ -79,7 +88,7 @@ bool write_json_report(const FindingList& findings, const Summary& summary, Work
   if (!write_json_elements(pool, findings, 2, element, sink)) return false;
   std::string tail = findings.empty() ? "" : "\n  ]";
   tail += ",\n  \"statistics\": ";
-  append_json(&tail, summary_json(summary), 1);
+  summary_json(&tail, summary);
   tail += "\n}";
   return sink(tail);
 }

@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::string_view kSarifSchema = "https://json.schemastore.org/sarif-2.1.0.json";
 
-Json text_message(std::string_view text) {
-  Json out = Json::object();
-  out["text"] = text;
-  return out;
+void text_message(JsonText* out, std::string_view text) {
+  out->open_object();
+  out->member("text", text);
+  out->close();
 }
 
 // One result, an element of the run's "results", four levels deep; keys in
@@ -63,22 +63,46 @@ void sarif_result(std::string* text, const Finding& f, const std::string& finger
   out.close();
 }
 
-}  // namespace
-
-Json sarif_rules() {
-  Json rules = Json::array();
+// The run's "tool": the driver with one rule per category, in category
+// order; keys in byte order. Three levels deep.
+void sarif_tool(std::string* text, std::string_view version) {
+  JsonText out(text, 3);
+  out.open_object();
+  out.key("driver");
+  out.open_object();
+  out.member("informationUri", kHomePage);
+  out.member("name", "velko");
+  out.key("rules");
+  out.open_array();
   for (Category c : kAllCategories) {
-    Json rule = Json::object();
-    rule["defaultConfiguration"]["level"] = "warning";
-    rule["fullDescription"] = text_message(category_description(c));
-    rule["id"] = category_key(c);
-    rule["name"] = category_title(c);
-    rule["properties"]["tags"] = Json::array({"dead-code", "maintainability"});
-    rule["shortDescription"] = text_message(category_title(c));
-    rules.push_back(std::move(rule));
+    out.open_object();
+    out.key("defaultConfiguration");
+    out.open_object();
+    out.member("level", "warning");
+    out.close();
+    out.key("fullDescription");
+    text_message(&out, category_description(c));
+    out.member("id", category_key(c));
+    out.member("name", category_title(c));
+    out.key("properties");
+    out.open_object();
+    out.key("tags");
+    out.open_array();
+    out.string("dead-code");
+    out.string("maintainability");
+    out.close();
+    out.close();
+    out.key("shortDescription");
+    text_message(&out, category_title(c));
+    out.close();
   }
-  return rules;
+  out.close();
+  out.member("version", version);
+  out.close();
+  out.close();
 }
+
+}  // namespace
 
 bool write_sarif_report(const FindingList& findings, std::string_view version, WorkerPool* pool,
                         const TextSink& sink) {
@@ -92,16 +116,9 @@ bool write_sarif_report(const FindingList& findings, std::string_view version, W
     sarif_result(text, f, fingerprints.text(f, i));
   };
   if (!write_json_elements(pool, findings, 4, element, sink)) return false;
-  Json driver = Json::object();
-  driver["informationUri"] = kHomePage;
-  driver["name"] = "velko";
-  driver["rules"] = sarif_rules();
-  driver["version"] = version;
-  Json tool = Json::object();
-  tool["driver"] = std::move(driver);
   std::string tail = findings.empty() ? "" : "\n      ]";
   tail += ",\n      \"tool\": ";
-  append_json(&tail, tool, 3);
+  sarif_tool(&tail, version);
   tail += "\n    }\n  ],\n  \"version\": \"2.1.0\"\n}";
   return sink(tail);
 }

@@ -6,10 +6,17 @@
 namespace vrn {
 
 void fatal(std::string_view message) {
+  // Only unformatted writes: printf may take memory for a long message,
+  // and memory may be what ran out. Standard error has no buffer to fill;
+  // standard output's, if any, is written as it is.
   std::fflush(stdout);
-  std::fprintf(stderr, "velko: fatal internal error: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fputs("velko: fatal internal error: ", stderr);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
   std::fflush(stderr);
   std::_Exit(kFatalExitCode);
 }
+
+void fatal_out_of_memory() { fatal("out of memory"); }
 
 }  // namespace vrn

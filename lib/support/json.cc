@@ -1,5 +1,8 @@
 #include "support/json.h"
 
+#include <iterator>
+
+#include "support/json_builder.h"
 #include "support/value_text.h"
 
 namespace vrn {
@@ -33,7 +36,7 @@ size_t too_deep_at(std::string_view text) {
 
 }  // namespace
 
-std::optional<Json> parse_json(std::string_view text, std::string* err) {
+ParsedJson parse_json(std::string_view text, std::string* err) {
   if (size_t at = too_deep_at(text); at < text.size()) {
     if (err) {
       size_t line = 1;
@@ -47,14 +50,60 @@ std::optional<Json> parse_json(std::string_view text, std::string* err) {
       *err = "parse error at line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1) +
              ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     }
-    return std::nullopt;
+    return {};
   }
+  JsonBuilder builder(kMaxJsonDepth, false);
   try {
-    return Json::parse(text.begin(), text.end());
+    if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+      if (err) *err = json_error_text(builder.error());
+      return {};
+    }
   } catch (const Json::exception& e) {
     if (err) *err = json_error_text(e.what());
-    return std::nullopt;
+    return {};
   }
+  return builder.take();
+}
+
+namespace {
+
+bool has_elements(const Json& v) { return (v.is_array() || v.is_object()) && !v.empty(); }
+
+}  // namespace
+
+void free_json(Json* value) noexcept {
+  // The containers being emptied, outermost first. Each step removes the
+  // last element of the innermost one, or, when that element holds
+  // elements itself, goes into it: an element is removed only once it is
+  // a scalar or empty, which frees without allocating.
+  Json* open[kMaxJsonDepth + 1];
+  size_t depth = 0;
+  if (has_elements(*value)) open[depth++] = value;
+  while (depth > 0) {
+    Json& v = *open[depth - 1];
+    if (v.empty()) {
+      --depth;
+      continue;
+    }
+    if (v.is_array()) {
+      auto& elements = v.get_ref<Json::array_t&>();
+      Json& last = elements.back();
+      if (has_elements(last) && depth < std::size(open)) {
+        open[depth++] = &last;
+      } else {
+        elements.pop_back();
+      }
+    } else {
+      auto& members = v.get_ref<Json::object_t&>();
+      auto last = std::prev(members.end());
+      if (has_elements(last->second) && depth < std::size(open)) {
+        open[depth++] = &last->second;
+      } else {
+        members.erase(last);
+      }
+    }
+  }
+  *value = nullptr;
 }
 
 std::string json_error_text(std::string_view what) {

@@ -24,10 +24,51 @@ using OrderedJson = nlohmann::ordered_json;
 // could otherwise overflow the stack.
 inline constexpr size_t kMaxJsonDepth = 128;
 
+// Takes the arrays and objects of `value` apart from the innermost out,
+// leaving it null, and allocates nothing on the way. The library's own
+// destructor first moves a tree's elements into a new vector, which takes
+// memory: a tree freed while memory runs out, or while an allocation
+// failure unwinds, would end the program. Levels past kMaxJsonDepth are
+// left to that destructor.
+void free_json(Json* value) noexcept;
+
+// A JSON value read from a text, or none; it frees its tree with free_json.
+// Reads like std::optional<Json>.
+class ParsedJson {
+ public:
+  ParsedJson() = default;
+  explicit ParsedJson(Json&& value) noexcept : value_(std::move(value)), has_value_(true) {}
+  ParsedJson(ParsedJson&& other) noexcept : value_(std::move(other.value_)), has_value_(other.has_value_) {
+    other.has_value_ = false;
+  }
+  ParsedJson& operator=(ParsedJson&& other) noexcept {
+    if (this != &other) {
+      free_json(&value_);
+      value_ = std::move(other.value_);
+      has_value_ = other.has_value_;
+      other.has_value_ = false;
+    }
+    return *this;
+  }
+  ~ParsedJson() { free_json(&value_); }
+
+  bool has_value() const { return has_value_; }
+  explicit operator bool() const { return has_value_; }
+  Json& operator*() { return value_; }
+  const Json& operator*() const { return value_; }
+  Json* operator->() { return &value_; }
+  const Json* operator->() const { return &value_; }
+
+ private:
+  Json value_;
+  bool has_value_ = false;
+};
+
 // Parses strict JSON (no comments, no trailing commas) nested at most
-// kMaxJsonDepth levels. On failure returns nothing and sets `err` to a
-// message naming the line and column.
-std::optional<Json> parse_json(std::string_view text, std::string* err);
+// kMaxJsonDepth levels; of a key given twice in one object the last value
+// counts. On failure returns nothing and sets `err` to a message naming
+// the line and column.
+ParsedJson parse_json(std::string_view text, std::string* err);
 
 // The message of the library's exception `what` without its
 // "[json.exception...] " tag; the token it quotes ("last read: '...'") is
@@ -56,9 +97,10 @@ void append_json(std::string* out, const OrderedJson& value, size_t depth);
 void append_json_string(std::string* out, std::string_view text);
 
 // Writes JSON text straight from records, in write_json's layout, with no
-// value built first: members go out in the order they are written, so a
-// caller that mimics a sorted `Json` writes its keys sorted. The text
-// appended to `out` sits `depth` levels deep.
+// value built first (a value tree would need memory to be freed): members
+// go out in the order they are written, so a caller that mimics a sorted
+// `Json` writes its keys sorted. The text appended to `out` sits `depth`
+// levels deep.
 class JsonText {
  public:
   // Records nest a few levels: room for them, taken once.
@@ -71,6 +113,11 @@ class JsonText {
   void key(std::string_view name);
   void string(std::string_view text);
   void integer(uint64_t value);
+  void signed_integer(int64_t value);
+  // As write_json writes a double: shortest form, never an exponent.
+  void number(double value);
+  void boolean(bool value);
+  void null();
   // A member with a scalar value.
   void member(std::string_view name, std::string_view text) {
     key(name);

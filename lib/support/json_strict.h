@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "support/json.h"
@@ -14,8 +13,8 @@ namespace vrn {
 // The value of `text`, or nothing when it is not exactly one JSON value
 // (whitespace around it allowed), when an object repeats a key, or when
 // arrays and objects nest more than `max_depth` levels (a bare scalar is
-// level 0, "[]" level 1). Never throws; the parse and the value's
-// destruction take no recursion.
-std::optional<Json> parse_json_strict(std::string_view text, size_t max_depth);
+// level 0, "[]" level 1). Throws only when memory runs out; the parse and
+// the value's destruction take no recursion.
+ParsedJson parse_json_strict(std::string_view text, size_t max_depth);
 
 }  // namespace vrn

@@ -41,7 +41,7 @@ TEST(ParseJsonStrict, BoundsTheNesting) {
 }
 
 TEST(ParseJsonStrict, KeepsTheValue) {
-  std::optional<Json> v = parse_json_strict(R"({"b": [1, {"c": null}], "a": "x"})", 8);
+  ParsedJson v = parse_json_strict(R"({"b": [1, {"c": null}], "a": "x"})", 8);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->dump(), R"({"a":"x","b":[1,{"c":null}]})");
 }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "support/allocation_count_test_util.h"
+
 namespace vrn {
 namespace {
 
@@ -94,10 +96,49 @@ TEST(ParseJson, DepthIsBounded) {
   };
   for (const Case& c : cases) {
     std::string err;
-    std::optional<Json> value = parse_json(c.text, &err);
+    ParsedJson value = parse_json(c.text, &err);
     EXPECT_EQ(value.has_value(), c.error.empty()) << c.text.substr(0, 40);
     EXPECT_EQ(err, c.error) << c.text.substr(0, 40);
   }
+}
+
+TEST(ParseJson, ErrorsAndRepeatedKeys) {
+  std::string err;
+  EXPECT_FALSE(parse_json("{\"a\": [1,}", &err));
+  EXPECT_EQ(err, "parse error at line 1, column 10: syntax error while parsing value - unexpected '}'; expected "
+                 "'[', '{', or a literal");
+  EXPECT_FALSE(parse_json("[1]\n 2", &err));
+  EXPECT_EQ(err, "parse error at line 2, column 2: syntax error while parsing value - unexpected number literal; "
+                 "expected end of input");
+  // The last of a repeated key counts, whatever the first held.
+  ParsedJson v = parse_json(R"({"a": {"b": [1, 2]}, "c": 1, "a": [3]})", &err);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->dump(), R"({"a":[3],"c":1})");
+}
+
+// A parsed value is freed without allocating, whatever its shape: memory
+// may be what ran out when it goes.
+TEST(ParseJson, FreesWithoutAllocating) {
+  std::string wide = "{";
+  for (int i = 0; i < 500; ++i) {
+    if (i) wide += ",";
+    wide += "\"k" + std::to_string(i) + "\": [" + std::to_string(i) + ", {\"x\": [[], {}, \"s\"]}, []]";
+  }
+  wide += "}";
+  // Two levels per step: as deep as a value may be.
+  for (const std::string& text : {wide, nested(kMaxJsonDepth / 2, "[1, {\"a\": ", "2", "}]"),
+                                  nested(kMaxJsonDepth / 2 - 1, "{\"a\": [", "7", "], \"b\": [1, {}]}")}) {
+    std::optional<ParsedJson> value(parse_json(text, nullptr));
+    ASSERT_TRUE(*value) << text.substr(0, 40);
+    const size_t before = test::allocation_count.load();
+    value.reset();
+    EXPECT_EQ(test::allocation_count.load(), before) << text.substr(0, 40);
+  }
+  // The library's own destructor needs memory: what the test guards against.
+  Json copy = *parse_json(wide, nullptr);
+  const size_t before = test::allocation_count.load();
+  copy = nullptr;
+  EXPECT_GT(test::allocation_count.load(), before);
 }
 
 }  // namespace

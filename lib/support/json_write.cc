@@ -207,4 +207,24 @@ void JsonText::integer(uint64_t value) {
   write_integer(value, out_);
 }
 
+void JsonText::signed_integer(int64_t value) {
+  separate();
+  write_integer(value, out_);
+}
+
+void JsonText::number(double value) {
+  separate();
+  write_double(value, out_);
+}
+
+void JsonText::boolean(bool value) {
+  separate();
+  out_->append(value ? "true" : "false");
+}
+
+void JsonText::null() {
+  separate();
+  out_->append("null");
+}
+
 }  // namespace vrn

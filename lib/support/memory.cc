@@ -1,5 +1,7 @@
 #include "support/memory.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
 #endif
 
 namespace vrn {
@@ -50,9 +53,35 @@ void populate_pages(const void* data, size_t bytes) {
 #endif
 }
 
-void grow_heaps_in_large_steps() {
+namespace {
+
+// The address space the main heap takes ahead of its needs: each step
+// costs a system call that changes the memory map, which the threads that
+// fault pages in wait for.
+constexpr uint64_t kTopPad = uint64_t{64} << 20;
+
+// Under a limit of `address_space` bytes: the top pad, at most a
+// sixteenth of the limit, and how many heaps the run may have, each of
+// which reserves 64 MiB (twice that while it is made), all of them at most
+// a quarter of the limit. The rest is for the threads' stacks, the
+// program and what the heaps hold.
+[[maybe_unused]] uint64_t top_pad_within(uint64_t address_space) { return std::min(kTopPad, address_space / 16); }
+[[maybe_unused]] int heaps_within(uint64_t address_space) {
+  constexpr uint64_t kHeapReserve = uint64_t{128} << 20;
+  return static_cast<int>(std::clamp<uint64_t>(address_space / 4 / kHeapReserve, 1, INT_MAX));
+}
+
+}  // namespace
+
+void set_up_heaps() {
 #if defined(__GLIBC__)
-  mallopt(M_TOP_PAD, 64 << 20);
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    mallopt(M_TOP_PAD, static_cast<int>(top_pad_within(limit.rlim_cur)));
+    mallopt(M_ARENA_MAX, heaps_within(limit.rlim_cur));
+    return;
+  }
+  mallopt(M_TOP_PAD, static_cast<int>(kTopPad));
 #endif
 }
 

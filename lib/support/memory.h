@@ -21,13 +21,18 @@ void advise_huge_pages(const void* data, size_t bytes);
 // it is not supported.
 void populate_pages(const void* data, size_t bytes);
 
-// Lets the allocator's heaps grow in steps of many megabytes. Left alone,
-// the heap of each thread grows by what one request lacks, a page or a
-// few, each step a system call that changes the process's memory map; a
-// run on 25,000 files made 30,000 of them. Only address space is taken in
-// advance: pages are backed as they are written. Call it once, before any
-// thread starts; nothing happens where the allocator has no such setting.
-void grow_heaps_in_large_steps();
+// Sets the allocator's heaps up for the run. With no limit on the
+// process's address space, they grow in steps of many megabytes. Left
+// alone, the heap of each thread grows by what one request lacks, a page
+// or a few, each step a system call that changes the process's memory map;
+// a run on 25,000 files made 30,000 of them. Only address space is taken
+// in advance: pages are backed as they are written. Under a limit
+// (ulimit -v) that address space counts, and so do the 64 MiB that each
+// further heap reserves (twice that while it is made): the steps and the
+// heaps are then sized to a small share of the limit, so that a run that
+// fits in the limit runs in it. Call it once, before any thread starts;
+// nothing happens where the allocator has no such settings.
+void set_up_heaps();
 
 // Where the system gives huge pages only to memory that asks for them, and
 // the allocator can be told to ask only when the program starts, starts the

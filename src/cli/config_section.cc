@@ -240,7 +240,7 @@ ConfigLoad load_config_file(const fs::path& path) {
   ReadResult read = read_text_file(path, &text, kConfigFileLimit);
   if (!read.ok()) return failure(shown + ": " + read.error);
   std::string err;
-  std::optional<Json> value = parse_json(text, &err);
+  ParsedJson value = parse_json(text, &err);
   if (!value) return failure(shown + ": " + err);
   ConfigLoad out = find_section(*value);
   if (out.failed()) out.error = shown + ": " + out.error;
@@ -255,7 +255,7 @@ ConfigLoad discover_config(const fs::path& dir) {
   fs::path manifest = dir / "package.json";
   std::string text;
   if (!read_text_file(manifest, &text, kConfigFileLimit).ok()) return {};
-  std::optional<Json> value = parse_json(text, nullptr);
+  ParsedJson value = parse_json(text, nullptr);
   if (!value || !value->is_object()) return {};
   auto it = value->find("dormi");
   if (it == value->end()) return {};

@@ -19,7 +19,7 @@ constexpr std::string_view kExpectedKeys =
 
 ConfigLoad section_of(std::string_view json) {
   std::string err;
-  std::optional<Json> value = parse_json(json, &err);
+  ParsedJson value = parse_json(json, &err);
   EXPECT_TRUE(value) << json << ": " << err;
   return value ? find_section(*value) : ConfigLoad{};
 }

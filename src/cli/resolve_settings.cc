@@ -12,6 +12,7 @@
 #include "lang/language.h"
 #include "reporter/common.h"
 #include "reporter/reporter.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/unicode.h"
 
@@ -228,6 +229,8 @@ SettingsEnvironment process_environment() {
   std::error_code ec;
   fs::path cwd = fs::current_path(ec);
   if (ec) {
+    // Memory that ran out ends the run: it says nothing of the directory.
+    throw_if_out_of_memory(ec);
     env.current_dir_error = os_error_text(ec);
   } else {
     env.current_dir = std::move(cwd);

@@ -5,6 +5,7 @@
 
 #include "support/file.h"
 #include "support/json.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -138,11 +139,11 @@ NameSet directory_names(const fs::path& dir) {
   NameSet names;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
-  if (ec) return names;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().native();
     if (is_valid_utf8(name)) names.insert(std::move(name));
   }
+  throw_if_out_of_memory(ec);
   return names;
 }
 
@@ -166,7 +167,7 @@ std::optional<std::string> clean_relative_dir(std::string_view text) {
 
 ConfigValue read_config_setting(std::string_view file_name, std::string_view text, std::string_view key) {
   if (file_name.ends_with(".json")) {
-    std::optional<Json> value = parse_json(text, nullptr);
+    ParsedJson value = parse_json(text, nullptr);
     if (!value || !value->is_object()) return ConfigValue::unset();
     auto it = value->find(key);
     if (it == value->end()) return ConfigValue::unset();

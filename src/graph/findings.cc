@@ -15,6 +15,7 @@
 #include "graph/reachability.h"
 #include "support/fatal.h"
 #include "support/memory.h"
+#include "support/per_thread.h"
 #include "support/step_timer.h"
 
 namespace vrn {
@@ -420,7 +421,11 @@ void RunFindings::make_part(size_t count, const IndexAt& index_at, FindingPart* 
     uint32_t start;
     uint32_t end;
   };
-  thread_local std::vector<Span> spans;
+  // This thread's, reused from part to part.
+  struct Spans {
+    std::vector<Span> list;
+  };
+  std::vector<Span>& spans = per_thread<Spans>().list;
   constexpr uint32_t kMade = UINT32_MAX;
   std::string& text = part->text;
   std::string* message_text = messages == Messages::Made ? &text : nullptr;

@@ -10,6 +10,7 @@
 #include "lang/language.h"
 #include "support/fatal.h"
 #include "support/file.h"
+#include "support/per_thread.h"
 
 namespace vrn {
 
@@ -226,8 +227,14 @@ void ProjectIndex::aliases_in_scope(std::string_view specifier, std::string_view
                                     std::vector<uint32_t>* out) const {
   if (!finished_) fatal("project index read before finish()");
   if (alias_dirs_.empty()) return;
+  // This thread's buffers, reused from call to call.
+  struct Scratch {
+    std::vector<size_t> ends;
+    std::string key;
+  };
+  Scratch& scratch = per_thread<Scratch>();
   // Where each leading part of the importer ends: ends[k] for k components.
-  thread_local std::vector<size_t> ends;
+  std::vector<size_t>& ends = scratch.ends;
   ends.assign(1, 0);
   PathComponents components(importer);
   PathComponent c;
@@ -241,7 +248,7 @@ void ProjectIndex::aliases_in_scope(std::string_view specifier, std::string_view
   // importer's directories from the deepest, each one's keys from the
   // longest. Directories of scope that contain the importer all differ in
   // depth, so this is alias order.
-  thread_local std::string key;
+  std::string& key = scratch.key;
   const size_t deepest = std::min(ends.size() - 1, alias_max_depth_);
   for (size_t k = deepest + 1; k-- > alias_min_depth_;) {
     const std::optional<uint32_t> dir = alias_dir_ids_.find(importer.substr(0, ends[k]));

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/per_thread.h"
+
 namespace vrn {
 
 // Chunks freed by one tree are kept for the next tree parsed on the same
@@ -20,6 +22,10 @@ namespace vrn {
 // going through large bundles does not hand their trees back to the system
 // and fault them in again for each file. A chunk of 2^shift words has
 // kPadWords more at its end.
+//
+// A kept chunk holds the link to the next one of its size in its first
+// bytes, so that giving a chunk back takes no memory: it happens while a
+// tree is freed, which may be while an allocation failure unwinds.
 class ChunkCache {
  public:
   static constexpr unsigned kMinShift = 8;
@@ -28,25 +34,45 @@ class ChunkCache {
   using Chunk = std::unique_ptr<std::byte[]>;
 
   static Chunk take(unsigned shift) {
-    auto& cache = slots()[shift - kMinShift];
-    if (cache.empty()) return std::make_unique_for_overwrite<std::byte[]>(chunk_bytes(shift));
-    Chunk chunk = std::move(cache.back());
-    cache.pop_back();
+    Shelf& shelf = per_thread<Shelves>().by_size[shift - kMinShift];
+    if (shelf.top == nullptr) return std::make_unique_for_overwrite<std::byte[]>(chunk_bytes(shift));
+    Chunk chunk(shelf.top);
+    std::memcpy(&shelf.top, chunk.get(), sizeof(shelf.top));
+    --shelf.count;
     return chunk;
   }
-  static void give(unsigned shift, Chunk chunk) {
-    auto& cache = slots()[shift - kMinShift];
-    if (cache.size() < kMaxCachedBytes / chunk_bytes(shift)) cache.push_back(std::move(chunk));
+  static void give(unsigned shift, Chunk chunk) noexcept {
+    // A thread that never took a chunk keeps none: it frees the chunk.
+    Shelves* shelves = per_thread_if_made<Shelves>();
+    if (shelves == nullptr) return;
+    Shelf& shelf = shelves->by_size[shift - kMinShift];
+    if (shelf.count >= kMaxCachedBytes / chunk_bytes(shift)) return;
+    std::memcpy(chunk.get(), &shelf.top, sizeof(shelf.top));
+    shelf.top = chunk.release();
+    ++shelf.count;
   }
   static constexpr size_t chunk_bytes(unsigned shift) { return ((size_t{1} << shift) + kPadWords) * 4; }
 
  private:
   static constexpr size_t kMaxCachedBytes = size_t{16} << 20;  // per size, per thread
-  using Slots = std::vector<Chunk>[kMaxShift - kMinShift + 1];
-  static Slots& slots() {
-    thread_local Slots cache;
-    return cache;
-  }
+  struct Shelf {
+    std::byte* top = nullptr;  // the last chunk kept, or null
+    size_t count = 0;
+  };
+  struct Shelves {
+    Shelf by_size[kMaxShift - kMinShift + 1];
+    Shelves() = default;
+    Shelves(const Shelves&) = delete;
+    Shelves& operator=(const Shelves&) = delete;
+    ~Shelves() {
+      for (Shelf& shelf : by_size) {
+        while (shelf.top != nullptr) {
+          Chunk chunk(shelf.top);
+          std::memcpy(&shelf.top, chunk.get(), sizeof(shelf.top));
+        }
+      }
+    }
+  };
 };
 
 // Records of 4 to kMaxWords 32-bit words in chunks of one size, each named by

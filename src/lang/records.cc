@@ -1,5 +1,6 @@
 #include "lang/records.h"
 
+#include "support/per_thread.h"
 #include "support/text_hash.h"
 
 namespace vrn {
@@ -8,6 +9,15 @@ namespace {
 
 constexpr uint32_t kEmpty = UINT32_MAX;
 
+// This thread's lists, reused from file to file.
+struct RecordScratch {
+  std::vector<uint32_t> slots;              // SlotTable's
+  std::vector<std::string_view> distinct;   // finish_analysis's distinct names
+  std::vector<uint32_t> slot_at;            // and the slot of each name
+};
+
+RecordScratch& scratch_of_thread() { return per_thread<RecordScratch>(); }
+
 // An open-addressed table of positions for `count` keys (at least twice as
 // many slots, a power of two), in an array of this thread's reused from
 // file to file: one table at a time.
@@ -15,7 +25,7 @@ struct SlotTable {
   std::vector<uint32_t>& slots;
   size_t mask;
 
-  explicit SlotTable(size_t count) : slots(per_thread()) {
+  explicit SlotTable(size_t count) : slots(scratch_of_thread().slots) {
     size_t slot_count = 16;
     while (slot_count < 2 * count) slot_count <<= 1;
     mask = slot_count - 1;
@@ -23,12 +33,6 @@ struct SlotTable {
   }
   size_t first(uint64_t hash) const { return (hash ^ (hash >> 31)) & mask; }
   size_t next(size_t s) const { return (s + 1) & mask; }
-
- private:
-  static std::vector<uint32_t>& per_thread() {
-    thread_local std::vector<uint32_t> slots;
-    return slots;
-  }
 };
 
 // This thread's spare record lists: the room the last analysis grew its
@@ -39,10 +43,7 @@ struct SpareLists {
   std::vector<NameUse> uses;
 };
 
-SpareLists& spare_lists() {
-  thread_local SpareLists spare;
-  return spare;
-}
+SpareLists& spare_lists() { return per_thread<SpareLists>(); }
 
 template <typename T>
 void lend(std::vector<T>* spare, std::vector<T>* list) {
@@ -120,7 +121,7 @@ void finish_analysis(FileAnalysis* a) {
   for_each_name(a, [&](std::string_view&) { ++count; });
   // The distinct names, reused from file to file, and a table of their
   // positions there.
-  thread_local std::vector<std::string_view> distinct;
+  std::vector<std::string_view>& distinct = scratch_of_thread().distinct;
   distinct.clear();
   SlotTable table(count);
   std::vector<uint32_t>& slots = table.slots;
@@ -132,7 +133,7 @@ void finish_analysis(FileAnalysis* a) {
   };
   // The slot of each name in walk order, so the second walk hashes nothing
   // (kEmpty for an empty name).
-  thread_local std::vector<uint32_t> slot_at;
+  std::vector<uint32_t>& slot_at = scratch_of_thread().slot_at;
   slot_at.resize(count);
   size_t bytes = 0;
   size_t at = 0;

@@ -22,7 +22,9 @@
 #include "rustc/rust_diagnostics.h"
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
+#include "support/per_thread.h"
 #include "support/release.h"
 #include "support/step_timer.h"
 
@@ -35,14 +37,17 @@ std::vector<fs::path> canonical_scan_roots(const std::vector<fs::path>& paths) {
   if (typed.empty()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
+    throw_if_out_of_memory(ec);
     typed.push_back(ec ? fs::path(".") : cwd);
   }
   std::vector<fs::path> roots;
   for (const fs::path& p : typed) {
     std::error_code ec;
     fs::path root = fs::canonical(p, ec);
+    throw_if_out_of_memory(ec);
     if (ec) root = p;
     if (fs::is_regular_file(root, ec) && root.has_parent_path()) root = root.parent_path();
+    throw_if_out_of_memory(ec);
     roots.push_back(std::move(root));
   }
   return roots;
@@ -369,7 +374,7 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   std::atomic<size_t> files_read{0}, text_bytes{0};
   pool->for_each_index(file_count, [&](size_t i) {
     // A buffer per thread: no allocation or fresh pages per file.
-    thread_local LoadedText loaded;
+    LoadedText& loaded = per_thread<LoadedText>();
     // Larger buffers go after their file rather than stay for the run.
     constexpr size_t kKeptBuffer = size_t{256} << 10;
     FileAnalysis& analysis = analyzed[i].analysis;

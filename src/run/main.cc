@@ -2,7 +2,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "cli/command_line.h"
 #include "cli/listing.h"
@@ -19,6 +21,22 @@ namespace {
 void print_line(FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
   std::fputc('\n', out);
+}
+
+// Ends the program for an exception that reached `main`.
+[[noreturn]] void fatal_exception(const std::exception& e) {
+  if (const auto* error = dynamic_cast<const std::system_error*>(&e);
+      error != nullptr && error->code() == std::errc::not_enough_memory) {
+    vrn::fatal_out_of_memory();
+  }
+  std::string shown;
+  try {
+    shown = vrn::visible(e.what());
+  } catch (const std::bad_alloc&) {
+    // No memory left to show it in: that says enough.
+    vrn::fatal_out_of_memory();
+  }
+  vrn::fatal(shown);
 }
 
 int velko_main(int argc, char** argv) {
@@ -67,16 +85,19 @@ int main(int argc, char** argv) {
   // disk, that reporter fails and removes its temporary file, and the
   // others still write theirs.
   std::signal(SIGXFSZ, SIG_IGN);
-  vrn::grow_heaps_in_large_steps();
+  vrn::set_up_heaps();
   int code = 0;
   // An exception that reaches here (memory exhausted, or no file
   // descriptor came free, say) is an internal failure: exit code 101 with
   // its message, like every other. The worker threads hand theirs on to
-  // the thread that waits for them, so they all end up here.
+  // the thread that waits for them, so they all end up here. Memory that
+  // ran out is named in plain words, by a path that needs none.
   try {
     code = velko_main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    vrn::fatal_out_of_memory();
   } catch (const std::exception& e) {
-    vrn::fatal(vrn::visible(e.what()));
+    fatal_exception(e);
   } catch (...) {
     vrn::fatal("unexpected exception");
   }

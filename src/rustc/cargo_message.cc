@@ -129,7 +129,7 @@ bool read(const Json* v, CargoMessage* out) {
 }  // namespace
 
 std::optional<CargoMessage> parse_cargo_message(std::string_view line) {
-  std::optional<Json> value = parse_json_strict(line, kCargoMessageMaxDepth);
+  ParsedJson value = parse_json_strict(line, kCargoMessageMaxDepth);
   if (!value) return std::nullopt;
   CargoMessage message;
   if (!read(&*value, &message)) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "rustc/cargo_message.h"
 #include "rustc/item_extent.h"
 #include "support/file.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -70,6 +71,7 @@ std::optional<SpanSource> resolve_span_source(const std::optional<std::string>& 
   fs::path path = found ? std::move(*found) : dir / file_name;
   std::error_code ec;
   fs::path canonical = fs::canonical(path, ec);
+  throw_if_out_of_memory(ec);
   // Lexically normalised before the containment test either way, so that
   // "root/../../x" cannot pass for a file below the root.
   SpanSource source;
@@ -389,7 +391,9 @@ std::vector<Finding> read_rust_diagnostics(std::string_view text, const std::vec
   // must give one base, and so the same findings.
   std::error_code ec;
   fs::path base_dir = fs::canonical(base, ec);
+  throw_if_out_of_memory(ec);
   if (ec) base_dir = normalize_path(fs::absolute(base, ec));
+  throw_if_out_of_memory(ec);
   SpanSources sources(roots, base_dir);
   SourceCache cache;
   size_t pos = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/fatal.h"
+#include "support/per_thread.h"
 
 namespace vrn::js {
 
@@ -49,8 +50,13 @@ void Ast::fatal_no_slot() { fatal("a slot set on a node kind without it"); }
 void collect_bindings(const Ast& ast, NodeId pattern, std::vector<NodeId>* out) {
   // Scratch reused from call to call: the binder calls this for every
   // destructuring pattern. The walk calls nothing that comes back here.
-  thread_local std::vector<NodeId> stack;
-  thread_local std::vector<NodeId> children;
+  struct Scratch {
+    std::vector<NodeId> stack;
+    std::vector<NodeId> children;
+  };
+  Scratch& scratch = per_thread<Scratch>();
+  std::vector<NodeId>& stack = scratch.stack;
+  std::vector<NodeId>& children = scratch.children;
   stack.clear();
   if (pattern) stack.push_back(pattern);
   while (!stack.empty()) {

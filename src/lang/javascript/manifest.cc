@@ -15,10 +15,10 @@ namespace {
 
 constexpr std::string_view kManifestName = "package.json";
 
-std::optional<Json> parse_manifest(std::string_view name, std::string_view text) {
-  if (name != kManifestName) return std::nullopt;
-  std::optional<Json> json = parse_json(text, nullptr);
-  if (!json || !json->is_object()) return std::nullopt;
+ParsedJson parse_manifest(std::string_view name, std::string_view text) {
+  if (name != kManifestName) return {};
+  ParsedJson json = parse_json(text, nullptr);
+  if (!json || !json->is_object()) return {};
   return json;
 }
 
@@ -48,7 +48,7 @@ std::string_view strip_dot_slashes(std::string_view text) {
 
 std::vector<fs::path> JavaScriptLanguage::manifest_entries(const fs::path& dir, std::string_view manifest_name,
                                                            std::string_view text) const {
-  std::optional<Json> json = parse_manifest(manifest_name, text);
+  ParsedJson json = parse_manifest(manifest_name, text);
   if (!json) return {};
   std::vector<std::string> declared;
   for (const char* key : {"main", "module", "browser", "types", "typings", "unpkg"}) {
@@ -93,7 +93,7 @@ std::vector<fs::path> JavaScriptLanguage::manifest_entries(const fs::path& dir, 
 
 PackageFacts JavaScriptLanguage::manifest_dependencies(std::string_view manifest_name, std::string_view text) const {
   PackageFacts facts;
-  std::optional<Json> json = parse_manifest(manifest_name, text);
+  ParsedJson json = parse_manifest(manifest_name, text);
   if (!json) return facts;
   for (const char* table : {"dependencies", "devDependencies", "peerDependencies", "optionalDependencies"}) {
     auto it = json->find(table);

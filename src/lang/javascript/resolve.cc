@@ -9,6 +9,7 @@
 #include "finder/glob.h"
 #include "lang/javascript/javascript_language.h"
 #include "support/path.h"
+#include "support/per_thread.h"
 #include "support/utf8.h"
 
 namespace vrn {
@@ -38,6 +39,20 @@ struct Scratch {
     return normal;
   }
 };
+
+// This thread's buffers, reused from call to call; each function that keeps
+// a view into one while it calls another has its own.
+struct ResolveScratch {
+  Scratch aliases;
+  Scratch roots;
+  Scratch relative;
+  Scratch rewrite;
+  Scratch glob;
+  std::string probe;
+  std::vector<uint32_t> in_scope;
+};
+
+ResolveScratch& scratch_of_thread() { return per_thread<ResolveScratch>(); }
 
 // Where the file name of a path ends, when its last component is a plain
 // name; nothing for an empty path, a root, "." or "..".
@@ -76,7 +91,7 @@ bool is_relative(std::string_view specifier) {
 // positions, in alias order) give for the specifier.
 std::optional<uint32_t> resolve_with_aliases(const ProjectIndex& index, const std::vector<uint32_t>& in_scope,
                                              std::string_view specifier) {
-  thread_local Scratch scratch;
+  Scratch& scratch = scratch_of_thread().aliases;
   for (uint32_t i : in_scope) {
     const PathAlias& alias = index.aliases[i];
     std::string_view rest = specifier.substr(alias.key.size());
@@ -146,7 +161,7 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
   };
   if (!known && !stem_known()) return std::nullopt;
 
-  thread_local std::string probe;
+  std::string& probe = scratch_of_thread().probe;
   // Every file named candidate.ext or candidate/index.ext put the candidate
   // itself into the known paths, so an unknown candidate skips these probes.
   if (known) {
@@ -206,7 +221,7 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
 }
 
 std::optional<uint32_t> resolve_under_roots(const ProjectIndex& index, std::string_view text) {
-  thread_local Scratch scratch;
+  Scratch& scratch = scratch_of_thread().roots;
   for (const fs::path& root : index.roots) {
     if (auto id = resolve_candidate(index, scratch.join_normal(root.native(), text))) return id;
   }
@@ -242,12 +257,12 @@ std::optional<uint32_t> JavaScriptLanguage::resolve(std::string_view specifier, 
   if (!dir) return std::nullopt;
 
   if (is_relative(spec)) {
-    thread_local Scratch scratch;
+    Scratch& scratch = scratch_of_thread().relative;
     return resolve_candidate(index, scratch.join_normal(*dir, spec));
   }
   if (spec.front() == '/') return resolve_under_roots(index, spec.substr(1));
 
-  thread_local std::vector<uint32_t> in_scope;
+  std::vector<uint32_t>& in_scope = scratch_of_thread().in_scope;
   in_scope.clear();
   index.aliases_in_scope(spec, importer_path, &in_scope);
   if (auto id = resolve_with_aliases(index, in_scope, spec)) return id;
@@ -267,7 +282,7 @@ void JavaScriptLanguage::rewrite_import(Import& import, std::string_view importe
   // importer or, failing that, one at a scan root.
   if (import.kind != ImportKind::Bare || import.specifier.size() <= 1 || !import.specifier.starts_with("./")) return;
   if (auto dir = path_parent(importer)) {
-    thread_local Scratch scratch;
+    Scratch& scratch = scratch_of_thread().rewrite;
     if (resolve_candidate(index, scratch.join_normal(*dir, import.specifier))) return;
   }
   std::string_view rest = import.specifier.substr(2);
@@ -284,7 +299,7 @@ std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, 
   auto dir = path_parent(importer);
   auto base = glob_base(pattern);
   if (!dir || !base) return {};
-  thread_local Scratch scratch;
+  Scratch& scratch = scratch_of_thread().glob;
   // "/src/views/*.tsx" is rooted at the project, as the bundler reads it.
   std::string_view from = *dir;
   std::string_view base_text = base->first;

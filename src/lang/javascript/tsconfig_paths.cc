@@ -20,7 +20,7 @@ bool has_extension(const fs::path& path) {
   return dot != std::string::npos && dot > start;
 }
 
-std::optional<Json> parse_jsonc(std::string_view text) {
+ParsedJson parse_jsonc(std::string_view text) {
   return parse_json(remove_trailing_commas(strip_js_comments(text)), nullptr);
 }
 
@@ -51,7 +51,7 @@ std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view
   std::string current_text(text);
   std::unordered_set<fs::path, PathHash, PathEq> visited;
   for (int count = 1;; ++count) {
-    std::optional<Json> json = parse_jsonc(current_text);
+    ParsedJson json = parse_jsonc(current_text);
     if (!json || !json->is_object()) return {};
     auto options = json->find("compilerOptions");
     if (options != json->end() && options->is_object()) {

@@ -23,7 +23,7 @@ bool is_workspace_root(const fs::path& dir, const ConfigFiles& files) {
   }
   std::string text;
   if (!files.read_text(dir / "package.json", &text)) return false;
-  std::optional<Json> json = parse_json(text, nullptr);
+  ParsedJson json = parse_json(text, nullptr);
   return json && json->is_object() && json->contains("workspaces");
 }
 
@@ -83,7 +83,7 @@ std::string export_key(std::string_view name, std::string_view subpath, bool wil
 
 std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, std::string_view text,
                                                  const ConfigFiles& files, ProjectConfigCache* cache) {
-  std::optional<Json> json = parse_json(text, nullptr);
+  ParsedJson json = parse_json(text, nullptr);
   if (!json || !json->is_object()) return {};
   auto name_it = json->find("name");
   if (name_it == json->end() || !name_it->is_string()) return {};

@@ -36,6 +36,7 @@
 #include "lang/python/strings.h"
 #include "lang/python/walker.h"
 #include "support/memory.h"
+#include "support/per_thread.h"
 #include "support/text_hash.h"
 
 namespace vrn {
@@ -722,7 +723,7 @@ FileAnalysis analyze_python(const AnalyzeInput& input) {
     return unparsed;
   }
   const LineIndex lines(input.text);
-  thread_local Scratch scratch;
+  Scratch& scratch = per_thread<Scratch>();
   PythonCollector collector(input, parsed.tree, lines, collect_all_names(parsed.tree), scratch);
   FileAnalysis result = collector.run();
   // The tree and the scratch lists go on to the next file.

@@ -14,6 +14,7 @@
 
 #include "lang/python/python_language.h"
 #include "support/path.h"
+#include "support/per_thread.h"
 
 namespace vrn {
 
@@ -64,10 +65,24 @@ std::optional<uint32_t> find_file(const ProjectIndex& index, std::string_view pa
   return hash ? index.file_id(path, *hash) : index.file_id(path);
 }
 
+// This thread's buffers, reused from call to call, one set per function.
+struct ResolveScratch {
+  std::string stem;
+  std::string probe;
+  std::string marker_path;
+  std::vector<std::string_view> components;
+  std::vector<Dir> dirs;
+  std::string module;
+};
+
+ResolveScratch& scratch_of_thread() { return per_thread<ResolveScratch>(); }
+
 // The module's candidates under `base` (see module_file).
 std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& base,
                                        std::span<const std::string_view> components) {
-  thread_local std::string stem, probe;
+  ResolveScratch& scratch = scratch_of_thread();
+  std::string& stem = scratch.stem;
+  std::string& probe = scratch.probe;
   stem.assign(base.path);
   std::optional<size_t> hash = base.hash;
   for (std::string_view c : components) {
@@ -95,7 +110,7 @@ std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& bas
 // Whether `dir` holds "__init__.py": a file of the run certainly exists, so
 // the disk is asked only about the others.
 bool has_package_marker(const ProjectIndex& index, const Dir& dir) {
-  thread_local std::string path;
+  std::string& path = scratch_of_thread().marker_path;
   const std::optional<size_t> hash = join(dir, kInit, &path);
   if (find_file(index, path, hash)) return true;
   struct stat st;
@@ -147,7 +162,7 @@ std::optional<uint32_t> module_file(const ProjectIndex& index, std::string_view 
 
 std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_view importer,
                                        const ProjectIndex& index) {
-  thread_local std::vector<std::string_view> components;
+  std::vector<std::string_view>& components = scratch_of_thread().components;
   const size_t level = split_specifier(specifier, &components);
   std::optional<std::string_view> dir = path_parent(importer);
 
@@ -162,7 +177,7 @@ std::optional<uint32_t> resolve_module(std::string_view specifier, std::string_v
     // The package base is one of the directories from the importer's up:
     // unless one of them holds the module, the climb to it, which asks the
     // disk, is spared (most imports name installed modules).
-    thread_local std::vector<Dir> dirs;
+    std::vector<Dir>& dirs = scratch_of_thread().dirs;
     ancestors(*dir, &dirs);
     bool held = false;
     for (const Dir& d : dirs) {
@@ -211,7 +226,7 @@ std::optional<uint32_t> PythonLanguage::resolve(std::string_view specifier, std:
 void PythonLanguage::rewrite_import(Import& import, std::string_view importer, const ProjectIndex& index,
                                     NameText& names) const {
   if (import.kind != ImportKind::Named) return;
-  thread_local std::string module;
+  std::string& module = scratch_of_thread().module;
   module.assign(import.specifier);
   if (module.empty() || module.back() != '.') module.push_back('.');
   module.append(import.imported_name);
