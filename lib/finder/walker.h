@@ -15,10 +15,10 @@
 // vanished during the walk, and metadata that cannot be read, are passed
 // over silently. A lack of file descriptors is no such failure: opens wait
 // for one (open_any_length), and the walk ends with OutOfDescriptors when
-// none comes free. Nor is a lack of memory: the walk throws std::bad_alloc. Only regular files are ever
-// opened (ignore files included), so a FIFO never blocks the walk. When
-// links are followed, a directory that is its own ancestor is not entered
-// again.
+// none comes free. Nor is a lack of memory: the walk throws std::bad_alloc.
+// Only regular files are ever opened (ignore files included), so a FIFO
+// never blocks the walk. When links are followed, a directory that is its
+// own ancestor is not entered again.
 #pragma once
 
 #include <cstddef>

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 #include <optional>
 
 #include "finder/open_at.h"
 #include "support/file.h"
+#include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/utf8.h"
 
@@ -90,7 +90,7 @@ bool load_text(const std::string& real_path, const Language& language, LoadedTex
   int error = 0;
   if (!read(real_path, &out->bytes, &error)) {
     out->bytes.clear();
-    if (error == ENOMEM) throw std::bad_alloc();
+    throw_if_out_of_memory(error);
     // Deleted since discovery, or no regular file any more: gone, as if
     // never found.
     if (error == 0 || error == ENOENT || error == ENOTDIR) return false;
