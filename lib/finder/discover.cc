@@ -219,6 +219,9 @@ struct ThreadFinds {
   std::vector<std::pair<std::string, std::string>> listings;
   std::vector<std::string> also_found;
   std::vector<std::pair<std::string, int>> unreadable;
+  // Ignore files that could not be read, as (path in the form of
+  // SourceFile::path, or as read when outside the root; errno).
+  std::vector<std::pair<std::string, int>> unreadable_files;
 };
 
 // The path of `below` (under the root) in the form of SourceFile::path.
@@ -373,6 +376,11 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
         if (!ignore.empty() && ignore.leaves_out_dir(below_dir(dir), &sink.scratch)) return;
         sink.unreadable.emplace_back(below_dir(dir), error);
       };
+      walk_options.on_unreadable_file = [&](size_t thread, std::string_view path, int error) {
+        const bool below = path.size() > below_at && path.starts_with(walked_root) && path[below_at - 1] == '/';
+        found[thread].unreadable_files.emplace_back(
+            below ? joined(canonical.native(), path.substr(below_at)) : std::string(path), error);
+      };
     }
     auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
       if (!item.is_file) return;
@@ -429,18 +437,20 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
         for (const auto& [below, error] : list.unreadable) {
           record->unreadable.push_back({joined(canonical.native(), below), error});
         }
+        for (auto& [path, error] : list.unreadable_files) record->unreadable_files.push_back({std::move(path), error});
       }
     }
   }
   if (record) {
     // The threads' timing decides the order they came in; roots that
-    // overlap name a directory twice.
-    std::vector<UnreadableDir>& dirs = record->unreadable;
-    std::sort(dirs.begin(), dirs.end(),
-              [](const UnreadableDir& a, const UnreadableDir& b) { return path_less(a.path, b.path); });
-    dirs.erase(std::unique(dirs.begin(), dirs.end(),
-                           [](const UnreadableDir& a, const UnreadableDir& b) { return a.path == b.path; }),
-               dirs.end());
+    // overlap name a directory or an ignore file twice.
+    for (std::vector<UnreadableWalkPath>* list : {&record->unreadable, &record->unreadable_files}) {
+      std::sort(list->begin(), list->end(),
+                [](const UnreadableWalkPath& a, const UnreadableWalkPath& b) { return path_less(a.path, b.path); });
+      list->erase(std::unique(list->begin(), list->end(),
+                              [](const UnreadableWalkPath& a, const UnreadableWalkPath& b) { return a.path == b.path; }),
+                  list->end());
+    }
   }
   // Several roots or followed links can reach a file twice, and leave the
   // roots' lists to be ordered together.

@@ -49,9 +49,10 @@ struct SourceFile {
   const std::string& read_path() const { return real_path.empty() ? path : real_path; }
 };
 
-// A directory that the walk could not open or list to its end.
-struct UnreadableDir {
-  std::string path;  // in the form of SourceFile::path
+// A directory that the walk could not open or list to its end, or an
+// ignore file that it could not read.
+struct UnreadableWalkPath {
+  std::string path;  // in the form of SourceFile::path (outside the roots: as read)
   int error = 0;     // the errno of the call that failed
 };
 
@@ -65,7 +66,10 @@ struct WalkRecord {
   // The directories that could not be read whole, in path order (component
   // by component), each once. One whose every file the ignore globs leave
   // out is not among them: nothing of it was wanted.
-  std::vector<UnreadableDir> unreadable;
+  std::vector<UnreadableWalkPath> unreadable;
+  // The ignore files that the walk would have honoured but could not read,
+  // in path order, each once.
+  std::vector<UnreadableWalkPath> unreadable_files;
 };
 
 // Every source file under the roots, sorted: files reached without a link

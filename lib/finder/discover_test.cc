@@ -288,7 +288,7 @@ TEST_F(DiscoverTest, UnreadableDirectoriesAreRecorded) {
       WalkRecord record;
       EXPECT_EQ(discover(o, &record).size(), 30u);
       Strings got;
-      for (const UnreadableDir& dir : record.unreadable) {
+      for (const UnreadableWalkPath& dir : record.unreadable) {
         EXPECT_EQ(dir.error, EACCES) << dir.path;
         got.push_back(fs::path(dir.path).lexically_relative(tree.root()).generic_string());
       }

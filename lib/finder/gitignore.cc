@@ -1,14 +1,26 @@
 #include "finder/gitignore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "support/file.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
 namespace {
+
+// Reads one of git's own files; one that is there but cannot be read is
+// told to `on_unreadable`.
+bool read_git_file(const fs::path& path, std::string* out, uint64_t max_bytes,
+                   const UnreadableFileHandler& on_unreadable) {
+  ReadResult read = read_file(path, out, max_bytes);
+  if (read.ok()) return true;
+  if (failed_file_is_there(AT_FDCWD, path.c_str(), read.code) && on_unreadable) on_unreadable(path, read.code);
+  return false;
+}
 
 // True when the byte at `pos` is preceded by an odd number of backslashes.
 bool escaped_at(std::string_view s, size_t pos) {
@@ -194,7 +206,7 @@ std::optional<std::string> git_config_excludes_file(std::string_view t) {
   return result;
 }
 
-std::optional<fs::path> git_global_excludes_path() {
+std::optional<fs::path> git_global_excludes_path(const UnreadableFileHandler& on_unreadable) {
   const char* home = std::getenv("HOME");
   bool has_home = home != nullptr && *home != '\0';
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -213,7 +225,7 @@ std::optional<fs::path> git_global_excludes_path() {
   std::optional<std::string> value;
   for (const fs::path& config : configs) {
     std::string text;
-    if (!read_file(config, &text, kConfigFileLimit).ok()) continue;
+    if (!read_git_file(config, &text, kConfigFileLimit, on_unreadable)) continue;
     if (auto v = git_config_excludes_file(text)) value = std::move(v);
   }
   if (value && !value->empty()) {
@@ -228,20 +240,20 @@ std::optional<fs::path> git_global_excludes_path() {
   return std::nullopt;
 }
 
-std::optional<fs::path> git_exclude_path(const fs::path& dir) {
+std::optional<fs::path> git_exclude_path(const fs::path& dir, const UnreadableFileHandler& on_unreadable) {
   fs::path dot_git = dir / ".git";
   struct stat st;
   if (::stat(dot_git.c_str(), &st) != 0) return std::nullopt;
   if (S_ISDIR(st.st_mode)) return dot_git / "info" / "exclude";
   std::string text;
-  if (!read_file(dot_git, &text, 64 * 1024).ok()) return std::nullopt;
+  if (!read_git_file(dot_git, &text, 64 * 1024, on_unreadable)) return std::nullopt;
   std::string_view line = trim(text);
   if (line.rfind("gitdir:", 0) != 0) return std::nullopt;
   fs::path git_dir(std::string(trim(line.substr(7))));
   if (git_dir.is_relative()) git_dir = dir / git_dir;
   // A linked work tree shares the main repository's info/exclude.
   std::string common;
-  if (read_file(git_dir / "commondir", &common, 64 * 1024).ok()) {
+  if (read_git_file(git_dir / "commondir", &common, 64 * 1024, on_unreadable)) {
     fs::path common_dir(std::string(trim(common)));
     if (common_dir.is_relative()) common_dir = git_dir / common_dir;
     return common_dir / "info" / "exclude";

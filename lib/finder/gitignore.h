@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,11 +64,15 @@ std::optional<std::string> git_config_excludes_file(std::string_view config_text
 // ~/.config/git/config, then ~/.gitconfig, the later winning), with "~/"
 // expanded; else $XDG_CONFIG_HOME/git/ignore, else ~/.config/git/ignore.
 // Nothing when no home directory is known. git itself is never run.
-std::optional<fs::path> git_global_excludes_path();
+// `on_unreadable`, when set, hears of each configuration file that is there
+// but cannot be read, with the errno.
+using UnreadableFileHandler = std::function<void(const fs::path& path, int error)>;
+std::optional<fs::path> git_global_excludes_path(const UnreadableFileHandler& on_unreadable = {});
 
 // The exclude file of the repository whose work tree is `dir`, given the
 // ".git" entry found there (a directory, or a file naming the git
-// directory as worktrees and submodules have).
-std::optional<fs::path> git_exclude_path(const fs::path& dir);
+// directory as worktrees and submodules have). `on_unreadable` hears of a
+// ".git" file or a "commondir" file that is there but cannot be read.
+std::optional<fs::path> git_exclude_path(const fs::path& dir, const UnreadableFileHandler& on_unreadable = {});
 
 }  // namespace vrn

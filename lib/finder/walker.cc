@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -40,6 +41,7 @@
 #include "support/file.h"
 #include "support/out_of_memory.h"
 #include "support/path.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
@@ -102,12 +104,17 @@ struct DirResult {
 
 size_t prefix_len_for(std::string_view dir) { return dir.size() + (dir.back() == '/' ? 0 : 1); }
 
-// Shared by the threads of one walk; read-only once the walk runs.
+// Shared by the threads of one walk; read-only once the walk runs, but for
+// `met_repo`.
 struct WalkContext {
   const WalkOptions& options;
   std::string root;        // as given, without trailing separators
   size_t root_prefix_len;  // entry paths below the root start here
   IgnoreRules global;      // git's global excludes
+  // git's global files that could not be read, as (path, errno): they
+  // matter, and are told, only when the walk meets a repository.
+  std::vector<std::pair<std::string, int>> global_unread;
+  mutable std::atomic<bool> met_repo{false};
 
   std::string_view rel_for(const IgnoreNode& n, std::string_view path, std::string* scratch) const {
     if (!n.above_root) return path.substr(n.prefix_len);
@@ -144,11 +151,42 @@ struct WalkContext {
     return false;
   }
 
-  void read_exclude(const std::string& dir, IgnoreNode* node) const {
-    if (!options.git_exclude) return;
-    std::optional<fs::path> path = git_exclude_path(dir);
+  // Reads an ignore file at `path` (below `dir_fd`); one that is there
+  // but cannot be read is told to on_unreadable_file as `shown`.
+  bool read_ignore_file(size_t thread, int dir_fd, const char* path, std::string_view shown, std::string* text) const {
+    int error = 0;
+    if (read_regular_at(dir_fd, path, text, kNoSizeLimit, &error)) return true;
+    if (failed_file_is_there(dir_fd, path, error)) unreadable_file(thread, shown, error);
+    return false;
+  }
+
+  void unreadable_file(size_t thread, std::string_view path, int error) const {
+    if (options.on_unreadable_file) options.on_unreadable_file(thread, path, error);
+  }
+
+  // git's global excludes, read before the walk.
+  void read_global() {
+    auto hold = [&](std::string_view path, int error) { global_unread.emplace_back(path, error); };
+    std::optional<fs::path> path = git_global_excludes_path([&](const fs::path& p, int error) { hold(p.native(), error); });
+    if (!path) return;
     std::string text;
-    if (path && read_file(*path, &text, kNoSizeLimit).ok()) node->exclude.add_text(text);
+    int error = 0;
+    if (read_regular_at(AT_FDCWD, path->c_str(), &text, kNoSizeLimit, &error)) {
+      global.add_text(text);
+    } else if (failed_file_is_there(AT_FDCWD, path->c_str(), error)) {
+      hold(path->native(), error);
+    }
+  }
+
+  void read_exclude(size_t thread, const std::string& dir, IgnoreNode* node) const {
+    if (!options.git_exclude) return;
+    std::optional<fs::path> path = git_exclude_path(dir, [&](const fs::path& p, int error) {
+      unreadable_file(thread, p.native(), error);
+    });
+    std::string text;
+    if (path && read_ignore_file(thread, AT_FDCWD, path->c_str(), path->native(), &text)) {
+      node->exclude.add_text(text);
+    }
   }
 
   // The nodes of the root's parent directories, outermost first; the last
@@ -169,6 +207,7 @@ struct WalkContext {
       struct stat st;
       bool has_git = ::lstat((base + ".git").c_str(), &st) == 0;
       bool in_repo = has_git || (node && node->in_repo);
+      if (has_git) met_repo.store(true, std::memory_order_relaxed);
       auto n = std::make_shared<IgnoreNode>();
       n->parent = node;
       n->has_git = has_git;
@@ -176,15 +215,16 @@ struct WalkContext {
       n->above_root = true;
       n->root_rel = abs.substr(base.size());
       if (options.parents) {
-        if (options.ignore_files && read_regular_at(AT_FDCWD, (base + ".ignore").c_str(), &text, kNoSizeLimit)) {
+        const std::string ignore = base + ".ignore";
+        if (options.ignore_files && read_ignore_file(0, AT_FDCWD, ignore.c_str(), ignore, &text)) {
           n->ignore.add_text(text);
         }
-        if (options.git_ignore && in_repo &&
-            read_regular_at(AT_FDCWD, (base + ".gitignore").c_str(), &text, kNoSizeLimit)) {
+        const std::string gitignore = base + ".gitignore";
+        if (options.git_ignore && in_repo && read_ignore_file(0, AT_FDCWD, gitignore.c_str(), gitignore, &text)) {
           n->gitignore.add_text(text);
         }
       }
-      if (has_git) read_exclude(dir, n.get());
+      if (has_git) read_exclude(0, dir, n.get());
       if (has_git || !n->ignore.empty() || !n->gitignore.empty()) node = std::move(n);
     }
     return node;
@@ -366,6 +406,7 @@ class Worker {
 
     std::shared_ptr<const IgnoreNode> node = dir.ignore;
     bool in_repo = has_git || (node && node->in_repo);
+    if (has_git) ctx_.met_repo.store(true, std::memory_order_relaxed);
     bool want_ignore = has_ignore && o.ignore_files;
     bool want_gitignore = has_gitignore && o.git_ignore && in_repo;
     if (want_ignore || want_gitignore || has_git) {
@@ -376,9 +417,9 @@ class Worker {
       n->prefix_len = prefix_len_for(dir.path);
       // Ignore files are read whatever their size: skipping one would scan
       // everything it ignores.
-      if (want_ignore && read_regular_at(fd, ".ignore", &text_, kNoSizeLimit)) n->ignore.add_text(text_);
-      if (want_gitignore && read_regular_at(fd, ".gitignore", &text_, kNoSizeLimit)) n->gitignore.add_text(text_);
-      if (has_git) ctx_.read_exclude(dir.path, n.get());
+      if (want_ignore && read_ignore_file(fd, dir.path, ".ignore")) n->ignore.add_text(text_);
+      if (want_gitignore && read_ignore_file(fd, dir.path, ".gitignore")) n->gitignore.add_text(text_);
+      if (has_git) ctx_.read_exclude(number_, dir.path, n.get());
       if (has_git || !n->ignore.empty() || !n->gitignore.empty()) node = std::move(n);
     }
 
@@ -441,6 +482,18 @@ class Worker {
     throw_if_out_of_memory(err);
     if (err == ENOENT || err == ENOTDIR) return;
     if (ctx_.options.on_unreadable) ctx_.options.on_unreadable(number_, path, err);
+  }
+
+  // Reads the ignore file `name` of the open directory at `dir` into text_.
+  bool read_ignore_file(int fd, std::string_view dir, const char* name) {
+    int error = 0;
+    if (read_regular_at(fd, name, &text_, kNoSizeLimit, &error)) return true;
+    if (!failed_file_is_there(fd, name, error)) return false;
+    scratch_.assign(dir);
+    if (scratch_.back() != '/') scratch_.push_back('/');
+    scratch_.append(name);
+    ctx_.unreadable_file(number_, scratch_, error);
+    return false;
   }
 
   const WalkContext& ctx_;
@@ -524,18 +577,15 @@ void walk_parallel(const fs::path& root, const WalkOptions& options, size_t thre
   }
   if (workers[0]->visit(item) != WalkAction::Continue || !item.is_dir) return;
 
-  if (options.git_global) {
-    std::string excludes;
-    if (std::optional<fs::path> path = git_global_excludes_path();
-        path && read_file(*path, &excludes, kNoSizeLimit).ok()) {
-      ctx.global.add_text(excludes);
-    }
-  }
+  if (options.git_global) ctx.read_global();
   DirWork top{text, 0, ctx.parent_levels(), nullptr};
   if (workers.size() == 1) {
     run_sequential(workers[0].get(), std::move(top));
   } else {
     run_parallel(workers, std::move(top), pool);
+  }
+  if (ctx.met_repo.load()) {
+    for (const auto& [path, error] : ctx.global_unread) ctx.unreadable_file(0, path, error);
   }
 }
 

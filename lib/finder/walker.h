@@ -11,7 +11,8 @@
 // never ignored or filtered. An ignored directory is not entered.
 //
 // A directory that cannot be opened or listed to its end is named to
-// WalkOptions::on_unreadable and walked as far as it was listed; one that
+// WalkOptions::on_unreadable and walked as far as it was listed, and an
+// ignore file that cannot be read to WalkOptions::on_unreadable_file; one that
 // vanished during the walk, and metadata that cannot be read, are passed
 // over silently. A lack of file descriptors is no such failure: opens wait
 // for one (open_any_length), and the walk ends with OutOfDescriptors when
@@ -63,6 +64,16 @@ struct WalkOptions {
   // numbered as for on_listing. Not called for a directory that vanished
   // (ENOENT, ENOTDIR) nor for a lack of memory, which throws.
   std::function<void(size_t thread, std::string_view dir, int error)> on_unreadable;
+  // Called for each ignore file that the walk would honour and that is
+  // there but cannot be read: .ignore, .gitignore, git's exclude files and
+  // the git files that lead to them (configuration, a ".git" file naming
+  // the git directory). With its path and the errno; a lack of memory
+  // throws instead. Files below the root come in the form of the entries'
+  // paths, on the walking thread as for on_listing; those above the root
+  // come with the path they were read at, on thread 0 before any directory
+  // is read; git's global files, which matter only inside a repository,
+  // come on thread 0 after the walk, when it met one.
+  std::function<void(size_t thread, std::string_view path, int error)> on_unreadable_file;
 };
 
 // Walks `root` on the calling thread, calling `visit` for every entry that

@@ -19,6 +19,7 @@
 #include "finder/test_tree.h"
 #include "finder/worker_pool.h"
 #include "support/file.h"
+#include "support/path.h"
 
 namespace vrn {
 namespace {
@@ -391,6 +392,59 @@ TEST_F(WalkerTest, UnreadableDirectoriesAreReported) {
   }
   fs::permissions(tree.path("closed"), fs::perms::owner_all);
   fs::permissions(tree.path("open/deep/closed"), fs::perms::owner_all);
+}
+
+// An ignore file that the walk would honour and cannot read is named with
+// its error; one it would not honour (a .gitignore outside a repository)
+// is not even read. git's global files count only where a repository is.
+TEST_F(WalkerTest, UnreadableIgnoreFilesAreReported) {
+  TestTree home;
+  make(home, {{".gitconfig", "[core]\n\texcludesFile = ~/global-ignore\n"}, {"global-ignore", "*.tmp\n"}});
+  ScopedGitHome env(home.root());
+  fs::permissions(home.path("global-ignore"), fs::perms::none);
+  // Searchable by the user the walk runs as, so the file is known to be there.
+  fs::permissions(home.root(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  TestTree tree;
+  make(tree, {{"repo/.git/", ""},
+              {"repo/.gitignore", "x.js\n"},
+              {"repo/sub/.ignore", "y.js\n"},
+              {"repo/sub/x.js", ""},
+              {"repo/sub/y.js", ""},
+              {"plain/.gitignore", "z.js\n"},
+              {"plain/z.js", ""}});
+  for (const char* locked : {"repo/.gitignore", "repo/sub/.ignore", "plain/.gitignore"}) {
+    fs::permissions(tree.path(locked), fs::perms::none);
+  }
+  std::mutex mu;
+  Reports reports;
+  WalkOptions options;
+  options.on_unreadable_file = [&](size_t, std::string_view path, int error) {
+    std::lock_guard<std::mutex> lock(mu);
+    reports.emplace_back(path_starts_with(fs::path(path), tree.root()) ? rel(tree, fs::path(path)) : std::string(path),
+                         error);
+  };
+  ScopedUnprivileged unprivileged(tree);
+  ASSERT_TRUE(unprivileged.ok());
+  const std::string global = home.path("global-ignore").native();
+  struct Case {
+    const char* from;
+    Reports expected;
+  } cases[] = {
+      {"", {{"repo/.gitignore", EACCES}, {"repo/sub/.ignore", EACCES}, {global, EACCES}}},
+      {"plain", {}},
+  };
+  for (const Case& c : cases) {
+    for (size_t threads : {1u, 4u}) {
+      reports.clear();
+      walk_parallel(tree.path(c.from), options, threads, [] { return WalkVisitor([](const WalkItem&) {
+                      return WalkAction::Continue;
+                    }); });
+      std::sort(reports.begin(), reports.end());
+      Reports expected = c.expected;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(reports, expected) << c.from << " on " << threads;
+    }
+  }
 }
 
 // A directory that vanishes after its parent was listed, or turns into a

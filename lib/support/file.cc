@@ -57,15 +57,20 @@ bool read_all(int fd, std::string* out, size_t hint, uint64_t max_bytes, bool* t
   return true;
 }
 
+ReadResult too_large_result() { return {ReadStatus::TooLarge, "file too large", EFBIG}; }
+
 // Opens the path for reading and reads its metadata; on failure nothing
 // stays open.
 ReadResult open_for_reading(const fs::path& path, int flags, int* fd, struct stat* st) {
   *fd = open_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | flags);
-  if (*fd < 0) return {ReadStatus::NotRegular, os_error_text(errno)};
+  if (*fd < 0) {
+    const int err = errno;
+    return {ReadStatus::NotRegular, os_error_text(err), err};
+  }
   if (::fstat(*fd, st) != 0) {
     int err = errno;
     ::close(*fd);
-    return {ReadStatus::IoError, os_error_text(err)};
+    return {ReadStatus::IoError, os_error_text(err), err};
   }
   return {};
 }
@@ -125,7 +130,7 @@ ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes)
   }
   if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    return {ReadStatus::TooLarge, "file too large"};
+    return too_large_result();
   }
   // Regular files never block; clear the flag anyway for odd file systems.
   int flags = ::fcntl(fd, F_GETFL);
@@ -134,8 +139,8 @@ ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes)
   bool ok = read_all(fd, out, static_cast<size_t>(st.st_size) + 1, max_bytes, &too_large);
   int err = errno;
   ::close(fd);
-  if (!ok) return {ReadStatus::IoError, os_error_text(err)};
-  if (too_large) return {ReadStatus::TooLarge, "file too large"};
+  if (!ok) return {ReadStatus::IoError, os_error_text(err), err};
+  if (too_large) return too_large_result();
   return {};
 }
 
@@ -156,22 +161,25 @@ ReadResult read_named_file(const fs::path& path, std::string* out, uint64_t max_
   }
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > max_bytes) {
     ::close(fd);
-    return {ReadStatus::TooLarge, "file too large"};
+    return too_large_result();
   }
   size_t hint = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 0;
   bool too_large = false;
   bool ok = read_all(fd, out, hint, max_bytes, &too_large);
   int err = errno;
   ::close(fd);
-  if (!ok) return {ReadStatus::IoError, os_error_text(err)};
-  if (too_large) return {ReadStatus::TooLarge, "file too large"};
+  if (!ok) return {ReadStatus::IoError, os_error_text(err), err};
+  if (too_large) return too_large_result();
   return {};
 }
 
 ReadResult read_stdin(std::string* out, uint64_t max_bytes) {
   bool too_large = false;
-  if (!read_all(STDIN_FILENO, out, 0, max_bytes, &too_large)) return {ReadStatus::IoError, os_error_text(errno)};
-  if (too_large) return {ReadStatus::TooLarge, "file too large"};
+  if (!read_all(STDIN_FILENO, out, 0, max_bytes, &too_large)) {
+    const int err = errno;
+    return {ReadStatus::IoError, os_error_text(err), err};
+  }
+  if (too_large) return too_large_result();
   return {};
 }
 

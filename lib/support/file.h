@@ -30,6 +30,9 @@ enum class ReadStatus : uint8_t {
 struct ReadResult {
   ReadStatus status = ReadStatus::Ok;
   std::string error;  // the operating system's text, empty on success
+  // The errno of the call that failed (EFBIG for TooLarge); 0 on success,
+  // for NotUtf8 and for a path that is no regular file.
+  int code = 0;
   bool ok() const { return status == ReadStatus::Ok; }
 };
 

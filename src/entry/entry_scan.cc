@@ -101,10 +101,15 @@ class NamedFiles {
 };
 
 // The build and CI files that the build-file walk finds under `root`.
-void walk_build_files(const fs::path& root, std::vector<std::string>* out) {
+void walk_build_files(const fs::path& root, std::vector<std::string>* out, ProjectFileProblems* problems) {
   WalkOptions options;  // ignore files honoured, hidden entries walked, links not followed
   options.hidden = true;
   options.follow_symlinks = false;
+  if (problems) {
+    options.on_unreadable_file = [problems](size_t, std::string_view path, int error) {
+      problems->cannot_read(std::string(path), os_error_text(error));
+    };
+  }
   // The scan root itself is walked even when it carries a skipped name:
   // the user asked for it.
   options.filter = [](const WalkEntry& e) { return e.depth == 0 || !skip_scan_dir(e); };
@@ -118,12 +123,14 @@ void walk_build_files(const fs::path& root, std::vector<std::string>* out) {
 // tokens taken on the pool; the index of the project's files is made only
 // when some token may name one.
 std::unordered_set<uint32_t> named_by_build_files(const std::vector<GraphFile>& files,
-                                                  const std::vector<std::string>& build_files, WorkerPool* pool) {
+                                                  const std::vector<std::string>& build_files, WorkerPool* pool,
+                                                  ProjectFileProblems* problems) {
   std::vector<std::vector<std::string>> tokens(build_files.size());
   for_each_part(pool, build_files.size(), 1, [&](size_t, size_t begin, size_t end) {
     std::string text;
     for (size_t i = begin; i < end; ++i) {
-      if (!read_text_file(build_files[i], &text, kBuildFileLimit).ok()) continue;
+      // Larger files are left out by rule, not for a fault.
+      if (!read_project_file(build_files[i], &text, problems, kBuildFileLimit, OverLimit::Skip)) continue;
       for (std::string_view token : build_file_tokens(text)) tokens[i].emplace_back(token);
     }
   });
@@ -224,7 +231,8 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
 
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
                        const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks,
-                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool) {
+                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool,
+                       ProjectFileProblems* problems) {
   EntryScan scan;
   StepTimer timer("velko::entry");
 
@@ -259,7 +267,7 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
       PackageFacts facts;
       for (const Language* language : LANGUAGES) {
         for (std::string_view manifest : language->manifest_names()) {
-          if (!project.may_hold(d, manifest) || !read_text_file(dir / manifest, &text, kConfigFileLimit).ok()) continue;
+          if (!project.may_hold(d, manifest) || !read_project_file(dir / manifest, &text, problems)) continue;
           for (fs::path& p : language->manifest_entries(dir, manifest, text)) out.manifest_entries.push_back(std::move(p));
           PackageFacts more = language->manifest_dependencies(manifest, text);
           facts.dependencies.merge(more.dependencies);
@@ -275,7 +283,7 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
           if (is_valid_utf8(name)) names.emplace(name);
         }
       }
-      out.active = frameworks_in_directory(frameworks, dir, names, facts, is_root);
+      out.active = frameworks_in_directory(frameworks, dir, names, facts, is_root, problems);
     }
   });
   PathSet manifest_entries;
@@ -296,9 +304,9 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
   for (const fs::path& root : roots) {
     bool covered = found && std::any_of(found->roots.begin(), found->roots.end(),
                                         [&](const std::string& r) { return path_equals(std::string_view(r), root.native()); });
-    if (!covered) walk_build_files(root, &build_files);
+    if (!covered) walk_build_files(root, &build_files, problems);
   }
-  const std::unordered_set<uint32_t> named = named_by_build_files(files, build_files, pool);
+  const std::unordered_set<uint32_t> named = named_by_build_files(files, build_files, pool, problems);
   timer.step("build files", StepThreads::Pool);
 
   // 6. Classification, in parts on the pool: one mark per file.

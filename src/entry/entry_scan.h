@@ -16,6 +16,7 @@
 #include "framework/framework_settings.h"
 #include "graph/project_dirs.h"
 #include "support/path.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
@@ -65,10 +66,14 @@ struct FoundBuildFiles {
 // script mark. Roots are canonical, in order. `project` holds the
 // project's directories (project_dirs); build and CI files are those of
 // `found` under the roots it walked, and a walk finds them under the other
-// roots. With a pool, the work on files and directories runs on it.
+// roots. With a pool, the work on files and directories runs on it. The
+// files read to learn entries and frameworks (manifests, framework config
+// files, build and CI files, the ignore files of its own walks) that are
+// there but cannot be read are noted in `problems` when given.
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
                        const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks,
-                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool);
+                       const ProjectDirs& project, const FoundBuildFiles* found, WorkerPool* pool,
+                       ProjectFileProblems* problems = nullptr);
 // The same on this thread, finding the directories and build files itself.
 EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs::path>& roots,
                        const std::vector<std::string>& entry_patterns, const FrameworkSettings& frameworks);

@@ -7,6 +7,7 @@
 #include "support/json.h"
 #include "support/out_of_memory.h"
 #include "support/path.h"
+#include "support/project_file.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -79,14 +80,24 @@ bool dependency_matches(const std::string& wanted, const PackageFacts& facts) {
 // Which signal, if any, activates the framework here; the config-file
 // signal also reads the matched file.
 bool detect(const fs::path& dir, const NameSet& names, const PackageFacts& facts, bool is_root,
-            const FrameworkSettings& settings, const KnownFramework& f, std::optional<MatchedConfig>* config) {
+            const FrameworkSettings& settings, const KnownFramework& f, std::optional<MatchedConfig>* config,
+            ProjectFileProblems* problems) {
+  // The file's text matters only to a definition that reads settings out
+  // of it; it is not read for the others.
+  const bool reads_settings = !f.variables.empty() || (f.auto_imports && f.auto_imports->disabled_by);
   for (const std::string& name : f.config_file_names) {
     bool found = name.find('/') != std::string::npos ? may_exist(name, names) && vrn::is_regular_file(dir / name)
                                                       : names.count(name) > 0;
     if (!found) continue;
     MatchedConfig matched{name, std::nullopt};
     std::string text;
-    if (read_text_file(dir / name, &text, kConfigFileLimit).ok()) matched.text = std::move(text);
+    if (reads_settings && read_project_file(dir / name, &text, problems)) {
+      std::string err;
+      if (name.ends_with(".json") && problems && !parse_json(text, &err)) {
+        problems->cannot_parse((dir / name).native(), std::move(err));
+      }
+      matched.text = std::move(text);
+    }
     *config = std::move(matched);
     return true;
   }
@@ -221,9 +232,9 @@ std::vector<GlobalScope> compile_globals(const std::vector<Globals>& globals,
 
 std::optional<ActiveFramework> activate_framework(const fs::path& dir, const NameSet& names, const PackageFacts& facts,
                                                   bool is_root, const FrameworkSettings& settings,
-                                                  const KnownFramework& f) {
+                                                  const KnownFramework& f, ProjectFileProblems* problems) {
   std::optional<MatchedConfig> config;
-  if (!detect(dir, names, facts, is_root, settings, f, &config)) return std::nullopt;
+  if (!detect(dir, names, facts, is_root, settings, f, &config, problems)) return std::nullopt;
 
   ActiveFramework out;
   out.name = f.name;
@@ -273,11 +284,12 @@ std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& se
 }
 
 std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
-                                                     const NameSet& names, const PackageFacts& facts, bool is_root) {
+                                                     const NameSet& names, const PackageFacts& facts, bool is_root,
+                                                     ProjectFileProblems* problems) {
   std::vector<ActiveFramework> out;
   if (!settings.detect) return out;
   for (const KnownFramework& f : settings.known) {
-    if (std::optional<ActiveFramework> active = activate_framework(dir, names, facts, is_root, settings, f)) {
+    if (std::optional<ActiveFramework> active = activate_framework(dir, names, facts, is_root, settings, f, problems)) {
       out.push_back(std::move(*active));
     }
   }

@@ -17,6 +17,7 @@
 #include "framework/framework_settings.h"
 #include "framework/package_facts.h"
 #include "lang/language.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
@@ -57,8 +58,9 @@ struct ActiveFramework {
 };
 
 // The config file whose presence activated a framework: its name as
-// matched and, when it read as UTF-8 text, its text. Only it gives
-// variables their values and switches auto-imports off.
+// matched and, when the definition reads settings out of it and it could
+// be read, its text. Only it gives variables their values and switches
+// auto-imports off.
 struct MatchedConfig {
   std::string name;
   std::optional<std::string> text;
@@ -70,15 +72,19 @@ struct MatchedConfig {
 std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
                                                      const PackageFacts& facts, bool is_root);
 // The same with the names of `dir` given (directory_names), for a caller
-// that has them already.
+// that has them already. A config file whose settings a definition reads
+// and that is there but cannot be read, or that does not parse as JSON
+// when its name ends ".json", is noted in `problems` when given.
 std::vector<ActiveFramework> frameworks_in_directory(const FrameworkSettings& settings, const fs::path& dir,
-                                                     const NameSet& names, const PackageFacts& facts, bool is_root);
+                                                     const NameSet& names, const PackageFacts& facts, bool is_root,
+                                                     ProjectFileProblems* problems = nullptr);
 
 // One definition in one directory whose entry names are `names`; nothing
 // when none of its signals is there.
 std::optional<ActiveFramework> activate_framework(const fs::path& dir, const NameSet& names, const PackageFacts& facts,
                                                   bool is_root, const FrameworkSettings& settings,
-                                                  const KnownFramework& framework);
+                                                  const KnownFramework& framework,
+                                                  ProjectFileProblems* problems = nullptr);
 
 // The names (files and directories alike) of the entries of `dir` that are
 // valid UTF-8; empty when it cannot be listed.

@@ -171,6 +171,22 @@ TEST_F(ActiveFrameworkTest, JsonConfigSettings) {
   EXPECT_FALSE(entry(nest, "src/main.ts"));
 }
 
+// A config file that a definition reads settings from and that does not
+// parse is named; the definition still holds, with its defaults. A config
+// file whose presence alone counts is never read.
+TEST_F(ActiveFrameworkTest, ConfigFilesThatCannotBeUsedAreNoted) {
+  tree.write("nest-cli.json", R"({"sourceRoot": "apps/api/src",})");
+  tree.write("tsr.config.json", "{broken");
+  ProjectFileProblems problems;
+  std::vector<ActiveFramework> active =
+      frameworks_in_directory(settings, tree.root(), directory_names(tree.root()), {}, true, &problems);
+  EXPECT_EQ(names_of(active), (Names{"tanstack-start", "nest"}));
+  std::vector<ProjectFileProblem> noted = problems.take();
+  ASSERT_EQ(noted.size(), 1u);
+  EXPECT_EQ(noted[0].path, tree.path("nest-cli.json").native());
+  EXPECT_TRUE(noted[0].refused);
+}
+
 TEST(CleanRelativeDirTest, SafeRelativeDirectoriesOnly) {
   struct Case {
     const char* text;

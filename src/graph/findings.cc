@@ -309,7 +309,7 @@ struct Collector {
 
 }  // namespace
 
-RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool, bool dirs_unread) {
+RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool, bool input_unread) {
   StepTimer timer("velko::findings");
   Collector c{graph, settings};
   if (settings.categories.empty()) {
@@ -318,7 +318,7 @@ RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings,
     for (Category cat : settings.categories) c.selected[static_cast<size_t>(cat)] = true;
   }
   c.any_unparsed =
-      dirs_unread || std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
+      input_unread || std::any_of(graph.files.begin(), graph.files.end(), [](const GraphFile& f) { return f.unparsed; });
 
   // Each file is decided on its own; the parts are read back in file order,
   // the order a single pass would have found them in.

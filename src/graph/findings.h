@@ -50,7 +50,7 @@ class RunFindings final : public FindingSource {
 
  private:
   friend RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool,
-                                      bool dirs_unread);
+                                      bool input_unread);
 
   // The finding at `index` in report order: a record of the graph, or
   // else one held made.
@@ -71,10 +71,11 @@ class RunFindings final : public FindingSource {
 // The filtered findings of a run, in report order. They view the graph,
 // which stays in place while they are read.
 // With a pool the work runs on it in parts; the findings are the same.
-// `dirs_unread`: a directory of the scan could not be read, so files that
-// only it used may look unused: every finding carries the reason that a
-// file of the scan could not be analysed, as when one did not parse.
+// `input_unread`: a directory of the scan or a project file (manifest,
+// configuration, ignore file) could not be read or parsed, so files that
+// only it used or named may look unused: every finding carries the reason
+// that a file of the scan could not be analysed, as when one did not parse.
 RunFindings collect_findings(const ModuleGraph& graph, const Settings& settings, WorkerPool* pool = nullptr,
-                             bool dirs_unread = false);
+                             bool input_unread = false);
 
 }  // namespace vrn

@@ -266,7 +266,8 @@ void ProjectIndex::aliases_in_scope(std::string_view specifier, std::string_view
   }
 }
 
-std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPool* pool, ConfigFilesByDir* config_files) {
+std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPool* pool, ConfigFilesByDir* config_files,
+                                            ProjectFileProblems* problems) {
   const std::vector<fs::path>& dirs = project.dirs;
   // Most directories hold none of the many names, which their listings
   // tell; the files found are read on the pool, and by their languages in
@@ -281,7 +282,7 @@ std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPo
     std::string text;
     for (const Language* language : LANGUAGES) {
       for (std::string_view name : language->config_file_names()) {
-        if (!project.may_hold(d, name) || !read_text_file(dirs[d] / name, &text, kConfigFileLimit).ok()) continue;
+        if (!project.may_hold(d, name) || !read_project_file(dirs[d] / name, &text, problems)) continue;
         found.push_back({language, name, std::move(text)});
         text = std::string();
       }
@@ -299,6 +300,7 @@ std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPo
 
   std::vector<PathAlias> out;
   ProjectConfigCache cache;
+  cache.problems = problems;
   for (size_t d = 0; d < dirs.size(); ++d) {
     for (const Found& f : found_by_dir[d]) {
       if (config_files) (*config_files)[dirs[d]].push_back(f.name);

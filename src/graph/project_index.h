@@ -22,6 +22,7 @@
 #include "graph/project_dirs.h"
 #include "lang/path_alias.h"
 #include "support/path.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
@@ -132,9 +133,12 @@ std::optional<std::string_view> path_without_extension(std::string_view path);
 // directories (project_dirs), unsorted. Directories are taken in path
 // order, so the result does not depend on hashing. With a pool, the files
 // are read on it. With `config_files`, the files read are listed there by
-// directory.
+// directory. With `problems`, the files that are there but cannot be read
+// or parsed (those an "extends" chain or a workspace search reaches too)
+// are noted there.
 std::vector<PathAlias> load_project_configs(const ProjectDirs& project, WorkerPool* pool = nullptr,
-                                            ConfigFilesByDir* config_files = nullptr);
+                                            ConfigFilesByDir* config_files = nullptr,
+                                            ProjectFileProblems* problems = nullptr);
 
 // Sorts aliases stably: deeper `dir` first, then longer `key`.
 void sort_aliases(std::vector<PathAlias>* aliases);

@@ -14,15 +14,15 @@
 namespace vrn {
 
 std::vector<std::string> unparsed_files(const std::vector<GraphFile>& files,
-                                        const std::vector<std::string>& unread_dirs) {
+                                        const std::vector<std::string>& unread_other) {
   std::vector<std::string> out;
-  auto dir = unread_dirs.begin();
+  auto other = unread_other.begin();
   for (const GraphFile& f : files) {
     if (!f.unparsed) continue;
-    for (; dir != unread_dirs.end() && *dir < f.rel_path; ++dir) out.push_back(*dir);
+    for (; other != unread_other.end() && *other < f.rel_path; ++other) out.push_back(*other);
     out.push_back(f.rel_path);
   }
-  out.insert(out.end(), dir, unread_dirs.end());
+  out.insert(out.end(), other, unread_other.end());
   return out;
 }
 
@@ -75,11 +75,11 @@ void count_findings(const FindingList& findings, Summary* summary, WorkerPool* p
 }
 
 Summary compute_summary(const FindingList& findings, const ModuleGraph& graph, uint32_t entry_points,
-                        uint32_t total_lines, WorkerPool* pool, const std::vector<std::string>& unread_dirs) {
+                        uint32_t total_lines, WorkerPool* pool, const std::vector<std::string>& unread_other) {
   Summary s;
   s.total_lines = total_lines;
   count_findings(findings, &s, pool);
-  s.unparsed_files = unparsed_files(graph.files, unread_dirs);
+  s.unparsed_files = unparsed_files(graph.files, unread_other);
   s.unparsed = static_cast<uint32_t>(s.unparsed_files.size());
   s.detection_date = utc_timestamp();
   s.files = static_cast<uint32_t>(graph.files.size());

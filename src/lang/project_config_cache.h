@@ -8,12 +8,15 @@
 #include <unordered_map>
 
 #include "support/path.h"
+#include "support/project_file.h"
 
 namespace vrn {
 
 struct ProjectConfigCache {
   // Directory -> whether it is a workspace root.
   std::unordered_map<fs::path, bool, PathHash, PathEq> workspace_roots;
+  // Where the files that cannot be read or parsed are noted; none: nowhere.
+  ProjectFileProblems* problems = nullptr;
 };
 
 }  // namespace vrn

@@ -35,11 +35,15 @@ struct FrameworkInForce {
 };
 
 // Input of the scan that could not be read: a directory that could not be
-// opened or listed to its end, or a source file that could not be opened
-// or read. The run goes on without what it holds and counts it unparsed.
+// opened or listed to its end, a source file that could not be opened or
+// read, or a project file (manifest, configuration, ignore file) that could
+// not be read or parsed. The run goes on without what it holds and counts
+// it unparsed.
 struct UnreadablePath {
-  std::string path;  // relative to the scan roots; a directory's ends with "/"
-  int error = 0;     // the errno of the call that failed
+  std::string path;  // relative to the scan roots (outside them: whole); a directory's ends with "/"
+  int error = 0;     // the errno of the call that failed, or 0 when `reason` tells
+  std::string reason;    // what is wrong when no errno tells it
+  bool refused = false;  // a project file that was read but could not be parsed
 };
 
 struct AnalysisResult {

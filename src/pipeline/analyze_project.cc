@@ -22,9 +22,11 @@
 #include "rustc/rust_diagnostics.h"
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
+#include "support/file.h"
 #include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/per_thread.h"
+#include "support/project_file.h"
 #include "support/release.h"
 #include "support/step_timer.h"
 
@@ -187,10 +189,10 @@ void drop_vanished_files(std::vector<GraphFile>* files, std::vector<AnalyzedFile
 
 // The directories discovery could not read whole, by relative path and a
 // "/" ("./" for a scan root), in byte order.
-std::vector<UnreadablePath> unreadable_dirs(const std::vector<UnreadableDir>& dirs,
+std::vector<UnreadablePath> unreadable_dirs(const std::vector<UnreadableWalkPath>& dirs,
                                             const std::vector<fs::path>& roots) {
   std::vector<UnreadablePath> out;
-  for (const UnreadableDir& dir : dirs) {
+  for (const UnreadableWalkPath& dir : dirs) {
     std::string path = relative_path(fs::path(dir.path), roots);
     path.append(path.empty() ? "./" : "/");
     out.push_back({std::move(path), dir.error});
@@ -204,7 +206,40 @@ std::vector<UnreadablePath> unreadable_dirs(const std::vector<UnreadableDir>& di
 struct PathFacts {
   EntryScan scan;
   ProjectIndex index;
+  // The project files read on the way (and the ignore files the walk
+  // read) that are there but could not be read or parsed, by path.
+  std::vector<ProjectFileProblem> problems;
 };
+
+// The project files that could not be read or parsed, relative to the
+// roots and in byte order, leaving out those that stand among `listed`
+// already (a configuration file that is a source file too), which is in
+// byte order.
+std::vector<UnreadablePath> unusable_project_files(const std::vector<ProjectFileProblem>& problems,
+                                                   const std::vector<fs::path>& roots,
+                                                   const std::vector<UnreadablePath>& listed) {
+  std::vector<UnreadablePath> out;
+  for (const ProjectFileProblem& p : problems) {
+    std::string path = relative_path(fs::path(p.path), roots);
+    auto at = std::lower_bound(listed.begin(), listed.end(), path,
+                               [](const UnreadablePath& a, const std::string& b) { return a.path < b; });
+    if (at != listed.end() && at->path == path) continue;
+    out.push_back({std::move(path), 0, p.reason, p.refused});
+  }
+  std::sort(out.begin(), out.end(), [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const UnreadablePath& a, const UnreadablePath& b) { return a.path == b.path; }),
+            out.end());
+  return out;
+}
+
+// Merges `more` into `paths`, both in byte order.
+void merge_paths(std::vector<UnreadablePath>* paths, const std::vector<UnreadablePath>& more) {
+  const size_t before = paths->size();
+  paths->insert(paths->end(), more.begin(), more.end());
+  std::inplace_merge(paths->begin(), paths->begin() + static_cast<std::ptrdiff_t>(before), paths->end(),
+                     [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+}
 
 // The steps on paths alone: the project's directories, named by the walk's
 // listings, so the manifests and configuration files they hold are found
@@ -219,13 +254,16 @@ PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vecto
     return text;
   };
   PathFacts out;
+  ProjectFileProblems problems;
+  for (const UnreadableWalkPath& f : walked.unreadable_files) problems.cannot_read(f.path, os_error_text(f.error));
   ProjectDirs project = project_dirs(files, roots, &walked.listings, pool);
   timer.step("project dirs", StepThreads::Pool, with_detail(std::to_string(project.dirs.size()) + " directories"));
-  out.scan = scan_entries(files, roots, settings.entry, settings.frameworks, project, build_files, pool);
+  out.scan = scan_entries(files, roots, settings.entry, settings.frameworks, project, build_files, pool, &problems);
   timer.step("entry scan", StepThreads::Pool, with_detail({}));
   ConfigFilesByDir config_files;
-  std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files);
+  std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files, &problems);
   project = ProjectDirs();
+  out.problems = problems.take();
   timer.step("project configs", StepThreads::Pool, with_detail({}));
 
   ProjectIndex& index = out.index;
@@ -432,11 +470,14 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   for (size_t i = 0; i < file_count; ++i) {
     if (facts[i].error != 0) result.unreadable.push_back({files[i].rel_path, facts[i].error});
   }
-  const size_t unread_files = result.unreadable.size();
-  result.unreadable.insert(result.unreadable.end(), unread_dirs.begin(), unread_dirs.end());
-  std::inplace_merge(result.unreadable.begin(), result.unreadable.begin() + static_cast<std::ptrdiff_t>(unread_files),
-                     result.unreadable.end(),
-                     [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
+  merge_paths(&result.unreadable, unread_dirs);
+  // Besides the source files, which the graph marks unparsed itself, what
+  // could not be read counts among the unparsed paths: directories and
+  // project files.
+  std::vector<UnreadablePath> unread_other = unread_dirs;
+  const std::vector<UnreadablePath> unread_project = unusable_project_files(paths.problems, roots, result.unreadable);
+  merge_paths(&result.unreadable, unread_project);
+  merge_paths(&unread_other, unread_project);
 
   // 12-13. The graph. The records left after the pairing are freed while
   // the graph is built.
@@ -457,12 +498,12 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   timer.step("graph", StepThreads::Pool);
 
   // 14-15. Findings and summary.
-  result.findings = collect_findings(*result.graph, settings, pool, !unread_dirs.empty());
+  result.findings = collect_findings(*result.graph, settings, pool, !unread_other.empty());
   timer.step("findings", StepThreads::Pool);
-  std::vector<std::string> unread_dir_paths;
-  for (const UnreadablePath& dir : unread_dirs) unread_dir_paths.push_back(dir.path);
+  std::vector<std::string> unread_other_paths;
+  for (const UnreadablePath& p : unread_other) unread_other_paths.push_back(p.path);
   result.summary = compute_summary(result.findings, *result.graph, static_cast<uint32_t>(scan.entries.size()),
-                                   total_lines, pool, unread_dir_paths);
+                                   total_lines, pool, unread_other_paths);
   timer.step("summary", StepThreads::Pool);
 
   // 16. Rust diagnostics. Text from standard input names its files

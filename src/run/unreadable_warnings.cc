@@ -7,7 +7,9 @@ namespace vrn {
 std::vector<std::string> unreadable_warnings(const std::vector<UnreadablePath>& paths) {
   std::vector<std::string> out;
   for (size_t i = 0; i < paths.size() && i < kUnreadableShown; ++i) {
-    out.push_back("Warning: cannot read " + paths[i].path + ": " + os_error_text(paths[i].error));
+    const UnreadablePath& p = paths[i];
+    out.push_back(std::string(p.refused ? "Warning: cannot parse " : "Warning: cannot read ") + p.path + ": " +
+                  (p.error != 0 ? os_error_text(p.error) : p.reason));
   }
   if (paths.size() > kUnreadableShown) {
     const size_t rest = paths.size() - kUnreadableShown;

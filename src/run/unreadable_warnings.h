@@ -12,9 +12,10 @@ namespace vrn {
 // Past this many paths, the rest are counted in one line.
 inline constexpr size_t kUnreadableShown = 20;
 
-// One line per path, "Warning: cannot read {path}: {OS reason}", in the
-// given order; past kUnreadableShown paths, the first ones and then
-// "Warning: cannot read {n} more paths". Paths are not yet made visible.
+// One line per path, "Warning: cannot read {path}: {reason}" (or "cannot
+// parse" for a project file its reader refused), in the given order; past
+// kUnreadableShown paths, the first ones and then "Warning: cannot read {n}
+// more paths". Paths are not yet made visible.
 std::vector<std::string> unreadable_warnings(const std::vector<UnreadablePath>& paths);
 
 }  // namespace vrn

@@ -20,9 +20,15 @@ std::vector<UnreadablePath> paths(size_t count) {
 
 TEST(UnreadableWarnings, OneLinePerPathThenACount) {
   EXPECT_EQ(unreadable_warnings({}), std::vector<std::string>{});
-  EXPECT_EQ(unreadable_warnings({{"src/lib/", EACCES}, {"src/lib.ts", EIO}}),
-            (std::vector<std::string>{"Warning: cannot read src/lib/: Permission denied (os error 13)",
-                                      "Warning: cannot read src/lib.ts: Input/output error (os error 5)"}));
+  EXPECT_EQ(unreadable_warnings({{"package.json", 0, "parse error at line 1, column 2: unexpected '}'", true},
+                                 {"src/lib/", EACCES},
+                                 {"src/lib.ts", EIO},
+                                 {"tsconfig.json", 0, "file too large"}}),
+            (std::vector<std::string>{
+                "Warning: cannot parse package.json: parse error at line 1, column 2: unexpected '}'",
+                "Warning: cannot read src/lib/: Permission denied (os error 13)",
+                "Warning: cannot read src/lib.ts: Input/output error (os error 5)",
+                "Warning: cannot read tsconfig.json: file too large"}));
   struct Case {
     size_t paths;
     size_t lines;

@@ -4,20 +4,14 @@
 
 namespace vrn {
 
-namespace {
+bool DiskConfigFiles::read_text(const fs::path& path, std::string* out) const {
+  return read_project_file(path, out, problems_);
+}
 
-class DiskConfigFiles final : public ConfigFiles {
- public:
-  bool read_text(const fs::path& path, std::string* out) const override {
-    return read_text_file(path, out, kConfigFileLimit).ok();
-  }
-  bool exists(const fs::path& path) const override { return path_exists(path); }
-};
+bool DiskConfigFiles::exists(const fs::path& path) const { return path_exists(path); }
 
-const DiskConfigFiles kDisk;
-
-}  // namespace
-
-const ConfigFiles& disk_config_files() { return kDisk; }
+void DiskConfigFiles::refused(const fs::path& path, std::string reason) const {
+  if (problems_) problems_->cannot_parse(path.native(), std::move(reason));
+}
 
 }  // namespace vrn

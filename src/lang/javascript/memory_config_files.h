@@ -1,10 +1,11 @@
 // An in-memory ConfigFiles for tests: a map from path to text. Every
 // ancestor directory of a stored file exists too. It counts the reads of
-// each path.
+// each path and keeps the paths refused.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "lang/javascript/config_files.h"
 #include "support/path.h"
@@ -31,10 +32,13 @@ class MemoryConfigFiles final : public ConfigFiles {
     }
     return false;
   }
+  void refused(const fs::path& path, std::string) const override { refused_.push_back(path.native()); }
+  const std::vector<std::string>& refused_paths() const { return refused_; }
 
  private:
   std::map<fs::path, std::string, PathLess> files_;
   mutable std::map<fs::path, int, PathLess> reads_;
+  mutable std::vector<std::string> refused_;
 };
 
 }  // namespace vrn

@@ -12,9 +12,9 @@ std::vector<PathAlias> JavaScriptLanguage::read_project_config(const fs::path& d
                                                                std::string_view text,
                                                                ProjectConfigCache& cache) const {
   if (file_name.size() >= 8 && (file_name.starts_with("tsconfig") || file_name.starts_with("jsconfig"))) {
-    return read_tsconfig_paths(dir, text, disk_config_files());
+    return read_tsconfig_paths(dir, file_name, text, DiskConfigFiles(cache.problems));
   }
-  if (file_name == "package.json") return workspace_package_aliases(dir, text, disk_config_files(), &cache);
+  if (file_name == "package.json") return workspace_package_aliases(dir, text, DiskConfigFiles(cache.problems), &cache);
   return scan_bundler_aliases(dir, file_name, text);
 }
 

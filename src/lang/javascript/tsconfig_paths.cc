@@ -20,8 +20,8 @@ bool has_extension(const fs::path& path) {
   return dot != std::string::npos && dot > start;
 }
 
-ParsedJson parse_jsonc(std::string_view text) {
-  return parse_json(remove_trailing_commas(strip_js_comments(text)), nullptr);
+ParsedJson parse_jsonc(std::string_view text, std::string* err) {
+  return parse_json(remove_trailing_commas(strip_js_comments(text)), err);
 }
 
 }  // namespace
@@ -46,12 +46,16 @@ std::optional<PathAlias> path_mapping(std::string_view key, const Json& value, c
   return alias;
 }
 
-std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view text, const ConfigFiles& files) {
+std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view file_name, std::string_view text,
+                                           const ConfigFiles& files) {
   fs::path current_dir = dir;
+  fs::path current_file = dir / file_name;
   std::string current_text(text);
   std::unordered_set<fs::path, PathHash, PathEq> visited;
   for (int count = 1;; ++count) {
-    ParsedJson json = parse_jsonc(current_text);
+    std::string err;
+    ParsedJson json = parse_jsonc(current_text, &err);
+    if (!json) files.refused(current_file, std::move(err));
     if (!json || !json->is_object()) return {};
     auto options = json->find("compilerOptions");
     if (options != json->end() && options->is_object()) {
@@ -93,6 +97,7 @@ std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view
     }
     if (!read) return {};
     visited.insert(next);
+    current_file = next;
     current_dir = next.parent_path();
     if (current_dir.empty()) return {};
   }

@@ -18,13 +18,15 @@ namespace fs = std::filesystem;
 // At most this many files of one chain, the first included, are searched.
 inline constexpr int kMaxExtendsChain = 8;
 
-// The aliases of the tsconfig or jsconfig file in `dir` whose text is
-// given. The first file of the chain that holds a "paths" object supplies
-// them, resolved against that file's "baseUrl"; every record is scoped at
-// `dir`. Only relative "extends" ("./base", "../tsconfig.json") are
-// followed; a missing file, a cycle or a chain longer than kMaxExtendsChain
-// ends with no records.
-std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view text, const ConfigFiles& files);
+// The aliases of the tsconfig or jsconfig file `file_name` in `dir` whose
+// text is given. The first file of the chain that holds a "paths" object
+// supplies them, resolved against that file's "baseUrl"; every record is
+// scoped at `dir`. Only relative "extends" ("./base", "../tsconfig.json")
+// are followed; a missing file, a cycle or a chain longer than
+// kMaxExtendsChain ends with no records, and so does a file of the chain
+// that cannot be read or parsed, which is noted in `files`.
+std::vector<PathAlias> read_tsconfig_paths(const fs::path& dir, std::string_view file_name, std::string_view text,
+                                           const ConfigFiles& files);
 
 // One entry of "paths": `key` mapped to `value`, the target patterns,
 // which are joined onto `base`. A key ending in '*' gives a prefix record

@@ -41,7 +41,7 @@ TEST(TsconfigPaths, OneFile) {
   };
   MemoryConfigFiles files;
   for (const Case& c : cases)
-    EXPECT_EQ(describe_aliases(read_tsconfig_paths("/r/app", c.text, files), "/r/app"), c.records) << c.text;
+    EXPECT_EQ(describe_aliases(read_tsconfig_paths("/r/app", "tsconfig.json", c.text, files), "/r/app"), c.records) << c.text;
 }
 
 TEST(TsconfigPaths, ExtendsChain) {
@@ -83,7 +83,7 @@ TEST(TsconfigPaths, ExtendsChain) {
       {R"({"extends": ""})", {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(describe_aliases(read_tsconfig_paths("/r/app", c.text, files), "/r/app"), c.records) << c.text;
+    EXPECT_EQ(describe_aliases(read_tsconfig_paths("/r/app", "tsconfig.json", c.text, files), "/r/app"), c.records) << c.text;
 }
 
 TEST(TsconfigPaths, ChainOfAtMostEightFiles) {
@@ -95,7 +95,7 @@ TEST(TsconfigPaths, ChainOfAtMostEightFiles) {
                                 : R"({"extends": "./t)" + std::to_string(i + 1) + R"("})";
       files.add("/c/t" + std::to_string(i) + ".json", text);
     }
-    return describe_aliases(read_tsconfig_paths("/c", R"({"extends": "./t2"})", files), "/c");
+    return describe_aliases(read_tsconfig_paths("/c", "tsconfig.json", R"({"extends": "./t2"})", files), "/c");
   };
   EXPECT_EQ(chain(8), List{"k => /c/k"});
   EXPECT_EQ(chain(9), List{});
@@ -145,6 +145,38 @@ TEST_F(TsconfigOnDisk, FollowsRegularFilesOnly) {
   EXPECT_TRUE(read(R"({"extends": "./huge.json"})").empty());
   fs::create_directory(dir_ / "dir.json");
   EXPECT_TRUE(read(R"({"extends": "./dir.json"})").empty());
+}
+
+// A file of the chain that is there but cannot be read or parsed is noted;
+// one that is missing or no regular file is not, nor is a file that the
+// compiler reads (comments and trailing commas).
+TEST_F(TsconfigOnDisk, NotesTheFilesItCannotUse) {
+  ProjectFileProblems problems;
+  ProjectConfigCache cache;
+  cache.problems = &problems;
+  auto read_noting = [&](const std::string& text) {
+    return JavaScriptLanguage().read_project_config(dir_, "tsconfig.json", text, cache);
+  };
+  write("broken.json", R"({"compilerOptions": )");
+  write("huge.json", "{}");
+  fs::resize_file(dir_ / "huge.json", 17 * 1024 * 1024);
+  ASSERT_EQ(mkfifo((dir_ / "fifo.json").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "dir.json");
+  write("base.json", "{\n  // shared\n  \"compilerOptions\": {\"paths\": {\"@/*\": [\"./src/*\",],},},\n}\n");
+  for (const char* extends : {"broken", "huge", "fifo", "dir", "missing"}) {
+    EXPECT_TRUE(read_noting(std::string(R"({"extends": "./)") + extends + R"(.json"})").empty()) << extends;
+  }
+  EXPECT_EQ(read_noting(R"({"extends": "./base.json"})").size(), 1u);
+  EXPECT_TRUE(read_noting(R"({"extends": )").empty());
+  std::vector<ProjectFileProblem> noted = problems.take();
+  ASSERT_EQ(noted.size(), 3u);
+  EXPECT_EQ(noted[0].path, (dir_ / "broken.json").native());
+  EXPECT_TRUE(noted[0].refused);
+  EXPECT_EQ(noted[1].path, (dir_ / "huge.json").native());
+  EXPECT_FALSE(noted[1].refused);
+  EXPECT_EQ(noted[1].reason, "file too large");
+  EXPECT_EQ(noted[2].path, (dir_ / "tsconfig.json").native());
+  EXPECT_TRUE(noted[2].refused);
 }
 
 }  // namespace

@@ -22,8 +22,11 @@ bool is_workspace_root(const fs::path& dir, const ConfigFiles& files) {
     if (files.exists(dir / marker)) return true;
   }
   std::string text;
-  if (!files.read_text(dir / "package.json", &text)) return false;
-  ParsedJson json = parse_json(text, nullptr);
+  const fs::path manifest = dir / "package.json";
+  if (!files.read_text(manifest, &text)) return false;
+  std::string err;
+  ParsedJson json = parse_json(text, &err);
+  if (!json) files.refused(manifest, std::move(err));
   return json && json->is_object() && json->contains("workspaces");
 }
 
@@ -83,7 +86,9 @@ std::string export_key(std::string_view name, std::string_view subpath, bool wil
 
 std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, std::string_view text,
                                                  const ConfigFiles& files, ProjectConfigCache* cache) {
-  ParsedJson json = parse_json(text, nullptr);
+  std::string err;
+  ParsedJson json = parse_json(text, &err);
+  if (!json) files.refused(package_dir / "package.json", std::move(err));
   if (!json || !json->is_object()) return {};
   auto name_it = json->find("name");
   if (name_it == json->end() || !name_it->is_string()) return {};

@@ -41,6 +41,18 @@ TEST(WorkspaceRoot, NearestMarkerWithinTwelveAncestors) {
       {"rel", "rel"},
   };
   for (const Case& c : cases) EXPECT_EQ(find_workspace_root(c.package, files).native(), c.root) << c.package;
+  // The manifest that does not parse is named, each time it is read.
+  EXPECT_EQ(files.refused_paths(), List{"/x/bad/package.json"});
+}
+
+// A package's own manifest that does not parse gives no records and is
+// named; one that parses but says nothing usable is no fault.
+TEST(WorkspacePackage, ManifestThatDoesNotParseIsNamed) {
+  MemoryConfigFiles files;
+  EXPECT_TRUE(workspace_package_aliases("/r/a", R"({"name": "a",})", files).empty());
+  EXPECT_TRUE(workspace_package_aliases("/r/b", R"(["not", "an", "object"])", files).empty());
+  EXPECT_TRUE(workspace_package_aliases("/r/c", R"({"name": 4})", files).empty());
+  EXPECT_EQ(files.refused_paths(), List{"/r/a/package.json"});
 }
 
 // Within one run each ancestor is tested once, however many packages lie
