@@ -48,11 +48,44 @@ bool failed_file_is_there(int dir_fd, const char* path, int error) {
   return error != EACCES || ::fstatat(dir_fd, path, &st, 0) == 0;
 }
 
+namespace {
+
+// A text that starts with the byte-order mark of UTF-16 (little or big
+// endian), decoded to UTF-8 without the mark; a surrogate that is not half
+// of a pair, and an odd last byte, become U+FFFD. False for other texts.
+bool decode_utf16(std::string_view bytes, std::string* out) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  if (!little && !bytes.starts_with("\xFE\xFF")) return false;
+  auto unit = [&](size_t at) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return little ? (char32_t{b} << 8 | a) : (char32_t{a} << 8 | b);
+  };
+  std::string text;
+  text.reserve(bytes.size());
+  size_t i = 2;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    append_utf8(&text, cp);
+  }
+  if (i < bytes.size()) append_utf8(&text, 0xFFFD);
+  *out = std::move(text);
+  return true;
+}
+
+}  // namespace
+
 bool read_project_file(const fs::path& path, std::string* out, ProjectFileProblems* problems, uint64_t max_bytes,
                        OverLimit over_limit) {
   ReadResult read = read_file(path, out, max_bytes);
   if (read.ok()) {
-    if (!is_valid_utf8(*out)) *out = utf8_lossy(*out);
+    if (!is_valid_utf8(*out) && !decode_utf16(*out, out)) *out = utf8_lossy(*out);
     return true;
   }
   // read.code 0: no regular file there (a directory, a FIFO...).

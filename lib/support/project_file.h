@@ -50,8 +50,10 @@ bool failed_file_is_there(int dir_fd, const char* path, int error);
 // read (the limit guards memory), or one left out by rule.
 enum class OverLimit : uint8_t { Problem, Skip };
 
-// Reads a project file whole. Bytes that are not UTF-8 become U+FFFD, as
-// the tools that read these files take them. False, with nothing noted,
+// Reads a project file whole as UTF-8 text, as the tools that read these
+// files take it: a text that starts with the byte-order mark of UTF-16 is
+// decoded from that, and other bytes that are not UTF-8 become U+FFFD.
+// False, with nothing noted,
 // when no regular file is known to be at the path; false, with the problem
 // noted in `problems` when given, when one is there but cannot be read or
 // is larger than `max_bytes` (unless `over_limit` skips it). Throws

@@ -45,6 +45,14 @@ TEST_F(ProjectFileTest, ReadsOrNotesWhatIsThere) {
   for (const char* absent : {"missing.json", "dir.json", "fifo.json", "file/below.json"}) {
     EXPECT_FALSE(read_project_file(dir_ / absent, &text, &problems)) << absent;
   }
+  // UTF-16 with its byte-order mark, as some editors write: decoded, a
+  // surrogate pair whole, a lone surrogate and an odd last byte as U+FFFD.
+  write("le.json", std::string("\xFF\xFE{\0\x3D\xD8\x00\xDE\x00\xD8}\0\x01", 13));
+  ASSERT_TRUE(read_project_file(dir_ / "le.json", &text, &problems));
+  EXPECT_EQ(text, "{\xF0\x9F\x98\x80\xEF\xBF\xBD}\xEF\xBF\xBD");
+  write("be.json", std::string("\xFE\xFF\0{\0}", 6));
+  ASSERT_TRUE(read_project_file(dir_ / "be.json", &text, &problems));
+  EXPECT_EQ(text, "{}");
   write("big.sh", std::string(100, 'x'));
   EXPECT_FALSE(read_project_file(dir_ / "big.sh", &text, &problems, 99, OverLimit::Skip));
   EXPECT_TRUE(read_project_file(dir_ / "big.sh", &text, &problems, 100, OverLimit::Skip));

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "support/file.h"
-#include "support/json.h"
+#include "support/json_like_js.h"
 #include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/project_file.h"
@@ -93,7 +93,7 @@ bool detect(const fs::path& dir, const NameSet& names, const PackageFacts& facts
     std::string text;
     if (reads_settings && read_project_file(dir / name, &text, problems)) {
       std::string err;
-      if (name.ends_with(".json") && problems && !parse_json(text, &err)) {
+      if (name.ends_with(".json") && problems && !parse_json_like_js(text, &err)) {
         problems->cannot_parse((dir / name).native(), std::move(err));
       }
       matched.text = std::move(text);
@@ -178,7 +178,7 @@ std::optional<std::string> clean_relative_dir(std::string_view text) {
 
 ConfigValue read_config_setting(std::string_view file_name, std::string_view text, std::string_view key) {
   if (file_name.ends_with(".json")) {
-    ParsedJson value = parse_json(text, nullptr);
+    ParsedJson value = parse_json_like_js(text, nullptr);
     if (!value || !value->is_object()) return ConfigValue::unset();
     auto it = value->find(key);
     if (it == value->end()) return ConfigValue::unset();

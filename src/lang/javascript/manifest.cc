@@ -7,7 +7,7 @@
 #include "lang/javascript/build_output.h"
 #include "lang/javascript/javascript_language.h"
 #include "lang/javascript/script_tokens.h"
-#include "support/json.h"
+#include "support/json_like_js.h"
 
 namespace vrn {
 
@@ -17,7 +17,7 @@ constexpr std::string_view kManifestName = "package.json";
 
 ParsedJson parse_manifest(std::string_view name, std::string_view text) {
   if (name != kManifestName) return {};
-  ParsedJson json = parse_json(text, nullptr);
+  ParsedJson json = parse_json_like_js(text, nullptr);
   if (!json || !json->is_object()) return {};
   return json;
 }

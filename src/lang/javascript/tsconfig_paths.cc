@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "lang/javascript/strip_js_comments.h"
+#include "lang/javascript/jsonc.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -18,10 +18,6 @@ bool has_extension(const fs::path& path) {
   size_t start = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = s.rfind('.');
   return dot != std::string::npos && dot > start;
-}
-
-ParsedJson parse_jsonc(std::string_view text, std::string* err) {
-  return parse_json(remove_trailing_commas(strip_js_comments(text)), err);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "lang/javascript/build_output.h"
+#include "support/json_like_js.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -25,7 +26,7 @@ bool is_workspace_root(const fs::path& dir, const ConfigFiles& files) {
   const fs::path manifest = dir / "package.json";
   if (!files.read_text(manifest, &text)) return false;
   std::string err;
-  ParsedJson json = parse_json(text, &err);
+  ParsedJson json = parse_json_like_js(text, &err);
   if (!json) files.refused(manifest, std::move(err));
   return json && json->is_object() && json->contains("workspaces");
 }
@@ -87,7 +88,7 @@ std::string export_key(std::string_view name, std::string_view subpath, bool wil
 std::vector<PathAlias> workspace_package_aliases(const fs::path& package_dir, std::string_view text,
                                                  const ConfigFiles& files, ProjectConfigCache* cache) {
   std::string err;
-  ParsedJson json = parse_json(text, &err);
+  ParsedJson json = parse_json_like_js(text, &err);
   if (!json) files.refused(package_dir / "package.json", std::move(err));
   if (!json || !json->is_object()) return {};
   auto name_it = json->find("name");
