@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,21 +166,6 @@ TEST_F(DiscoverTest, IgnoreGlobsStartAtTheScanRoot) {
     EXPECT_EQ(found(tree, o), c.expected) << c.root << " " << c.ignore[0];
   }
   fs::current_path(saved);
-}
-
-// The address space in use now, from /proc/self/status; 0 when unknown.
-uint64_t address_space_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmSize:") {
-      uint64_t kib = 0;
-      status >> kib;
-      return kib * 1024;
-    }
-    status.ignore(1 << 20, '\n');
-  }
-  return 0;
 }
 
 // Under a memory limit no walking thread can start (each needs its stack):

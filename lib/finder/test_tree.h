@@ -1,6 +1,6 @@
 // Test helpers: a scratch directory tree removed at the end of the test,
 // an environment in which git's global configuration is the test's own,
-// and file permissions that bind root too.
+// file permissions that bind root too, and the address space in use.
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,5 +120,20 @@ class ScopedUnprivileged {
   static constexpr uid_t kNobody = 65534;
   bool dropped_ = false;
 };
+
+// The address space in use now, from /proc/self/status; 0 when unknown.
+inline uint64_t address_space_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      uint64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 20, '\n');
+  }
+  return 0;
+}
 
 }  // namespace vrn

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -24,7 +25,9 @@ size_t default_thread_count() {
   return n == 0 ? 1 : n;
 }
 
-std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size, std::string* err) {
+std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size, std::string* err,
+                                               bool* no_memory) {
+  if (no_memory != nullptr) *no_memory = false;
   if (threads == 0) threads = default_thread_count();
   std::unique_ptr<WorkerPool> pool(new WorkerPool());
   // Before any thread starts: a thread the pool did not note would outlive it.
@@ -43,8 +46,13 @@ std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size
     pthread_t tid;
     int rc = pthread_create(&tid, &attr, &WorkerPool::thread_main, pool.get());
     if (rc != 0) {
-      *err = std::string("could not start a worker thread: ") + std::strerror(rc);
       pthread_attr_destroy(&attr);
+      // The stacks already mapped are what is left to work with: the run
+      // is slower on fewer threads, not wrong.
+      const bool memory = rc == EAGAIN || rc == ENOMEM;
+      if (memory && !pool->threads_.empty()) return pool;
+      if (no_memory != nullptr) *no_memory = memory;
+      *err = std::string("could not start a worker thread: ") + std::strerror(rc);
       return nullptr;  // the destructor joins the threads already started
     }
     pool->threads_.push_back(static_cast<unsigned long>(tid));
@@ -173,7 +181,9 @@ std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers) {
     if (auto pool = WorkerPool::create(threads, kWorkerStackSize, &err)) return pool;
   }
   std::string second;
-  if (auto pool = WorkerPool::create(0, 0, &second)) return pool;
+  bool no_memory = false;
+  if (auto pool = WorkerPool::create(0, 0, &second, &no_memory)) return pool;
+  if (no_memory) fatal_out_of_memory();
   fatal("could not build the worker pool: " + second);
 }
 

@@ -28,8 +28,13 @@ inline constexpr const char* kThreadsEnv = "VELKO_THREADS";
 class WorkerPool {
  public:
   // Starts `threads` threads (0: the default) with the given stack size
-  // (0: the platform default). Returns nothing and sets `err` on failure.
-  static std::unique_ptr<WorkerPool> create(size_t threads, size_t stack_size, std::string* err);
+  // (0: the platform default). A thread that cannot start for want of
+  // memory (EAGAIN, ENOMEM) ends the start-up, and the pool goes on with
+  // the threads already started, when there is one. Returns nothing and
+  // sets `err` on failure, and `*no_memory` (when given) to whether memory
+  // was what failed.
+  static std::unique_ptr<WorkerPool> create(size_t threads, size_t stack_size, std::string* err,
+                                            bool* no_memory = nullptr);
   ~WorkerPool();
 
   WorkerPool(const WorkerPool&) = delete;
@@ -131,9 +136,10 @@ size_t default_thread_count();
 
 // Builds the run's pool: `workers` threads (absent or 0: the default) with
 // 64 MiB stacks; on failure once more with default stack size and thread
-// count; a second failure is a fatal internal error. Under a limit on the
+// count; a second failure is a fatal internal error, told as out of memory
+// when not one thread could start for want of it. Under a limit on the
 // address space, large stacks that would take more than half of it count
-// as a failure.
+// as a failure. Either pool may have fewer threads than asked for (create).
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
 
 // Runs fn(0) .. fn(n - 1) side by side and waits: on `pool` when it has at

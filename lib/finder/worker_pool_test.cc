@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "finder/test_tree.h"
 
 namespace vrn {
 namespace {
@@ -150,6 +153,42 @@ TEST(WorkerPool, CreateReportsFailure) {
   // No machine maps a stack this large.
   EXPECT_EQ(WorkerPool::create(2, size_t{1} << 62, &err), nullptr);
   EXPECT_FALSE(err.empty());
+}
+
+// Runs `body` under a limit on the address space of what is in use now
+// plus `room` bytes, and ends the process with its result (0 when the
+// limit cannot be set: nothing to test then).
+[[noreturn]] void exit_with_room_for(uint64_t room, const std::function<int()>& body) {
+  const uint64_t in_use = address_space_bytes();
+  rlimit limit;
+  limit.rlim_cur = limit.rlim_max = in_use + room;
+  if (in_use == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(0);
+  std::_Exit(body());
+}
+
+// Threads that cannot start for want of memory: the pool goes on with
+// those that started, and one that has none ends the run as out of memory.
+TEST(WorkerPool, ThreadsThatCannotStartForWantOfMemory) {
+  // Room for a few large stacks, not for sixteen.
+  auto some = [] {
+    exit_with_room_for(3 * kWorkerStackSize + (16u << 20), [] {
+      std::string err;
+      auto pool = WorkerPool::create(16, kWorkerStackSize, &err);
+      if (!pool || pool->threads() == 0 || pool->threads() >= 16) return 1;
+      std::atomic<size_t> ran{0};
+      pool->for_each_index(1000, [&](size_t) { ran.fetch_add(1); });
+      return ran.load() == 1000 ? 0 : 2;
+    });
+  };
+  EXPECT_EXIT(some(), ::testing::ExitedWithCode(0), "");
+  // Room for no stack at all, large or of the default size.
+  auto none = [] {
+    exit_with_room_for(2u << 20, [] {
+      build_pool(4);
+      return 0;
+    });
+  };
+  EXPECT_EXIT(none(), ::testing::ExitedWithCode(101), "^velko: fatal internal error: out of memory\n$");
 }
 
 // What a task or a part throws (memory exhausted, say) reaches the caller

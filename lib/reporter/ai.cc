@@ -16,9 +16,11 @@ std::string ai_text(const FindingList& findings, const Summary& summary, size_t 
     return out;
   }
   out += "velko dead code report \u2014 " + summary_headline(summary) + "\n";
+  // Not every finding below 90 knows why it may be wrong (an unused export
+  // at 85 has no reason to show): the header promises no more than that.
   out +=
-      "Confidence is 0-100; anything below 90 has a listed reason it may be wrong. Verify a finding before "
-      "deleting the code.\n";
+      "Confidence is 0-100; a finding below 90 may be wrong, and its reasons are listed where they are known. "
+      "Verify a finding before deleting the code.\n";
   FindingPart part;
   findings.make(0, std::min(findings.size(), limit), &part);
   for (const Finding& f : part.findings) {

@@ -1,5 +1,6 @@
 #include "support/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,36 @@ bool write_file(const fs::path& path, std::string_view content, std::string* err
 bool path_exists(const fs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+int open_error(const fs::path& path) {
+  // O_PATH needs no permission on the path itself, only on the way to it.
+  int fd = open_any_length(AT_FDCWD, path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st;
+  const int stat_error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  ::close(fd);
+  if (stat_error != 0) return stat_error;
+  if (S_ISREG(st.st_mode)) {
+    fd = open_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+  }
+  if (!S_ISDIR(st.st_mode)) return 0;
+  fd = open_any_length(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  // readdir tells its end from a failure by errno alone.
+  errno = 0;
+  const int err = ::readdir(dir) == nullptr ? errno : 0;
+  ::closedir(dir);
+  return err;
 }
 
 bool is_regular_file(const fs::path& path) {

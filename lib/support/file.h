@@ -78,4 +78,11 @@ bool is_regular_file(const fs::path& path);
 // True when the path's metadata can be read (links followed).
 bool path_exists(const fs::path& path);
 
+// Opens a path the user named as a walk or a read of it would (links
+// followed): a directory is opened and its listing begun, a regular file
+// is opened for reading; any other kind is only looked up, as opening a
+// FIFO or a device may wait or act. 0 when that works, else the errno:
+// ENOENT alone means that the path does not exist.
+int open_error(const fs::path& path);
+
 }  // namespace vrn

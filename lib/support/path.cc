@@ -287,9 +287,6 @@ std::string relative_path_below(std::string_view path, std::string_view root) {
     out += cp.text;
   }
   if (!is_valid_utf8(out)) out = utf8_lossy(out);
-  for (char& ch : out) {
-    if (ch == '\\') ch = '/';
-  }
   return out;
 }
 

@@ -145,7 +145,7 @@ std::string path_to_text(const fs::path& path);
 
 // The part of `path` below the first root that is a leading part of it,
 // with '/' separators (empty when the path is that root); the whole path
-// when no root contains it. Backslashes in the result become '/'.
+// when no root contains it. A backslash stays: it belongs to a name.
 template <typename Roots>
 std::string relative_path(const fs::path& path, const Roots& roots);
 
@@ -157,11 +157,7 @@ std::string relative_path(const fs::path& path, const Roots& roots) {
     const fs::path& r = root;
     if (path_starts_with(path, r)) return relative_path_below(path.native(), r.native());
   }
-  std::string text = path_to_text(path);
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
-  return text;
+  return path_to_text(path);
 }
 
 }  // namespace vrn

@@ -135,6 +135,10 @@ TEST(RelativePath, FirstContainingRoot) {
   EXPECT_EQ(relative_path(fs::path("/p/lib/c.ts"), roots), "lib/c.ts");
   EXPECT_EQ(relative_path(fs::path("/p"), roots), "");
   EXPECT_EQ(relative_path(fs::path("/q/x.ts"), roots), "/q/x.ts");
+  // A backslash is a character of a name, below a root or not.
+  EXPECT_EQ(relative_path(fs::path("/p/src/a\\b.ts"), roots), "a\\b.ts");
+  EXPECT_EQ(relative_path(fs::path("/p/./a\\b/c.ts"), roots), "a\\b/c.ts");
+  EXPECT_EQ(relative_path(fs::path("/q/a\\b.ts"), roots), "/q/a\\b.ts");
 }
 
 }  // namespace

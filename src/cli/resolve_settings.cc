@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -167,12 +168,23 @@ struct Resolver {
     settings.rust_diagnostics = RustDiagnosticsInput{std::move(text), std::move(base)};
   }
 
-  // 12.
+  // 12. A root that cannot be read would be walked as an empty project
+  // and pass for one without dead code. Without paths the walk starts at
+  // ".", which is checked the same way.
   void scan_paths() {
-    for (const fs::path& p : cli.paths) {
-      if (!path_exists(p)) error("path does not exist: " + path_to_text(p));
-    }
+    for (const fs::path& p : cli.paths) scan_path(p);
+    if (cli.paths.empty()) scan_path(".");
     settings.paths = cli.paths;
+  }
+
+  void scan_path(const fs::path& path) {
+    const int err = open_error(path);
+    throw_if_out_of_memory(err);
+    if (err == ENOENT) {
+      error("path does not exist: " + path_to_text(path));
+    } else if (err != 0) {
+      error("cannot read " + path_to_text(path) + ": " + os_error_text(err));
+    }
   }
 
   // 13.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "finder/test_tree.h"
 #include "support/file.h"
 
 namespace vrn {
@@ -236,6 +237,59 @@ TEST_F(Resolve, RustDiagnostics) {
   EXPECT_EQ(issues({"--rust-diagnostics", huge}), Lines{"Error: --rust-diagnostics: " + huge + ": " + too_much});
   stdin_result_ = {ReadStatus::TooLarge, "file too large"};
   EXPECT_EQ(issues({"--rust-diagnostics", "-"}), Lines{"Error: --rust-diagnostics: could not read stdin: " + too_much});
+}
+
+// A scan path is an error unless it can be opened as the walk will open
+// it; "does not exist" is said of a missing path alone.
+TEST_F(Resolve, ScanPathsThatCannotBeRead) {
+  TestTree tree;
+  tree.write("open.js");
+  tree.write("closed.js");
+  tree.write("closed/src/a.js");
+  tree.write("listed-only/a.js");
+  tree.fifo("fifo.js");
+  tree.link("nowhere", "dangling");
+  tree.link("loop", "loop");
+  fs::permissions(tree.path("closed.js"), fs::perms::none);
+  fs::permissions(tree.path("closed"), fs::perms::none);
+  // Listed but not entered: the walk names what it cannot read inside.
+  fs::permissions(tree.path("listed-only"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string denied = ": Permission denied (os error 13)";
+  struct Case {
+    std::string path;
+    std::string issue;  // empty: none
+  } cases[] = {
+      {tree.path("open.js"), ""},
+      {tree.root(), ""},
+      {tree.path("listed-only"), ""},
+      {tree.path("fifo.js"), ""},  // looked up, never opened: it would wait for a writer
+      {tree.path("missing"), "Error: path does not exist: " + tree.path("missing").native()},
+      {tree.path("dangling"), "Error: path does not exist: " + tree.path("dangling").native()},
+      {tree.path("closed"), "Error: cannot read " + tree.path("closed").native() + denied},
+      {tree.path("closed/src"), "Error: cannot read " + tree.path("closed/src").native() + denied},
+      {tree.path("closed.js"), "Error: cannot read " + tree.path("closed.js").native() + denied},
+      {tree.path("open.js/x"), "Error: cannot read " + tree.path("open.js/x").native() + ": Not a directory (os error 20)"},
+      {tree.path("loop"),
+       "Error: cannot read " + tree.path("loop").native() + ": Too many levels of symbolic links (os error 40)"},
+  };
+  // Without paths the walk starts at ".": a working directory that cannot
+  // be listed is refused as well.
+  const fs::path saved = fs::current_path();
+  const bool inside = ::chdir(tree.path("closed").c_str()) == 0;
+  {
+    ScopedUnprivileged unprivileged(tree);
+    ASSERT_TRUE(unprivileged.ok());
+    for (const Case& c : cases) {
+      EXPECT_EQ(issues({c.path}), c.issue.empty() ? Lines{} : Lines{c.issue}) << c.path;
+    }
+    if (inside) {
+      EXPECT_EQ(issues({}), Lines{"Error: cannot read ." + denied});
+    }
+  }
+  fs::current_path(saved);
+  EXPECT_EQ(issues({}), Lines{});
+  fs::permissions(tree.path("closed"), fs::perms::owner_all);
+  fs::permissions(tree.path("listed-only"), fs::perms::owner_all);
 }
 
 TEST(ParseSize, Table) {

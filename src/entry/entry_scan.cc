@@ -19,17 +19,6 @@ namespace {
 
 using PathSet = std::unordered_set<fs::path, PathHash, PathEq>;
 
-std::string slashed(std::string_view path) {
-  std::string out(path);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
-std::string_view file_name_of(std::string_view rel_path) {
-  size_t cut = rel_path.find_last_of("/\\");
-  return cut == std::string_view::npos ? rel_path : rel_path.substr(cut + 1);
-}
-
 bool is_token_char(std::string_view text, size_t* pos) {
   unsigned char c = static_cast<unsigned char>(text[*pos]);
   if (c < 0x80) {
@@ -51,7 +40,7 @@ class NamedFiles {
     std::vector<uint32_t> kept;
     std::unordered_map<std::string_view, uint32_t> name_count;
     for (uint32_t i = 0; i < files.size(); ++i) {
-      std::string_view name = file_name_of(files[i].rel_path);
+      std::string_view name = path_file_name(files[i].rel_path);
       if (!names.contains(name)) continue;
       kept.push_back(i);
       ++name_count[name];
@@ -61,16 +50,16 @@ class NamedFiles {
     std::unordered_map<std::string, uint32_t> by_key;
     for (uint32_t i : kept) {
       std::string_view rel = files[i].rel_path;
-      std::string_view name = file_name_of(rel);
+      std::string_view name = path_file_name(rel);
       std::string key = "/";
       if (name_count[name] > 1 && name.size() < rel.size()) {
         std::string_view dir = rel.substr(0, rel.size() - name.size() - 1);
-        key += file_name_of(dir);
+        key += path_file_name(dir);
         key += '/';
       }
       key += name;
       by_key[std::move(key)] = i;
-      by_path_[slashed(rel)] = i;
+      by_path_[std::string(rel)] = i;
     }
     // Every key ends with "/" + the file name, so a token can only match
     // keys of its own last piece.
@@ -88,7 +77,7 @@ class NamedFiles {
     }
     std::string text = "/";
     text += token;
-    auto it = by_name_.find(std::string(file_name_of(token)));
+    auto it = by_name_.find(std::string(path_file_name(token)));
     if (it == by_name_.end()) return;
     for (const auto& [key, index] : it->second) {
       if (std::string_view(text).ends_with(key)) named->insert(index);
@@ -141,7 +130,7 @@ std::unordered_set<uint32_t> named_by_build_files(const std::vector<GraphFile>& 
   // name.
   std::unordered_set<std::string_view> names;
   for (const std::vector<std::string>& list : tokens) {
-    for (const std::string& token : list) names.insert(file_name_of(token));
+    for (const std::string& token : list) names.insert(path_file_name(token));
   }
   NamedFiles index(files, names);
   for (const std::vector<std::string>& list : tokens) {
@@ -329,10 +318,10 @@ EntryScan scan_entries(const std::vector<GraphFile>& files, const std::vector<fs
   enum : uint8_t { kEntry = 1, kTest = 2 };
   std::vector<uint8_t> marks(files.size(), 0);
   for_each_part(pool, files.size(), 512, [&](size_t, size_t begin, size_t end) {
-    std::string p;
     for (size_t i = begin; i < end; ++i) {
       const GraphFile& file = files[i];
-      p = slashed(file.rel_path);
+      // A backslash in the path is part of a name, as on the disk.
+      const std::string_view p = file.rel_path;
       if (test_globs.matches(p)) marks[i] |= kTest;
       bool entry = user_entry_globs.matches(p) || entry_globs.matches(p) || manifest_entries.count(file.real_path) ||
                    named.count(static_cast<uint32_t>(i)) || file.is_entry || file.file_flags.package_marker ||

@@ -190,6 +190,18 @@ TEST(EntryScan, ClassifiesByGlobsScriptsAndMarkers) {
   EXPECT_TRUE(s.active.empty());
 }
 
+// A backslash is a character of a file name, never a directory's end.
+TEST(EntryScan, ABackslashIsPartOfAName) {
+  Project p;
+  p.add("tests\\helper.ts");    // in no tests directory
+  p.add("tools\\release.ts");   // not the tools/release.ts that deploy.sh names
+  p.add("src/a\\b.test.ts");    // a test by its name
+  p.dir.write("deploy.sh", "node tools/release.ts\n");
+  EntryScan s = p.scan();
+  EXPECT_EQ(p.entries(s), std::vector<std::string>{});
+  EXPECT_EQ(p.tests(s), std::vector<std::string>{"src/a\\b.test.ts"});
+}
+
 TEST(EntryScan, ManifestEntries) {
   Project p;
   p.add("lib/api.js");

@@ -24,8 +24,8 @@ bool relative_to(const fs::path& file, const fs::path& base, std::string* scratc
   if (f.size() > b.size() && f.starts_with(b) && (f[b.size()] == '/' || b.ends_with('/'))) {
     std::string_view rest = f.substr(b.size());
     if (rest.starts_with('/')) rest.remove_prefix(1);
-    if (rest.find_first_of("\\") == std::string_view::npos && rest.find("//") == std::string_view::npos &&
-        !rest.starts_with("./") && rest.find("/./") == std::string_view::npos && !rest.ends_with('/')) {
+    if (rest.find("//") == std::string_view::npos && !rest.starts_with("./") &&
+        rest.find("/./") == std::string_view::npos && !rest.ends_with('/')) {
       *out = rest;
       return true;
     }

@@ -60,12 +60,12 @@ ConfidenceResult confidence(Category category, const ReasonFlags& flags) {
 
 bool path_in_string(std::string_view rel_path, const ShardedNames& string_names) {
   if (string_names.empty()) return false;
-  // Pieces of the path with "\" read as "/"; only the last directory names
-  // and the file name matter.
+  // Pieces of the path; only the last directory names and the file name
+  // matter. A backslash belongs to a name, as on the disk.
   std::vector<std::string_view> pieces;
   size_t start = 0;
   for (size_t i = 0; i <= rel_path.size(); ++i) {
-    if (i == rel_path.size() || rel_path[i] == '/' || rel_path[i] == '\\') {
+    if (i == rel_path.size() || rel_path[i] == '/') {
       pieces.push_back(rel_path.substr(start, i - start));
       start = i + 1;
     }

@@ -98,7 +98,7 @@ TEST(Confidence, Combinations) {
 }
 
 TEST(PathInString, Examples) {
-  const ShardedNames strings = {"components/Button", "src/utils", "lib/x", "a/b"};
+  const ShardedNames strings = {"components/Button", "src/utils", "lib/x", "a/b", "a\\b/c"};
   const struct {
     const char* rel_path;
     bool expected;
@@ -110,7 +110,8 @@ TEST(PathInString, Examples) {
       {"index.js", false},
       {"Button.tsx", false},
       {"lib/.eslintrc.js", false},               // empty stem
-      {"src\\components\\Button.tsx", true},     // backslashes read as "/"
+      {"src\\components\\Button.tsx", false},    // a backslash belongs to a name
+      {"x/a\\b/c.ts", true},
       {"deep/lib/x.py", true},
       {"a/b/index.d.ts", true},
       {"src/components/Card.tsx", false},

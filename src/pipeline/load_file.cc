@@ -60,9 +60,7 @@ std::string relative_text(std::string_view path, const std::vector<fs::path>& ro
     }
     if (path_starts_with(path, std::string_view(root.native()))) return relative_path_below(path, root.native());
   }
-  std::string text = utf8_lossy(below);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return text;
+  return utf8_lossy(below);
 }
 
 }  // namespace

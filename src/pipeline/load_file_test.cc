@@ -128,6 +128,10 @@ TEST(LoadFile, RelativePaths) {
     EXPECT_EQ(list_file({c.path, "python", c.path}, python, roots).rel_path, relative_path(fs::path(c.path), roots))
         << c.path << " below " << c.root;
   }
+  // A backslash is a character of a name, whichever way the path is cut.
+  for (const Odd& c : {Odd{"/r/a\\b.py", "/r"}, Odd{"/r/a\\b.py", "/r/"}, Odd{"/r/./a\\b.py", "/r"}}) {
+    EXPECT_EQ(list_file({c.path, "python", c.path}, python, {c.root}).rel_path, "a\\b.py") << c.path;
+  }
   // The display path names the file; the text comes from the real path.
   std::string real = tree.write("real.py", "a\n");
   GraphFile f = list_file({tree.path("a/link.py"), "python", real}, python, {tree.path("a")});

@@ -74,16 +74,23 @@ std::optional<SpanSource> resolve_span_source(const std::optional<std::string>& 
   throw_if_out_of_memory(ec);
   // Lexically normalised before the containment test either way, so that
   // "root/../../x" cannot pass for a file below the root.
+  const bool on_disk = !ec;
   SpanSource source;
-  source.resolved = ec ? normalize_path(path) : normalize_path(canonical);
+  source.resolved = on_disk ? normalize_path(canonical) : normalize_path(path);
+  // A file found on the disk is named as the disk names it, a backslash
+  // being part of a name; one only the compiler names keeps its text, where
+  // a backslash is a separator of the machine that wrote it.
+  auto named = [&](std::string text) {
+    if (!on_disk) std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
   if (roots.empty()) {
-    source.path = path_to_text(source.resolved);
-    std::replace(source.path.begin(), source.path.end(), '\\', '/');
+    source.path = named(path_to_text(source.resolved));
     return source;
   }
   for (const fs::path& root : roots) {
     if (!path_starts_with(source.resolved, root)) continue;
-    source.path = relative_path_below(source.resolved.native(), root.native());
+    source.path = named(relative_path_below(source.resolved.native(), root.native()));
     // A span naming the scan root itself names no file.
     if (source.path.empty()) return std::nullopt;
     source.in_root = true;

@@ -340,6 +340,17 @@ TEST_F(RustDiagnostics, SourceFilesThatCannotBeScanned) {
             Lines{"unused-symbol src/gone.rs:2:3-2:4 function f lines 1 conf 100"});
 }
 
+TEST_F(RustDiagnostics, BackslashesInFileNames) {
+  // A file on the disk: the backslash is part of its name.
+  crate_.write("src/a\\b.rs", "fn f() {}\n");
+  EXPECT_EQ(findings(line({"function `f` is never used", 1, 4, "src/a\\\\b.rs"})),
+            Lines{"unused-symbol src/a\\b.rs:1:3-1:8 function f lines 1 conf 100"});
+  // No file answers to it: the compiler of a system whose separator it is
+  // wrote it.
+  EXPECT_EQ(findings(line({"function `f` is never used", 2, 4, "src\\\\gone.rs"})),
+            Lines{"unused-symbol src/gone.rs:2:3-2:4 function f lines 1 conf 100"});
+}
+
 TEST_F(RustDiagnostics, FilesResolveAgainstTheManifestAndItsAncestors) {
   // A workspace member: the compiler names files from the workspace root,
   // two levels above the member's manifest.

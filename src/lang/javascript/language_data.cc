@@ -2,6 +2,8 @@
 // the script test and the file-name marks.
 #include "lang/javascript/javascript_language.h"
 
+#include "support/path.h"
+
 namespace vrn {
 
 namespace {
@@ -60,8 +62,8 @@ std::span<const std::string_view> JavaScriptLanguage::config_file_names() const 
 bool JavaScriptLanguage::is_script(std::string_view text) const { return text.starts_with("#!"); }
 
 FileFlags JavaScriptLanguage::file_flags(std::string_view rel_path) const {
-  size_t cut = rel_path.find_last_of("/\\");
-  std::string_view name = cut == std::string_view::npos ? rel_path : rel_path.substr(cut + 1);
+  // A backslash belongs to the file's name, as on the disk.
+  std::string_view name = path_file_name(rel_path);
   FileFlags flags;
   flags.package_index = name.size() >= 6 && name.starts_with("index.") &&
                         name.find(".test.") == std::string_view::npos && name.find(".spec.") == std::string_view::npos;

@@ -15,7 +15,7 @@ TEST(JavaScriptLanguageData, FileFlags) {
   } cases[] = {
       {"index.ts", true, false},       {"src/index.vue", true, false}, {"a/index.d.ts", true, true},
       {"index.test.ts", false, false}, {"index.spec.js", false, false}, {"Index.ts", false, false},
-      {"index", false, false},         {"a\\index.js", true, false},  {"types.d.mts", false, true},
+      {"index", false, false},         {"a\\index.js", false, false}, {"types.d.mts", false, true},
       {"a.d.cts", false, true},        {"a.d.tsx", false, false},     {"a.D.ts", false, false},
       {".d.ts", false, true},
   };
