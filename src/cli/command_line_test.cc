@@ -96,5 +96,25 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(l.text.find("--include-entry-exports"), std::string::npos);
 }
 
+// Where an option does more than its name says, its help line says so.
+TEST(CommandLine, HelpStatesWhatTheOptionsReallyDo) {
+  const std::string help = parse({"--help"}).text;
+  struct Case {
+    const char* label;
+    const char* says;
+  } cases[] = {
+      {"--min-lines <N>", "Only report declarations and unused files spanning at least this many lines"},
+      {"--include-entry-exports",
+       "they score 25 at most, so they show only with --min-confidence 25 or lower"},
+      {"-s, --silent", "file reporters still run, and each still prints its \"saved to\" line"},
+  };
+  for (const Case& c : cases) {
+    size_t at = help.find(c.label);
+    ASSERT_NE(at, std::string::npos) << c.label;
+    std::string line = help.substr(at, help.find('\n', at) - at);
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace vrn
