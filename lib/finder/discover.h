@@ -66,6 +66,10 @@ struct WalkRecord {
   // by component), each once. One whose every file the ignore globs leave
   // out is not among them: nothing of it was wanted.
   std::vector<UnreadableDir> unreadable;
+  // Every symbolic link met below a root, followed or not, as the real
+  // path of its directory joined with its name; in path order, each once.
+  // An import may name a file through one.
+  std::vector<std::string> links;
 };
 
 // Every source file under the roots, sorted: files reached without a link
