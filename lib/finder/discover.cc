@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -211,7 +212,7 @@ struct Found {
 struct ThreadFinds {
   std::string text;
   std::vector<Found> files;
-  std::string scratch;  // the path an ignore glob is matched against
+  std::string scratch;  // the path an ignore glob is matched against; a link's directory
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
   // For a WalkRecord: listings as (path below the root, names), files
   // also found by their path below the root, directories that could not
@@ -222,6 +223,7 @@ struct ThreadFinds {
   // Ignore files that could not be read, as (path in the form of
   // SourceFile::path, or as read when outside the root; errno).
   std::vector<std::pair<std::string, int>> unreadable_files;
+  std::vector<std::string> links;  // in the form of WalkRecord::links
 };
 
 // The path of `below` (under the root) in the form of SourceFile::path.
@@ -236,6 +238,28 @@ std::string joined(const std::string& canonical_root, std::string_view below) {
     path.append(below);
   }
   return path;
+}
+
+// Keeps a link the walk met, named by the real path of its directory:
+// imports are resolved from real paths. When links are not followed, the
+// walked directories are real below the canonical root; when they are, a
+// directory may lie behind a followed link, and the system is asked (once
+// per link, and links are few).
+void record_link(const WalkItem& item, const std::string& canonical_root, size_t below_at, bool follow_symlinks,
+                 ThreadFinds* sink) {
+  const std::string_view below = item.path.substr(below_at);
+  if (follow_symlinks) {
+    sink->scratch.assign(item.path.substr(0, item.path.size() - item.name.size()));
+    char real[PATH_MAX];
+    if (::realpath(sink->scratch.c_str(), real) != nullptr) {
+      std::string path(real);
+      if (path.back() != '/') path.push_back('/');
+      path.append(item.name);
+      sink->links.push_back(std::move(path));
+      return;
+    }
+  }
+  sink->links.push_back(joined(canonical_root, below));
 }
 
 // Appends the files of one root in display-path order: each thread's list
@@ -383,6 +407,9 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
       };
     }
     auto visit = [&](ThreadFinds* sink, const WalkItem& item) {
+      if (record && item.is_symlink && item.depth > 0) {
+        record_link(item, canonical.native(), below_at, options.follow_symlinks, sink);
+      }
       if (!item.is_file) return;
       if (record && options.also_find && !item.is_symlink && item.depth > 0 &&
           options.also_find(item.path.substr(below_at))) {
@@ -434,6 +461,7 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
           record->listings.add(joined(canonical.native(), below), std::move(names));
         }
         for (const std::string& below : list.also_found) record->also_found.push_back(joined(canonical.native(), below));
+        for (std::string& link : list.links) record->links.push_back(std::move(link));
         for (const auto& [below, error] : list.unreadable) {
           record->unreadable.push_back({joined(canonical.native(), below), error});
         }
@@ -451,6 +479,9 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
                               [](const UnreadableWalkPath& a, const UnreadableWalkPath& b) { return a.path == b.path; }),
                   list->end());
     }
+    std::vector<std::string>& links = record->links;
+    std::sort(links.begin(), links.end(), path_less);
+    links.erase(std::unique(links.begin(), links.end()), links.end());
   }
   // Several roots or followed links can reach a file twice, and leave the
   // roots' lists to be ordered together.

@@ -70,6 +70,10 @@ struct WalkRecord {
   // The ignore files that the walk would have honoured but could not read,
   // in path order, each once.
   std::vector<UnreadableWalkPath> unreadable_files;
+  // Every symbolic link met below a root, followed or not, as the real
+  // path of its directory joined with its name; in path order, each once.
+  // An import may name a file through one.
+  std::vector<std::string> links;
 };
 
 // Every source file under the roots, sorted: files reached without a link

@@ -218,10 +218,27 @@ TEST_F(DiscoverTest, SymbolicLinks) {
   tree.link("real/a.js", "root/file-link.js");
   tree.link("../outside/o.js", "root/out.js");
   tree.link("..", "root/real/up");  // a loop
+  tree.link("../outside", "root/outdir");
+  tree.link("../beyond", "outside/further");
+  tree.link("missing", "root/real/dangling");
+  tree.dir("beyond");
   FindOptions o = options({tree.path("root")});
   EXPECT_EQ(found(tree, o), (Strings{"root/real/a.js:javascript"}));
   o.follow_symlinks = true;
   EXPECT_EQ(found(tree, o), (Strings{"root/real/a.js:javascript", "root/out.js:javascript real=outside/o.js"}));
+  // Every link met is recorded by its directory's real path, followed or
+  // not: the one below a followed link to a folder outside the root too.
+  for (bool follow : {false, true}) {
+    o.follow_symlinks = follow;
+    WalkRecord record;
+    discover(o, &record);
+    Strings links;
+    for (const std::string& link : record.links) links.push_back(fs::path(link).lexically_relative(tree.root()));
+    Strings expected = {"root/file-link.js", "root/linked", "root/out.js", "root/outdir", "root/real/dangling",
+                        "root/real/up"};
+    if (follow) expected.insert(expected.begin(), "outside/further");
+    EXPECT_EQ(links, expected) << "follow " << follow;
+  }
 }
 
 TEST_F(DiscoverTest, FifosAreNeverOpened) {

@@ -1,7 +1,10 @@
 #include "graph/project_index.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -27,6 +30,15 @@ std::optional<std::string_view> path_without_extension(std::string_view path) {
 }
 
 namespace {
+
+// This thread's buffers for the lookups through links: the path handed to
+// the system, and the real path of a link a probe names.
+struct LinkQuery {
+  std::string path;
+};
+struct LinkTarget {
+  std::string path;
+};
 
 // True when the path is plain: an optional root, then names joined by one
 // '/', none of them "." or "..", and no '/' at the end. Plain paths compare
@@ -127,16 +139,84 @@ void ProjectIndex::reserve(size_t file_count) {
   files_by_path_.reserve(file_count);
 }
 
-void ProjectIndex::add_file(std::string_view path, uint32_t id) {
+size_t ProjectIndex::mark_as_file(std::string_view path) {
   const std::optional<std::string_view> parent = path_parent(path);
   const size_t parent_hash = parent ? path_hash(*parent) : 0;
   if (parent) path_marks.add(parent_hash, kKnownPath);
   const FileHashes hashes = file_hashes(path, parent, parent_hash);
   for (int i = 0; i < hashes.form_count; ++i) path_marks.add(hashes.forms[i], kKnownPath);
   path_marks.add(hashes.file, kFilePath);
+  return hashes.file;
+}
+
+void ProjectIndex::add_file(std::string_view path, uint32_t id) {
+  const size_t hash = mark_as_file(path);
   // The table's copy of the path outlives the caller's text.
-  files_by_path_.emplace_back(file_ids.insert_or_assign(path, id, hashes.file), id);
+  files_by_path_.emplace_back(file_ids.insert_or_assign(path, id, hash), id);
   finished_ = false;
+}
+
+void ProjectIndex::add_link(std::string_view path) {
+  links_.insert_or_assign(path, 0, mark_as_file(path));
+  const size_t depth = path_depth(path);
+  link_min_depth_ = std::min(link_min_depth_, depth);
+  link_max_depth_ = std::max(link_max_depth_, depth);
+}
+
+namespace {
+
+// The real path of `path` into `out`; false when it leads nowhere. `path`
+// is copied first: the system call wants it ended by a '\0'.
+bool system_real_path(std::string_view path, std::string* out) {
+  std::string& text = per_thread<LinkQuery>().path;
+  text.assign(path);
+  char real[PATH_MAX];
+  if (::realpath(text.c_str(), real) == nullptr) return false;
+  out->assign(real);
+  return true;
+}
+
+}  // namespace
+
+std::optional<uint32_t> ProjectIndex::linked_file_id(std::string_view path, size_t hash) const {
+  if (!links_.contains(path, hash)) return std::nullopt;
+  std::string& real = per_thread<LinkTarget>().path;
+  if (!system_real_path(path, &real)) return std::nullopt;
+  return file_ids.find(real);
+}
+
+bool ProjectIndex::real_path_through_link(std::string_view path, std::string* out, bool* whole) const {
+  if (links_.empty()) return false;
+  // The deepest leading part that is a link. The leading parts of a
+  // canonical path are hashed as they grow, one name at a time; depths
+  // outside the links' are passed over. Other paths take each part whole.
+  const bool canonical = canonical_path_hash(path).has_value();
+  const size_t min_depth = canonical ? link_min_depth_ : 0;
+  const size_t max_depth = canonical ? link_max_depth_ : SIZE_MAX;
+  size_t link_end = 0;
+  size_t depth = 0;
+  size_t hash = path_hash(std::string_view());
+  size_t i = 0;
+  if (path.starts_with('/')) {
+    hash = path_hash("/");
+    depth = 1;
+    i = 1;
+  }
+  while (i < path.size() && depth < max_depth) {
+    size_t end = path.find('/', i);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(i, end - i);
+    const std::string_view lead = path.substr(0, end);
+    ++depth;
+    hash = canonical && name != ".." ? path_hash_push(hash, name) : path_hash(lead);
+    if (depth >= min_depth && links_.contains(lead, hash)) link_end = end;
+    i = end + 1;
+  }
+  if (link_end == 0) return false;
+  if (!system_real_path(path.substr(0, link_end), out)) return false;
+  out->append(path.substr(link_end));
+  if (whole) *whole = link_end == path.size();
+  return true;
 }
 
 void ProjectIndex::finish() {

@@ -1,10 +1,10 @@
 // The read-only resolution context of one run: where files are, by path.
 //
 // Filled in this order: `roots`; add_file for every file in id order;
-// `aliases` and `config_files` (load_project_configs, then sort_aliases);
-// `source_roots`; then finish(), which builds the lookup tables that
-// resolution reads. The index is read-only afterwards and may be read from
-// any thread.
+// add_link for every symbolic link discovery met; `aliases` and
+// `config_files` (load_project_configs, then sort_aliases); `source_roots`;
+// then finish(), which builds the lookup tables that resolution reads. The
+// index is read-only afterwards and may be read from any thread.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +50,8 @@ struct ProjectIndex {
   PathTable file_ids;     // real path -> id
   // Marks every file's path (kFilePath) and every known path (kKnownPath):
   // the extension-less forms of a file's path, and its directory. Asked
-  // first: it settles most misses without reading `file_ids`.
+  // first: it settles most misses without reading `file_ids`. A recorded
+  // link is marked as a file would be, so probes reach it.
   PathFilter path_marks;
   static constexpr uint32_t kFilePath = 1;
   static constexpr uint32_t kKnownPath = 2;
@@ -66,6 +67,10 @@ struct ProjectIndex {
   // tables step by step.
   void reserve(size_t file_count);
   void add_file(std::string_view real_path, uint32_t id);
+  // Records a symbolic link (the real path of its directory joined with its
+  // name). A path that leads through one names the file at its real path,
+  // as the runtimes and compilers read it.
+  void add_link(std::string_view path);
 
   // Builds the tables below from `file_ids` and `aliases`. Call once, after
   // the last change to either.
@@ -75,7 +80,14 @@ struct ProjectIndex {
   // The same, for a caller that has path_hash(path) at hand already.
   std::optional<uint32_t> file_id(std::string_view path, size_t hash) const {
     if (!may_be_file(hash)) return std::nullopt;
-    return file_ids.find(path, hash);
+    return find_file(path, hash);
+  }
+  // file_id for a caller that asked may_be_file already. A path that is a
+  // recorded link gives the file at its real path.
+  std::optional<uint32_t> find_file(std::string_view path, size_t hash) const {
+    if (auto id = file_ids.find(path, hash)) return id;
+    if (links_.empty()) return std::nullopt;
+    return linked_file_id(path, hash);
   }
   // False when no file's path can be the path with an extension added, or
   // a name under it: the lookups of such paths need not be made. True when
@@ -86,6 +98,40 @@ struct ProjectIndex {
   // true is "maybe".
   bool may_be_file(size_t hash) const { return (path_marks.marks(hash) & kFilePath) != 0; }
   bool may_be_known(size_t hash) const { return (path_marks.marks(hash) & kKnownPath) != 0; }
+
+  bool has_links() const { return !links_.empty(); }
+  // When a leading part of `path` (the whole of it included) is a recorded
+  // link: `path` with the deepest such part replaced by that part's real
+  // path, into `out`, which must not hold `path`; `whole` tells whether
+  // that part was the whole path. The file system is asked once, and only
+  // then: false, without a system call, when no leading part is a recorded
+  // link; false also when the link leads nowhere.
+  bool real_path_through_link(std::string_view path, std::string* out, bool* whole = nullptr) const;
+
+  // Links one path may lead through, one after the other, before a lookup
+  // gives up (as the system's own limit on links in a path).
+  static constexpr size_t kMaxLinkHops = 40;
+
+  // `find` (real path, whole) at the real form of `path` after each link on
+  // it, deepest first, until it gives a file: a real path may lead through
+  // further links. `whole`: the link was the whole path, so only what lies
+  // inside it is new (the names beside it were looked up already). Nothing
+  // when no recorded link is on the path.
+  template <typename Find>
+  std::optional<uint32_t> find_through_links(std::string_view path, Find&& find) const {
+    if (links_.empty()) return std::nullopt;
+    std::string real[2];  // the last hop's path and this one's
+    std::string_view current = path;
+    for (size_t hop = 0; hop < kMaxLinkHops; ++hop) {
+      std::string& next = real[hop % 2];
+      bool whole = false;
+      if (!real_path_through_link(current, &next, &whole)) break;
+      if (auto id = find(std::string_view(next), whole)) return id;
+      if (whole) break;  // nothing lies behind it that `find` did not see
+      current = next;
+    }
+    return std::nullopt;
+  }
 
   // The files whose path lies under `dir` (component-wise, `dir` itself
   // included), in path order.
@@ -103,7 +149,18 @@ struct ProjectIndex {
   // The tables of aliases_in_scope, from `aliases`.
   void index_aliases();
 
+  // Marks the path, its extension-less forms and its directory in
+  // `path_marks`, as a file's; returns the path's path_hash.
+  size_t mark_as_file(std::string_view path);
+  // The file at the real path of `path`, when `path` is a recorded link.
+  std::optional<uint32_t> linked_file_id(std::string_view path, size_t hash) const;
+
   bool finished_ = false;
+  // Recorded links, with the depths (path_depth) of the shallowest and the
+  // deepest, so a path's leading parts outside them are not looked up.
+  PathTable links_;
+  size_t link_min_depth_ = SIZE_MAX;
+  size_t link_max_depth_ = 0;
   // Keys of file_ids, path order. add_file appends to it; finish() sorts it
   // when the files did not come in path order.
   std::vector<std::pair<std::string_view, uint32_t>> files_by_path_;

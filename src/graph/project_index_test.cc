@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/test_linked_tree.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -205,6 +206,60 @@ TEST(ProjectIndex, AliasesInScopeFollowTheRule) {
       EXPECT_EQ(got, want) << "importer '" << importer << "', specifier '" << spec << "'";
     }
   }
+}
+
+// Only the links discovery recorded are looked through, and only a path
+// that one of them leads is taken to its real path.
+TEST(ProjectIndex, LookupsThroughRecordedLinks) {
+  LinkedTree t({"real/a.ts", "real/sub/b.ts", "other/c.ts"},
+               {{"real", "lnk"}, {"real/a.ts", "flink.ts"}, {"../../other", "real/sub/deeper"}, {"nowhere", "dead"}});
+  t.tree.link("real", "unrecorded");
+  const ProjectIndex& index = t.index;
+  t.index.finish();
+  EXPECT_TRUE(index.has_links());
+  EXPECT_FALSE(ProjectIndex().has_links());
+  const std::string root = t.tree.root().native();
+
+  // A path that is a link to a file names that file; probes reach it.
+  EXPECT_EQ(index.file_id(root + "/flink.ts"), 0u);
+  EXPECT_TRUE(index.is_known(root + "/flink"));
+  EXPECT_EQ(index.file_id(root + "/lnk"), std::nullopt);        // a directory
+  EXPECT_EQ(index.file_id(root + "/lnk/a.ts"), std::nullopt);   // not the file's own path
+  EXPECT_EQ(index.file_id(root + "/unrecorded"), std::nullopt);
+
+  struct Case {
+    const char* path;
+    std::optional<std::string> real;  // below the tree's root
+    bool whole = false;
+  };
+  const Case cases[] = {
+      {"/lnk/a.ts", "real/a.ts"},
+      {"/lnk/sub/b", "real/sub/b"},         // the rest need not exist
+      {"/lnk", "real", true},
+      {"//lnk/./a.ts", "real/a.ts"},         // not canonical: leading parts compare as paths
+      {"/lnk/sub/deeper/c.ts", "real/sub/deeper/c.ts"},  // the deepest recorded link only
+      {"/real/sub/deeper/c.ts", "other/c.ts"},
+      {"/flink.ts", "real/a.ts", true},
+      {"/real/a.ts", std::nullopt},          // no link on it
+      {"/unrecorded/a.ts", std::nullopt},    // a link discovery did not meet
+      {"/dead/a.ts", std::nullopt},          // leading nowhere
+      {"/lnkx/a.ts", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    bool whole = !c.whole;
+    const bool found = index.real_path_through_link(root + c.path, &out, &whole);
+    ASSERT_EQ(found, c.real.has_value()) << c.path;
+    if (!found) continue;
+    EXPECT_EQ(out, root + "/" + *c.real) << c.path;
+    EXPECT_EQ(whole, c.whole) << c.path;
+  }
+
+  // Hop after hop, until a lookup finds the file.
+  auto file_at = [&](std::string_view real, bool) { return index.file_id(real); };
+  EXPECT_EQ(index.find_through_links(root + "/lnk/sub/deeper/c.ts", file_at), 2u);
+  EXPECT_EQ(index.find_through_links(root + "/lnk/sub/deeper/none.ts", file_at), std::nullopt);
+  EXPECT_EQ(index.find_through_links(root + "/real/a.ts", file_at), std::nullopt);
 }
 
 TEST(ProjectIndexDeathTest, ReadBeforeFinish) {

@@ -270,6 +270,7 @@ PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vecto
   index.roots = roots;
   index.reserve(files.size());
   for (const GraphFile& f : files) index.add_file(f.real_path, f.id);
+  for (const std::string& link : walked.links) index.add_link(link);
   index.aliases = std::move(aliases);
   index.config_files = std::move(config_files);
   sort_aliases(&index.aliases);

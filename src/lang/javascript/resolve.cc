@@ -4,6 +4,7 @@
 // project, and most candidates are settled by one to three hash lookups.
 #include "lang/javascript/resolve.h"
 
+#include <algorithm>
 #include <string>
 
 #include "finder/glob.h"
@@ -145,9 +146,9 @@ std::string_view project_root_of(const ProjectIndex& index, std::string_view imp
   return index.roots.empty() ? importer_dir : std::string_view(index.roots.front().native());
 }
 
-}  // namespace
-
-std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
+// resolve_candidate within the index alone: the candidate as written,
+// never through a link.
+std::optional<uint32_t> candidate_file(const ProjectIndex& index, std::string_view candidate) {
   // Candidates are nearly always in canonical form: then every probe is
   // hashed from the candidate's own hash by adding the probe's last bytes.
   const std::optional<size_t> canonical = canonical_path_hash(candidate);
@@ -179,7 +180,7 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
           if (!index.may_be_file(probe_hash)) continue;
           probe.resize(head);
           probe.append(ext);
-          if (auto id = index.file_ids.find(probe, probe_hash)) return id;
+          if (auto id = index.find_file(probe, probe_hash)) return id;
         }
         return std::nullopt;
       };
@@ -218,6 +219,29 @@ std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string
     }
   }
   return std::nullopt;
+}
+
+// The index file of the directory `dir`, by probe extension.
+std::optional<uint32_t> index_file(const ProjectIndex& index, std::string_view dir) {
+  std::string& probe = scratch_of_thread().probe;
+  for (std::string_view ext : JS_EXTENSIONS) {
+    probe.assign(dir);
+    probe.append("/index.");
+    probe.append(ext);
+    if (auto id = index.file_id(probe)) return id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate) {
+  if (auto id = candidate_file(index, candidate)) return id;
+  // A candidate that is itself a link to a directory names its index file;
+  // the names beside it were probed already.
+  return index.find_through_links(candidate, [&](std::string_view real, bool whole) {
+    return whole ? index_file(index, real) : candidate_file(index, real);
+  });
 }
 
 std::optional<uint32_t> resolve_under_roots(const ProjectIndex& index, std::string_view text) {
@@ -309,8 +333,20 @@ std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, 
   }
   std::string_view base_dir = scratch.join_normal(from, base_text);
   // A glob over a whole scan root expands to nothing.
-  for (const fs::path& root : index.roots) {
-    if (path_equals(base_dir, std::string_view(root.native()))) return {};
+  auto is_root = [&](std::string_view path) {
+    return std::any_of(index.roots.begin(), index.roots.end(),
+                       [&](const fs::path& root) { return path_equals(path, std::string_view(root.native())); });
+  };
+  if (is_root(base_dir)) return {};
+  auto files = index.files_under(base_dir);
+  // A base that leads through a link: its files are under its real path.
+  std::string through[2];
+  for (size_t hop = 0; files.empty() && hop < ProjectIndex::kMaxLinkHops; ++hop) {
+    std::string& real = through[hop % 2];
+    if (!index.real_path_through_link(base_dir, &real)) break;
+    base_dir = real;
+    if (is_root(base_dir)) return {};
+    files = index.files_under(base_dir);
   }
   GlobOptions options;
   options.literal_separator = true;
@@ -318,7 +354,7 @@ std::vector<uint32_t> JavaScriptLanguage::expand_glob(std::string_view pattern, 
   // A rest that does not compile matches every file under the base.
   std::optional<Glob> glob = Glob::compile(base->second, options, &err);
   std::vector<uint32_t> out;
-  for (const auto& [path, id] : index.files_under(base_dir)) {
+  for (const auto& [path, id] : files) {
     if (glob && !glob->matches(relative_path_below(path, base_dir))) continue;
     out.push_back(id);
   }

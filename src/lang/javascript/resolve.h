@@ -1,8 +1,9 @@
 // Resolution of JavaScript-family import specifiers to project files.
 //
-// Every function here is a pure lookup in the ProjectIndex: the file system
-// is never touched. A specifier that names no project file (an installed
-// package, an asset) resolves to nothing, which is not an error.
+// Every function here is a lookup in the ProjectIndex: the file system is
+// asked only about a path that leads through a symbolic link discovery
+// met, once per link on it. A specifier that names no project file (an
+// installed package, an asset) resolves to nothing, which is not an error.
 #pragma once
 
 #include <array>
@@ -21,7 +22,8 @@ inline constexpr std::array<std::string_view, 12> JS_EXTENSIONS = {
 // The file a candidate path names: the path itself, else (when the path or
 // its extension-less form is known) the path with each probe extension
 // appended, then its index file with each extension, then the TypeScript
-// sibling of a .js/.mjs/.cjs/.jsx name.
+// sibling of a .js/.mjs/.cjs/.jsx name. A candidate that leads through a
+// link is tried again at its real path.
 std::optional<uint32_t> resolve_candidate(const ProjectIndex& index, std::string_view candidate);
 
 // The first scan root, in order, under which `text` resolves.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/test_linked_tree.h"
 #include "lang/javascript/javascript_language.h"
 
 namespace vrn {
@@ -119,6 +120,42 @@ TEST(JsResolve, UnknownCandidatesAreNotProbed) {
   EXPECT_EQ(resolve_candidate(index, "/p/a/foo"), 0u);
   EXPECT_EQ(resolve_candidate(index, "/p/a/foo.js"), 0u);  // known through its stem
   EXPECT_EQ(resolve_candidate(index, "/p/b/foo"), std::nullopt);
+}
+
+// On disk: the links are real, and their targets are the files' own paths.
+TEST(JsResolve, ThroughLinks) {
+  LinkedTree t({"shared/x.js", "shared/index.ts", "shared.ts", "src/index.ts", "other/deep.ts", "shared/views/a.vue",
+                "shared/views/b.vue", "lib/util.ts"},
+               {{"../shared", "src/linked"},
+                {"../shared/x.js", "src/flink.js"},
+                {"../other", "shared/inner"},
+                {"nowhere", "src/dead"},
+                {"lib", "pkg"}});
+  t.index.aliases = {alias(t.tree.root().c_str(), "@lib/", {t.path("pkg")}, true)};
+  t.index.finish();
+  const std::string importer = t.path("src/index.ts");
+  auto found = [&](std::string_view specifier) {
+    return t.name(JavaScriptLanguage().resolve(specifier, importer, t.index));
+  };
+  const Case cases[] = {
+      {"./linked/x.js", "shared/x.js"},
+      {"./linked/x", "shared/x.js"},          // probed at the real path
+      {"./linked", "shared/index.ts"},        // the index inside, not shared.ts beside the target
+      {"./flink.js", "shared/x.js"},          // a link to a file
+      {"./flink", "shared/x.js"},             // reached by a probe
+      {"./linked/inner/deep", "other/deep.ts"},  // a link behind a link
+      {"./linked/missing", "-"},
+      {"./dead/x", "-"},
+      {"/src/linked/x.js", "shared/x.js"},    // under a scan root
+      {"@lib/util", "lib/util.ts"},           // an alias target behind a link
+  };
+  for (const Case& c : cases) EXPECT_EQ(found(c.specifier), c.expected) << c.specifier;
+
+  std::vector<std::string> globbed;
+  for (uint32_t id : JavaScriptLanguage().expand_glob("./linked/views/*.vue", importer, t.index)) {
+    globbed.push_back(t.name(id));
+  }
+  EXPECT_EQ(globbed, (std::vector<std::string>{"shared/views/a.vue", "shared/views/b.vue"}));
 }
 
 TEST(JsResolve, Aliases) {

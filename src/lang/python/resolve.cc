@@ -2,9 +2,11 @@
 //
 // Resolution runs for every import of the project, on the worker pool, and
 // an absolute import looks for its module under each directory above the
-// importer: candidate paths are built as text in per-thread buffers, and
+// importer. Candidate paths are built as text in per-thread buffers, and
 // their hashes are grown from the hash of their directory (one hash per
-// added name) instead of being taken again over the whole path.
+// added name) instead of being taken again over the whole path. A module
+// path that leads through a symbolic link discovery met is looked up again
+// at its real path.
 #include "lang/python/resolve.h"
 
 #include <sys/stat.h>
@@ -77,26 +79,17 @@ struct ResolveScratch {
 
 ResolveScratch& scratch_of_thread() { return per_thread<ResolveScratch>(); }
 
-// The module's candidates under `base` (see module_file).
-std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& base,
-                                       std::span<const std::string_view> components) {
-  ResolveScratch& scratch = scratch_of_thread();
-  std::string& stem = scratch.stem;
-  std::string& probe = scratch.probe;
-  stem.assign(base.path);
-  std::optional<size_t> hash = base.hash;
-  for (std::string_view c : components) {
-    if (!stem.empty() && stem.back() != '/') stem.push_back('/');
-    stem.append(c);
-    hash = hash && is_plain_name(c) ? std::optional<size_t>(path_hash_push(*hash, c)) : std::nullopt;
-  }
+// The candidates of the module whose path without extension is `stem`,
+// with its hash when it may be grown; `extendable`: the stem ends in a
+// name that ".py" may grow.
+std::optional<uint32_t> stem_file(const ProjectIndex& index, std::string_view stem, std::optional<size_t> hash,
+                                  bool extendable) {
+  std::string& probe = scratch_of_thread().probe;
   // Each candidate makes the stem a known path (the extension-less form of
   // stem.py and stem.pyi, the directory of stem/__init__.py): one lookup
   // settles most misses.
   if (!(hash ? index.may_be_known(*hash) : index.is_known(stem))) return std::nullopt;
-  // "stem.py" grows the stem's last name, which an empty stem or one that
-  // ends in a root or ".." does not have.
-  const bool extendable = hash && !components.empty();
+  extendable = extendable && hash;
   auto with_extension = [&](std::string_view ext) -> std::optional<uint32_t> {
     probe.assign(stem).append(ext);
     return extendable ? index.file_id(probe, path_hash_extend(*hash, ext)) : index.file_id(probe);
@@ -105,6 +98,31 @@ std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& bas
   const std::optional<size_t> init_hash = join(Dir{stem, hash}, kInit, &probe);
   if (auto id = find_file(index, probe, init_hash)) return id;
   return with_extension(".pyi");
+}
+
+// The module's candidates under `base` (see module_file); through a link,
+// at the real path.
+std::optional<uint32_t> module_file_in(const ProjectIndex& index, const Dir& base,
+                                       std::span<const std::string_view> components) {
+  std::string& stem = scratch_of_thread().stem;
+  stem.assign(base.path);
+  std::optional<size_t> hash = base.hash;
+  for (std::string_view c : components) {
+    if (!stem.empty() && stem.back() != '/') stem.push_back('/');
+    stem.append(c);
+    hash = hash && is_plain_name(c) ? std::optional<size_t>(path_hash_push(*hash, c)) : std::nullopt;
+  }
+  // "stem.py" grows the stem's last name, which an empty stem or one that
+  // ends in a root or ".." does not have.
+  if (auto id = stem_file(index, stem, hash, !components.empty())) return id;
+  // A stem that is itself a link to a directory names its package marker;
+  // the names beside it were tried already.
+  return index.find_through_links(stem, [&](std::string_view real, bool whole) -> std::optional<uint32_t> {
+    if (!whole) return stem_file(index, real, canonical_path_hash(real), true);
+    std::string& probe = scratch_of_thread().probe;
+    const std::optional<size_t> init_hash = join(make_dir(real), kInit, &probe);
+    return find_file(index, probe, init_hash);
+  });
 }
 
 // Whether `dir` holds "__init__.py": a file of the run certainly exists, so

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "finder/test_tree.h"
+#include "graph/test_linked_tree.h"
 #include "lang/python/python_language.h"
 #include "support/path.h"
 
@@ -159,6 +160,27 @@ TEST(PyResolve, PackageBaseClimbAsksTheDiskForMarkersOutsideTheRun) {
   auto id = PythonLanguage().resolve("top.b", root + "/top/sub/a.py", index);
   ASSERT_TRUE(id);
   EXPECT_EQ(*id, 2u);
+}
+
+TEST(PyResolve, ModulesThroughLinks) {
+  LinkedTree t({"shared/mod.py", "pkg/__init__.py", "shared.py", "main.py", "other/leaf.py"},
+               {{"shared", "linked"}, {"pkg", "alias"}, {"shared/mod.py", "fmod.py"}, {"../other", "shared/inner"}});
+  t.index.finish();
+  struct Row {
+    const char* specifier;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"linked.mod", "shared/mod.py"},
+      {"alias", "pkg/__init__.py"},         // a package behind a link
+      {"linked", "-"},                      // no marker inside; shared.py beside the target is no candidate
+      {"fmod", "shared/mod.py"},            // a link to a module file
+      {"linked.inner.leaf", "other/leaf.py"},  // a link behind a link
+      {".linked.mod", "shared/mod.py"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(t.name(PythonLanguage().resolve(r.specifier, t.path("main.py"), t.index)), r.expected) << r.specifier;
+  }
 }
 
 TEST(PyResolve, SourceRootsAreTheParentsOfTopmostPackages) {
