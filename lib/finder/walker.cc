@@ -104,6 +104,16 @@ struct DirResult {
 
 size_t prefix_len_for(std::string_view dir) { return dir.size() + (dir.back() == '/' ? 0 : 1); }
 
+// Reads the ignore file `path` (below `dir_fd`) whole into `text`. When it
+// is there but cannot be read, `unreadable` hears the errno.
+template <typename OnUnreadable>
+bool read_ignore_file(int dir_fd, const char* path, std::string* text, OnUnreadable&& unreadable) {
+  int error = 0;
+  if (read_regular_at(dir_fd, path, text, kNoSizeLimit, &error)) return true;
+  if (failed_file_is_there(dir_fd, path, error)) unreadable(error);
+  return false;
+}
+
 // Shared by the threads of one walk; read-only once the walk runs, but for
 // `met_repo`.
 struct WalkContext {
@@ -151,13 +161,11 @@ struct WalkContext {
     return false;
   }
 
-  // Reads an ignore file at `path` (below `dir_fd`); one that is there
-  // but cannot be read is told to on_unreadable_file as `shown`.
-  bool read_ignore_file(size_t thread, int dir_fd, const char* path, std::string_view shown, std::string* text) const {
-    int error = 0;
-    if (read_regular_at(dir_fd, path, text, kNoSizeLimit, &error)) return true;
-    if (failed_file_is_there(dir_fd, path, error)) unreadable_file(thread, shown, error);
-    return false;
+  // Reads the ignore file at the full `path`; one that is there but cannot
+  // be read is told to on_unreadable_file.
+  bool read_ignore_file(size_t thread, const std::string& path, std::string* text) const {
+    return vrn::read_ignore_file(AT_FDCWD, path.c_str(), text,
+                                 [&](int error) { unreadable_file(thread, path, error); });
   }
 
   void unreadable_file(size_t thread, std::string_view path, int error) const {
@@ -170,11 +178,8 @@ struct WalkContext {
     std::optional<fs::path> path = git_global_excludes_path([&](const fs::path& p, int error) { hold(p.native(), error); });
     if (!path) return;
     std::string text;
-    int error = 0;
-    if (read_regular_at(AT_FDCWD, path->c_str(), &text, kNoSizeLimit, &error)) {
+    if (vrn::read_ignore_file(AT_FDCWD, path->c_str(), &text, [&](int error) { hold(path->native(), error); })) {
       global.add_text(text);
-    } else if (failed_file_is_there(AT_FDCWD, path->c_str(), error)) {
-      hold(path->native(), error);
     }
   }
 
@@ -184,7 +189,7 @@ struct WalkContext {
       unreadable_file(thread, p.native(), error);
     });
     std::string text;
-    if (path && read_ignore_file(thread, AT_FDCWD, path->c_str(), path->native(), &text)) {
+    if (path && read_ignore_file(thread, path->native(), &text)) {
       node->exclude.add_text(text);
     }
   }
@@ -216,11 +221,11 @@ struct WalkContext {
       n->root_rel = abs.substr(base.size());
       if (options.parents) {
         const std::string ignore = base + ".ignore";
-        if (options.ignore_files && read_ignore_file(0, AT_FDCWD, ignore.c_str(), ignore, &text)) {
+        if (options.ignore_files && read_ignore_file(0, ignore, &text)) {
           n->ignore.add_text(text);
         }
         const std::string gitignore = base + ".gitignore";
-        if (options.git_ignore && in_repo && read_ignore_file(0, AT_FDCWD, gitignore.c_str(), gitignore, &text)) {
+        if (options.git_ignore && in_repo && read_ignore_file(0, gitignore, &text)) {
           n->gitignore.add_text(text);
         }
       }
@@ -480,20 +485,19 @@ class Worker {
   // a lack of memory is no property of the directory.
   void unreadable(std::string_view path, int err) {
     throw_if_out_of_memory(err);
-    if (err == ENOENT || err == ENOTDIR) return;
+    if (is_absent_error(err)) return;
     if (ctx_.options.on_unreadable) ctx_.options.on_unreadable(number_, path, err);
   }
 
   // Reads the ignore file `name` of the open directory at `dir` into text_.
+  // The path is made only for a file that cannot be read.
   bool read_ignore_file(int fd, std::string_view dir, const char* name) {
-    int error = 0;
-    if (read_regular_at(fd, name, &text_, kNoSizeLimit, &error)) return true;
-    if (!failed_file_is_there(fd, name, error)) return false;
-    scratch_.assign(dir);
-    if (scratch_.back() != '/') scratch_.push_back('/');
-    scratch_.append(name);
-    ctx_.unreadable_file(number_, scratch_, error);
-    return false;
+    return vrn::read_ignore_file(fd, name, &text_, [&](int error) {
+      scratch_.assign(dir);
+      if (scratch_.back() != '/') scratch_.push_back('/');
+      scratch_.append(name);
+      ctx_.unreadable_file(number_, scratch_, error);
+    });
   }
 
   const WalkContext& ctx_;

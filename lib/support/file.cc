@@ -243,6 +243,8 @@ int open_error(const fs::path& path) {
   return err;
 }
 
+bool is_absent_error(int error) { return error == ENOENT || error == ENOTDIR; }
+
 bool is_regular_file(const fs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -78,6 +78,10 @@ bool is_regular_file(const fs::path& path);
 // True when the path's metadata can be read (links followed).
 bool path_exists(const fs::path& path);
 
+// Whether a failed call's errno says that nothing is at the path (ENOENT,
+// ENOTDIR): a file that vanished or never was, which is no fault.
+bool is_absent_error(int error);
+
 // Opens a path the user named as a walk or a read of it would (links
 // followed): a directory is opened and its listing begun, a regular file
 // is opened for reading; any other kind is only looked up, as opening a

@@ -39,8 +39,6 @@ std::vector<ProjectFileProblem> ProjectFileProblems::take() {
   return out;
 }
 
-bool is_absent_error(int error) { return error == ENOENT || error == ENOTDIR; }
-
 bool failed_file_is_there(int dir_fd, const char* path, int error) {
   throw_if_out_of_memory(error);
   if (error == 0 || is_absent_error(error)) return false;

@@ -35,10 +35,6 @@ class ProjectFileProblems {
   std::vector<ProjectFileProblem> problems_;
 };
 
-// Whether a failed call's errno says that nothing is at the path: such a
-// file is simply absent, which is no problem.
-bool is_absent_error(int error);
-
 // Whether the file `path` (below `dir_fd`, which may be AT_FDCWD) whose
 // read failed with `error` is known to be there: the error says nothing of
 // a missing file or of a lack of memory (which throws), and refused access

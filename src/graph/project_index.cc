@@ -33,11 +33,9 @@ namespace {
 
 // This thread's buffers for the lookups through links: the path handed to
 // the system, and the real path of a link a probe names.
-struct LinkQuery {
-  std::string path;
-};
-struct LinkTarget {
-  std::string path;
+struct LinkScratch {
+  std::string query;
+  std::string target;
 };
 
 // True when the path is plain: an optional root, then names joined by one
@@ -168,7 +166,7 @@ namespace {
 // The real path of `path` into `out`; false when it leads nowhere. `path`
 // is copied first: the system call wants it ended by a '\0'.
 bool system_real_path(std::string_view path, std::string* out) {
-  std::string& text = per_thread<LinkQuery>().path;
+  std::string& text = per_thread<LinkScratch>().query;
   text.assign(path);
   char real[PATH_MAX];
   if (::realpath(text.c_str(), real) == nullptr) return false;
@@ -180,7 +178,7 @@ bool system_real_path(std::string_view path, std::string* out) {
 
 std::optional<uint32_t> ProjectIndex::linked_file_id(std::string_view path, size_t hash) const {
   if (!links_.contains(path, hash)) return std::nullopt;
-  std::string& real = per_thread<LinkTarget>().path;
+  std::string& real = per_thread<LinkScratch>().target;
   if (!system_real_path(path, &real)) return std::nullopt;
   return file_ids.find(real);
 }

@@ -91,7 +91,7 @@ bool load_text(const std::string& real_path, const Language& language, LoadedTex
     throw_if_out_of_memory(error);
     // Deleted since discovery, or no regular file any more: gone, as if
     // never found.
-    if (error == 0 || error == ENOENT || error == ENOTDIR) return false;
+    if (error == 0 || is_absent_error(error)) return false;
     out->read_error = error;
     return true;
   }
