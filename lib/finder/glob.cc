@@ -20,6 +20,7 @@ constexpr uint32_t kNone = UINT32_MAX;
 
 enum class Tok : uint8_t {
   Char,         // one literal character
+  Sep,          // a backslash: "/" or "\" of the path
   AnyButSep,    // "?" inside a segment
   AnyChar,      // "?" crossing "/"
   StarButSep,   // "*" inside a segment
@@ -37,7 +38,7 @@ struct Token {
   uint32_t cls = 0;  // Class: index into the class table
 };
 
-enum class AtomKind : uint8_t { Char, AnyButSep, AnyChar, Class };
+enum class AtomKind : uint8_t { Char, Sep, AnyButSep, AnyChar, Class };
 
 struct Atom {
   AtomKind kind;
@@ -124,6 +125,7 @@ struct Glob::Program {
   bool accepts(const Atom& a, char32_t c) const {
     switch (a.kind) {
       case AtomKind::Char: return a.cp == c;
+      case AtomKind::Sep: return c == '/' || c == '\\';
       case AtomKind::AnyButSep: return c != '/';
       case AtomKind::AnyChar: return true;
       case AtomKind::Class: return classes[a.cls].contains(c);
@@ -171,6 +173,12 @@ class Tokenizer {
         ++i_;
         groups_.pop_back();
         push({Tok::Close});
+      } else if (c == '\\' && !o_.backslash_escape) {
+        // It stands for "/", and matches a backslash too: a name that
+        // holds one is printed with it and can be given back as it reads.
+        ++i_;
+        push({Tok::Sep});
+        at_seg_start_ = true;
       } else {
         char32_t cp = 0;
         if (!read_char(&cp, err)) return false;
@@ -262,6 +270,8 @@ class Tokenizer {
       char32_t lo = 0;
       if (!read_char(&lo, err)) return false;
       char32_t hi = lo;
+      // A backslash member matches a backslash of the path as well.
+      if (lo == '/' && p_[i_ - 1] == '\\' && !o_.backslash_escape) cls.add('\\', '\\');
       if (i_ + 1 < p_.size() && p_[i_] == '-' && p_[i_ + 1] != ']') {
         ++i_;
         if (!read_char(&hi, err)) return false;
@@ -387,6 +397,7 @@ void build_automaton(const std::vector<Token>& toks, const GlobOptions& options,
     if (!groups.empty() && t.kind != Tok::Or && t.kind != Tok::Close) groups.back().alt_empty = false;
     switch (t.kind) {
       case Tok::Char: tail = add_atom({AtomKind::Char, t.cp}); break;
+      case Tok::Sep: tail = add_atom({AtomKind::Sep}); break;
       case Tok::AnyButSep: tail = add_atom({AtomKind::AnyButSep}); break;
       case Tok::AnyChar: tail = add_atom({AtomKind::AnyChar}); break;
       case Tok::Class: tail = add_atom({AtomKind::Class, 0, t.cls}); break;

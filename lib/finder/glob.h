@@ -4,9 +4,10 @@
 // "a/**"; a "**/" matches zero or more directories); elsewhere it is a plain
 // "*". "{a,b}" gives alternatives (which may hold "/" and nest), "[...]" is a
 // character class ("[!a]" and "[^a]" negate it, "[]a]" holds "]"), a
-// backslash stands for "/" and is never an escape, and matching is
-// case-sensitive and covers the whole candidate. "?" and class members are
-// whole UTF-8 characters.
+// backslash stands for "/" and matches a backslash of the path too (names
+// may hold one), and is never an escape; matching is case-sensitive and
+// covers the whole candidate. "?" and class members are whole UTF-8
+// characters.
 //
 // A pattern compiles to a small automaton that is simulated over the
 // candidate, so matching is linear in the candidate's length whatever the

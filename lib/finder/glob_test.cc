@@ -72,7 +72,7 @@ TEST(Glob, AlternativesAndClasses) {
       {"[a-c]x", "bx", true},              {"[a-c]x", "dx", false},          {"[!a-c]x", "dx", true},
       {"[^a]", "a", false},                {"[]]", "]", true},               {"[a-]", "-", true},
       {"[]a]x", "ax", true},               {"[é-ë]", "ê", true},             {"?.js", "é.js", true},
-      {"a\\b", "a/b", true},               {"a\\b", "a\\b", false},          {"\\**\\*.js", "/x/y/a.js", true},
+      {"a\\b", "a/b", true},               {"\\**\\*.js", "/x/y/a.js", true},
       {"A.js", "a.js", false},             {"*.JS", "a.js", false},
   });
   GlobOptions empty;
@@ -85,6 +85,28 @@ TEST(Glob, AlternativesAndClasses) {
       {"src/{,lib/}index.ts", "src/index.ts", true},
       {"src/{,lib/}index.ts", "src/lib/index.ts", true},
   });
+}
+
+// A backslash reads as "/", and also as itself: a name that holds one is
+// printed with it and must match when given back.
+TEST(Glob, BackslashMatchesEitherSeparator) {
+  for (bool sep : {false, true}) {
+    GlobOptions o;
+    o.literal_separator = sep;
+    check(o, {
+        {"src/a\\b.js", "src/a\\b.js", true}, {"src/a\\b.js", "src/a/b.js", true},
+        {"src/a\\b.js", "src/ab.js", false},   {"src/a\\b.js", "src/a\\\\b.js", false},
+        {"src\\a\\b.js", "src\\a/b.js", true}, {"**/a\\b.js", "x/a\\b.js", true},
+        {"src/*\\b.js", "src/a\\b.js", true}, {"{x,a\\b}.js", "a\\b.js", true},
+        {"[\\]", "\\", true},                {"[\\]", "/", !sep},   {"[!\\]", "\\", false},
+        {"a\\**", "a/x/y", true},               {"a\\**", "a\\x", true},
+    });
+    GlobSet set;
+    set.add(*Glob::compile("src/a\\b.js", o, nullptr));
+    EXPECT_TRUE(set.matches("src/a\\b.js"));
+    EXPECT_TRUE(set.matches("src/a/b.js"));
+    EXPECT_FALSE(set.matches("src/a.js"));
+  }
 }
 
 TEST(Glob, BackslashEscapesInIgnoreMode) {
@@ -162,7 +184,7 @@ TEST(GlobSet, MatchesAny) {
 // random patterns (alternatives, stars, classes) against random paths.
 TEST(GlobSet, AgreesWithItsGlobs) {
   const char* pieces[] = {"a", "b", ".", "/", "*", "**/", "**", "?", "{", ",", "}", "[ab]", "\\", "ab", ".ts"};
-  const char* path_pieces[] = {"a", "b", ".", "/", "ab", ".ts", "ba"};
+  const char* path_pieces[] = {"a", "b", ".", "/", "ab", ".ts", "ba", "\\"};
   uint32_t seed = 12345;
   auto next = [&](uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -171,7 +193,7 @@ TEST(GlobSet, AgreesWithItsGlobs) {
   std::vector<std::string> paths;
   for (int i = 0; i < 300; ++i) {
     std::string p;
-    for (uint32_t k = next(8); k > 0; --k) p += path_pieces[next(7)];
+    for (uint32_t k = next(8); k > 0; --k) p += path_pieces[next(8)];
     paths.push_back(p);
   }
   for (int options = 0; options < 4; ++options) {
