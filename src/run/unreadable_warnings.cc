@@ -13,7 +13,7 @@ std::vector<std::string> unreadable_warnings(const std::vector<UnreadablePath>& 
   }
   if (paths.size() > kUnreadableShown) {
     const size_t rest = paths.size() - kUnreadableShown;
-    out.push_back("Warning: cannot read " + std::to_string(rest) + (rest == 1 ? " more path" : " more paths"));
+    out.push_back("Warning: cannot read or parse " + std::to_string(rest) + (rest == 1 ? " more path" : " more paths"));
   }
   return out;
 }

@@ -35,8 +35,8 @@ TEST(UnreadableWarnings, OneLinePerPathThenACount) {
     std::string last;
   } cases[] = {
       {20, 20, "Warning: cannot read d19/: Permission denied (os error 13)"},
-      {21, 21, "Warning: cannot read 1 more path"},
-      {250, 21, "Warning: cannot read 230 more paths"},
+      {21, 21, "Warning: cannot read or parse 1 more path"},
+      {250, 21, "Warning: cannot read or parse 230 more paths"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines = unreadable_warnings(paths(c.paths));
