@@ -19,6 +19,7 @@
 #include "graph/summary.h"
 #include "pipeline/analysis.h"
 #include "pipeline/load_file.h"
+#include "pipeline/project_file_names.h"
 #include "rustc/rust_diagnostics.h"
 #include "rustc/rust_merge.h"
 #include "rustc/rust_sources.h"
@@ -207,29 +208,24 @@ struct PathFacts {
   EntryScan scan;
   ProjectIndex index;
   // The project files read on the way (and the ignore files the walk
-  // read) that are there but could not be read or parsed, by path.
-  std::vector<ProjectFileProblem> problems;
+  // read) that are there but could not be read or parsed, in path order.
+  std::vector<NamedProjectFile> problems;
 };
 
-// The project files that could not be read or parsed, relative to the
-// roots and in byte order, leaving out those that stand among `listed`
-// already (a configuration file that is a source file too), which is in
-// byte order.
-std::vector<UnreadablePath> unusable_project_files(const std::vector<ProjectFileProblem>& problems,
-                                                   const std::vector<fs::path>& roots,
-                                                   const std::vector<UnreadablePath>& listed) {
+// The project files that could not be read or parsed, in byte order of
+// their names, leaving out those that are source files too, which are
+// named among the unreadable files already: `unread_sources` holds their
+// read paths, sorted.
+std::vector<UnreadablePath> unusable_project_files(const std::vector<NamedProjectFile>& problems,
+                                                   const std::vector<std::string_view>& unread_sources) {
   std::vector<UnreadablePath> out;
-  for (const ProjectFileProblem& p : problems) {
-    std::string path = relative_path(fs::path(p.path), roots);
-    auto at = std::lower_bound(listed.begin(), listed.end(), path,
-                               [](const UnreadablePath& a, const std::string& b) { return a.path < b; });
-    if (at != listed.end() && at->path == path) continue;
-    out.push_back({std::move(path), 0, p.reason, p.refused});
+  for (const NamedProjectFile& p : problems) {
+    if (std::binary_search(unread_sources.begin(), unread_sources.end(), std::string_view(p.read_path))) continue;
+    out.push_back(p.shown);
   }
-  std::sort(out.begin(), out.end(), [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](const UnreadablePath& a, const UnreadablePath& b) { return a.path == b.path; }),
-            out.end());
+  // Two files of two roots may share a name: both stay.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const UnreadablePath& a, const UnreadablePath& b) { return a.path < b.path; });
   return out;
 }
 
@@ -263,7 +259,10 @@ PathFacts learn_from_paths(const std::vector<GraphFile>& files, const std::vecto
   ConfigFilesByDir config_files;
   std::vector<PathAlias> aliases = load_project_configs(project, pool, &config_files, &problems);
   project = ProjectDirs();
-  out.problems = problems.take();
+  // Through a followed link, a project file is named as the files beside
+  // it are; links that are not followed lead no file into the run.
+  out.problems = name_project_files(problems.take(), roots,
+                                    settings.follow_symlinks ? walked.links : std::vector<std::string>());
   timer.step("project configs", StepThreads::Pool, with_detail({}));
 
   ProjectIndex& index = out.index;
@@ -468,15 +467,19 @@ AnalysisResult analyze_project(const Settings& settings, WorkerPool* given_pool,
   // What could not be read, directories and files, in the order of their
   // paths: the files stand in that order.
   AnalysisResult result;
+  std::vector<std::string_view> unread_sources;
   for (size_t i = 0; i < file_count; ++i) {
-    if (facts[i].error != 0) result.unreadable.push_back({files[i].rel_path, facts[i].error});
+    if (facts[i].error == 0) continue;
+    result.unreadable.push_back({files[i].rel_path, facts[i].error});
+    unread_sources.push_back(files[i].real_path);
   }
+  std::sort(unread_sources.begin(), unread_sources.end());
   merge_paths(&result.unreadable, unread_dirs);
   // Besides the source files, which the graph marks unparsed itself, what
   // could not be read counts among the unparsed paths: directories and
   // project files.
   std::vector<UnreadablePath> unread_other = unread_dirs;
-  const std::vector<UnreadablePath> unread_project = unusable_project_files(paths.problems, roots, result.unreadable);
+  const std::vector<UnreadablePath> unread_project = unusable_project_files(paths.problems, unread_sources);
   merge_paths(&result.unreadable, unread_project);
   merge_paths(&unread_other, unread_project);
 
