@@ -8,9 +8,10 @@ temporary directory, so no target/ lands in the repository, and checked
 there with `cargo check --message-format=json --all-targets` (offline: it
 has no dependencies outside itself). velko then reads that output twice,
 without and with --include-tests. Each run must report exactly the items
-planted in the sources, at their lines:
+planted in the sources, at their lines, each with as many lines as its
+marker's last number says (when it has one):
 
-    fn dead() {}  // planted: unused-symbol dead
+    fn dead() {}  // planted: unused-symbol dead 1
     fn only_in_tests() {}  // planted-test: unused-symbol only_in_tests
 
 "planted" items are reported by both runs, "planted-test" items (in a test
@@ -32,7 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 WORKSPACE = os.path.join(REPO, "tests", "fixtures", "rust-cargo-workspace", "project")
 CAPTURED = "cargo-check.jsonl"
-MARKER = re.compile(r"//\s*(planted|planted-test):\s*(\S+)\s+(\S+)\s*$")
+MARKER = re.compile(r"//\s*(planted|planted-test):\s*(\S+)\s+(\S+)(?:\s+(\d+))?\s*$")
 
 
 def find_cargo():
@@ -44,7 +45,7 @@ def find_cargo():
 
 
 def planted_items(root):
-    """(path, line, category, name) -> marker kind, from the sources."""
+    """(path, line, category, name) -> (marker kind, lines or None), from the sources."""
     items = {}
     for dirpath, dirnames, names in os.walk(root):
         dirnames[:] = [d for d in dirnames if d != "target"]
@@ -57,7 +58,8 @@ def planted_items(root):
                 for number, line in enumerate(f, 1):
                     m = MARKER.search(line)
                     if m:
-                        items[(rel, number, m.group(2), m.group(3))] = m.group(1)
+                        lines = int(m.group(4)) if m.group(4) else None
+                        items[(rel, number, m.group(2), m.group(3))] = (m.group(1), lines)
     return items
 
 
@@ -72,18 +74,22 @@ def run_velko(velko, cwd, extra):
 
 
 def check(report, expected, label):
+    """expected: key -> (confidence, lines or None)."""
     found = {}
     for finding in report["findings"]:
         if finding["language"] != "rust":
             continue
         key = (finding["path"], finding["start"]["line"], finding["category"], finding["name"])
-        found[key] = finding["confidence"]
+        found[key] = (finding["confidence"], finding["lines"])
     failures = []
-    for key, confidence in sorted(expected.items()):
+    for key, (confidence, lines) in sorted(expected.items()):
         if key not in found:
             failures.append(f"{label}: missing {key}")
-        elif found[key] != confidence:
-            failures.append(f"{label}: {key} has confidence {found[key]}, expected {confidence}")
+            continue
+        if found[key][0] != confidence:
+            failures.append(f"{label}: {key} has confidence {found[key][0]}, expected {confidence}")
+        if lines is not None and found[key][1] != lines:
+            failures.append(f"{label}: {key} spans {found[key][1]} lines, expected {lines}")
     for key in sorted(set(found) - set(expected)):
         failures.append(f"{label}: unexpected {key}")
     print(f"{label}: {len(found)} Rust findings, {len(expected)} planted")
@@ -123,9 +129,9 @@ def main():
             f.write(output)
 
         planted = planted_items(workspace)
-        production = {key: 100 for key, kind in planted.items() if kind == "planted"}
+        production = {key: (100, lines) for key, (kind, lines) in planted.items() if kind == "planted"}
         with_tests = dict(production)
-        with_tests.update({key: 85 for key, kind in planted.items() if kind == "planted-test"})
+        with_tests.update({key: (85, lines) for key, (kind, lines) in planted.items() if kind == "planted-test"})
         failures = check(run_velko(velko, workspace, []), production, "default")
         failures += check(run_velko(velko, workspace, ["--include-tests"]), with_tests, "--include-tests")
         if failures:

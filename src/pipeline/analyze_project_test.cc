@@ -244,7 +244,7 @@ TEST(AnalyzeProject, RustDiagnosticsJoinUnfiltered) {
   EXPECT_EQ(findings[2].confidence, 85);
   EXPECT_EQ(r.summary.files, 3u);
   EXPECT_EQ(r.summary.total_lines, 6u);
-  EXPECT_EQ(r.summary.dead_lines, 4u);  // 1 + 2 + 1
+  EXPECT_EQ(r.summary.dead_lines, 3u);  // 1 + 1 + 1
   EXPECT_EQ(r.summary.reachable_files, without.reachable_files);
 }
 

@@ -215,17 +215,40 @@ struct MessageContext {
   FindingTexts* texts;
 };
 
+// Whether the items of a message are elements of a list, which end at
+// their own ",", rather than items, which end at their ";" or closing
+// brace. The message's word tells fields and variants. Every import counts
+// as one: its span starts at the name, so a name inside a braced list ends
+// at its "," and a lone `use` at its ";", where an item's scan stops too.
+bool is_list_element(const RustMessageClass& c) {
+  return c.category == Category::UnusedImport || c.word == "field" || c.word == "fields" || c.word == "variant" ||
+         c.word == "variants";
+}
+
+// Where an element's span starts in its source, as a byte column: the
+// compiler counts columns in characters from 1. Column 0 when the line is
+// shorter than the span's column.
+LineColumn element_start(const SourceText& source, const Span& span) {
+  const size_t index = span.line_start < 2 ? 0 : span.line_start - 1;
+  if (index >= source.starts.size()) return {span.line_start, 0};
+  std::string_view line = std::string_view(source.text).substr(source.starts[index]);
+  line = line.substr(0, line.find('\n'));
+  const size_t column = column_offset(line, span.column_start);
+  return {span.line_start, column == std::string_view::npos ? 0 : static_cast<uint32_t>(column)};
+}
+
 // The finding of one item at `span`, or nothing when its file is outside
 // every scan root.
 std::optional<Finding> finding_at(const MessageContext& m, const Span& span, Category category, SymbolKind kind,
-                                  std::string_view name) {
+                                  std::string_view name, bool element) {
   const SpanSource* source = m.sources->find(m.cargo.manifest_path, span.file_name);
   if (!source) return std::nullopt;
   Finding f;
   f.start = {span.line_start, span.column_start == 0 ? 0 : span.column_start - 1, 0};
   const SourceText* text = source->in_root ? m.cache->text(source->resolved) : nullptr;
   if (text) {
-    LineColumn end = item_end(text->text, text->starts, span.line_start);
+    LineColumn end = element ? element_end(text->text, text->starts, element_start(*text, span))
+                             : item_end(text->text, text->starts, span.line_start);
     f.end = {end.line, end.column, 0};
   } else {
     f.end = {span.line_start, span.column_start, 0};
@@ -265,12 +288,13 @@ void findings_from_line(std::string_view line, bool include_tests, SpanSources* 
   std::optional<RustMessageClass> c = classify_rust_message(d.message);
   if (!c) return;
   const MessageContext context{*cargo, test_target, sources, cache, texts};
+  const bool element = is_list_element(*c);
 
   if (!c->several) {
     // Only the first primary span counts: one inside a macro expansion
     // points at generated code, not at the item.
     if (first->expansion) return;
-    if (std::optional<Finding> f = finding_at(context, *first, c->category, c->kind, c->name)) {
+    if (std::optional<Finding> f = finding_at(context, *first, c->category, c->kind, c->name, element)) {
       out->push_back(std::move(*f));
     }
     return;
@@ -288,7 +312,9 @@ void findings_from_line(std::string_view line, bool include_tests, SpanSources* 
     std::optional<std::string_view> name = listed ? std::optional(c->names[k]) : name_from_span(s, c->word);
     if (!name) continue;
     const SymbolKind kind = c->word == kAssociatedItems ? associated_item_kind(s) : c->kind;
-    if (std::optional<Finding> f = finding_at(context, s, c->category, kind, *name)) out->push_back(std::move(*f));
+    if (std::optional<Finding> f = finding_at(context, s, c->category, kind, *name, element)) {
+      out->push_back(std::move(*f));
+    }
   }
 }
 

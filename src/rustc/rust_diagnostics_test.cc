@@ -125,10 +125,10 @@ TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
   } cases[] = {
       {{"unused import: `std::collections::HashMap`", 1, 5},
        "unused-import src/lib.rs:1:4-1:29 import HashMap lines 1 conf 100"},
-      {{"unused import: `a::{b}`", 2, 11}, "unused-import src/lib.rs:2:10-2:31 import b lines 1 conf 100"},
-      {{"unused import: `self`", 2, 21}, "unused-import src/lib.rs:2:20-2:31 import self lines 1 conf 100"},
+      {{"unused import: `a::{b}`", 2, 11}, "unused-import src/lib.rs:2:10-2:13 import b lines 1 conf 100"},
+      {{"unused import: `self`", 2, 21}, "unused-import src/lib.rs:2:20-2:24 import self lines 1 conf 100"},
       {{"unused imports: `fmt` and `Read`", 2, 11},
-       "unused-import src/lib.rs:2:10-2:31 import fmt and Read lines 1 conf 100"},
+       "unused-import src/lib.rs:2:10-2:13 import fmt and Read lines 1 conf 100"},
       {{"unused import: `", 1, 5}, nullptr},
       {{"function `dead` is never used", 4, 4}, "unused-symbol src/lib.rs:4:3-7:0 function dead lines 4 conf 100"},
       {{"struct `Never` is never constructed", 9, 8},
@@ -136,8 +136,8 @@ TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
       {{"associated function `new` is never used", 13, 8},
        "unused-member src/lib.rs:13:7-15:4 method new lines 3 conf 100"},
       {{"variant `B` is never constructed", 19, 5},
-       "unused-member src/lib.rs:19:4-20:0 enumMember B lines 2 conf 100"},
-      {{"field `x` is never read", 11, 17}, "unused-member src/lib.rs:11:16-11:23 property x lines 1 conf 100"},
+       "unused-member src/lib.rs:19:4-19:5 enumMember B lines 1 conf 100"},
+      {{"field `x` is never read", 11, 17}, "unused-member src/lib.rs:11:16-11:21 property x lines 1 conf 100"},
       {{"type alias `T` is never used", 9, 6}, "unused-symbol src/lib.rs:9:5-9:12 typeAlias T lines 1 conf 100"},
       // Two names and one span that does not show its item's: no pairing.
       {{"fields `a` and `b` are never read", 11, 17}, nullptr},
@@ -157,6 +157,11 @@ TEST_F(RustDiagnostics, MessagesTheCompilerPrints) {
     Lines got = findings(line(c.msg));
     EXPECT_EQ(got, c.expected ? Lines{c.expected} : Lines{}) << c.msg.message;
   }
+  // The compiler counts columns in characters: «y» is the 22nd, at byte 24
+  // after three two-byte «é»; a field's scan starts there, past «x»'s ",".
+  crate_.write("src/wide.rs", "struct P\u00e9\u00e9\u00e9 { x: u8, y: u8 }\n");
+  EXPECT_EQ(findings(line({"field `y` is never read", 1, 22, "src/wide.rs"})),
+            Lines{"unused-member src/wide.rs:1:21-1:28 property y lines 1 conf 100"});
 }
 
 TEST_F(RustDiagnostics, MessagesNamingSeveralItems) {
@@ -181,8 +186,8 @@ TEST_F(RustDiagnostics, MessagesNamingSeveralItems) {
                     m2 = span(10, 8, "    fn m2(&self) {", 8, 10);
   const std::string va = span(13, 10, "enum E { A, B(u8) }", 10, 11), vb = span(13, 13, "enum E { A, B(u8) }", 13, 14);
   const std::string in_macro = span(2, 5, "    a: u8,", 5, 6, true, R"({"macro_decl_name":"m!"})");
-  const Lines fields{"unused-member src/grouped.rs:2:4-4:0 property a lines 3 conf 100",
-                     "unused-member src/grouped.rs:3:8-4:0 property b lines 2 conf 100"};
+  const Lines fields{"unused-member src/grouped.rs:2:4-2:9 property a lines 1 conf 100",
+                     "unused-member src/grouped.rs:3:8-3:13 property b lines 1 conf 100"};
   const Lines members{"unused-member src/grouped.rs:8:7-8:18 method m1 lines 1 conf 100",
                       "unused-member src/grouped.rs:9:10-9:19 property K lines 1 conf 100",
                       "unused-member src/grouped.rs:10:7-11:4 method m2 lines 2 conf 100"};
@@ -195,8 +200,8 @@ TEST_F(RustDiagnostics, MessagesNamingSeveralItems) {
       {"multiple fields are never read", strukt + "," + a + "," + b, fields},
       // The list names the fields of a tuple struct, whose spans mark types.
       {"fields `0` and `1` are never read", t0 + "," + t1,
-       {"unused-member src/grouped.rs:5:9-5:17 property 0 lines 1 conf 100",
-        "unused-member src/grouped.rs:5:13-5:17 property 1 lines 1 conf 100"}},
+       {"unused-member src/grouped.rs:5:9-5:11 property 0 lines 1 conf 100",
+        "unused-member src/grouped.rs:5:13-5:15 property 1 lines 1 conf 100"}},
       {"multiple fields are never read", t0 + "," + t1, {}},
       {"methods `m1` and `m2` are never used", m1 + "," + m2, {members[0], members[2]}},
       {"associated functions `m1` and `m2` are never used", m1 + "," + m2, {members[0], members[2]}},
@@ -205,8 +210,8 @@ TEST_F(RustDiagnostics, MessagesNamingSeveralItems) {
       {"associated items `m1`, `K`, and `m2` are never used", m1 + "," + k + "," + m2, members},
       {"multiple associated items are never used", m1 + "," + k + "," + m2, members},
       {"variants `A` and `B` are never constructed", va + "," + vb,
-       {"unused-member src/grouped.rs:13:9-13:18 enumMember A lines 1 conf 100",
-        "unused-member src/grouped.rs:13:12-13:18 enumMember B lines 1 conf 100"}},
+       {"unused-member src/grouped.rs:13:9-13:10 enumMember A lines 1 conf 100",
+        "unused-member src/grouped.rs:13:12-13:16 enumMember B lines 1 conf 100"}},
       // A span inside a macro expansion costs its own item only.
       {"fields `a` and `b` are never read", in_macro + "," + b, {fields[1]}},
       // Three names for two spans: the spans' own text names them.
@@ -310,7 +315,7 @@ TEST_F(RustDiagnostics, OneFindingForAMessageRepeatedByTargets) {
             (Lines{"unused-symbol src/lib.rs:4:3-7:0 function dead lines 4 conf 100",
                    "unused-symbol src/lib.rs:4:4-7:0 function dead lines 4 conf 100"}));
   EXPECT_EQ(findings(line(other_name) + "\n" + line(lib)),
-            (Lines{"unused-import src/lib.rs:4:3-7:0 import dead lines 4 conf 100"}));
+            (Lines{"unused-import src/lib.rs:4:3-9:12 import dead lines 6 conf 100"}));
 }
 
 TEST_F(RustDiagnostics, SortedByPathLineColumnName) {
@@ -422,15 +427,28 @@ TEST(RustDiagnosticsCaptured, RealCompilerOutput) {
   ASSERT_FALSE(text.empty());
   FindingTexts texts;
   const Lines production{
+      // Fields, variants and a name of a use list end at their own comma;
+      // braces in character literals and raw strings do not count.
+      "unused-import crates/app/src/extents.rs:6:4-6:25 import BTreeMap lines 1 conf 100",
+      "unused-member crates/app/src/extents.rs:13:4-13:9 property a lines 1 conf 100",
+      "unused-member crates/app/src/extents.rs:14:4-17:5 property b lines 4 conf 100",
+      "unused-member crates/app/src/extents.rs:18:4-18:15 property c lines 1 conf 100",
+      "unused-member crates/app/src/extents.rs:24:4-27:5 property 1 lines 4 conf 100",
+      "unused-member crates/app/src/extents.rs:32:4-32:16 enumMember Pair lines 1 conf 100",
+      "unused-member crates/app/src/extents.rs:33:4-33:25 enumMember Rect lines 1 conf 100",
+      "unused-member crates/app/src/extents.rs:34:4-34:7 enumMember Last lines 1 conf 100",
+      "unused-symbol crates/app/src/extents.rs:37:3-39:0 function brace lines 3 conf 100",
+      "unused-symbol crates/app/src/extents.rs:41:3-43:0 function raw lines 3 conf 100",
+      "unused-symbol crates/app/src/extents.rs:45:3-47:0 function quotes lines 3 conf 100",
       "unused-import crates/app/src/main.rs:1:4-1:29 import HashMap lines 1 conf 100",
-      "unused-member crates/app/src/main.rs:9:4-10:0 enumMember Forget lines 2 conf 100",
+      "unused-member crates/app/src/main.rs:9:4-9:10 enumMember Forget lines 1 conf 100",
       "unused-symbol crates/app/src/main.rs:12:7-14:0 class Config lines 3 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:20:3-24:0 function unused_rounding lines 5 conf 100",
       "unused-symbol crates/shapes/src/lib.rs:30:7-32:4 function sample_square lines 3 conf 100",
       // Several to a message: fields of one struct, methods of one impl,
       // and a function and a constant of another («associated items»).
-      "unused-member crates/shapes/src/lib.rs:44:4-46:0 property hue lines 3 conf 100",
-      "unused-member crates/shapes/src/lib.rs:45:4-46:0 property tint lines 2 conf 100",
+      "unused-member crates/shapes/src/lib.rs:44:4-44:11 property hue lines 1 conf 100",
+      "unused-member crates/shapes/src/lib.rs:45:4-45:12 property tint lines 1 conf 100",
       "unused-member crates/shapes/src/lib.rs:49:7-49:23 method lighten lines 1 conf 100",
       "unused-member crates/shapes/src/lib.rs:50:7-50:22 method darken lines 1 conf 100",
       "unused-member crates/shapes/src/lib.rs:54:7-56:4 method new lines 3 conf 100",
