@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <system_error>
@@ -20,6 +18,7 @@
 #include "finder/pool_parts.h"
 #include "finder/walker.h"
 #include "finder/worker_pool.h"
+#include "support/file.h"
 #include "support/out_of_memory.h"
 #include "support/path.h"
 #include "support/utf8.h"
@@ -213,6 +212,7 @@ struct ThreadFinds {
   std::string text;
   std::vector<Found> files;
   std::string scratch;  // the path an ignore glob is matched against; a link's directory
+  std::string real;     // a file's real path, when links are followed
   std::string_view below(const Found& f) const { return {text.data() + f.below, f.below_len}; }
   // For a WalkRecord: listings as (path below the root, names), files
   // also found by their path below the root, directories that could not
@@ -250,9 +250,8 @@ void record_link(const WalkItem& item, const std::string& canonical_root, size_t
   const std::string_view below = item.path.substr(below_at);
   if (follow_symlinks) {
     sink->scratch.assign(item.path.substr(0, item.path.size() - item.name.size()));
-    char real[PATH_MAX];
-    if (::realpath(sink->scratch.c_str(), real) != nullptr) {
-      std::string path(real);
+    std::string path;
+    if (real_path_any_length(sink->scratch.c_str(), &path)) {
       if (path.back() != '/') path.push_back('/');
       path.append(item.name);
       sink->links.push_back(std::move(path));
@@ -436,13 +435,10 @@ std::vector<SourceFile> discover(const FindOptions& options, WalkRecord* record,
       f.below = static_cast<uint32_t>(sink->text.size());
       f.below_len = static_cast<uint32_t>(below.size());
       sink->text.append(below);
-      if (options.follow_symlinks) {
-        if (char* resolved = ::realpath(item.path.data(), nullptr)) {
-          f.real = static_cast<uint32_t>(sink->text.size());
-          f.real_len = static_cast<uint32_t>(std::strlen(resolved));
-          sink->text.append(resolved);
-          std::free(resolved);
-        }
+      if (options.follow_symlinks && real_path_any_length(item.path.data(), &sink->real)) {
+        f.real = static_cast<uint32_t>(sink->text.size());
+        f.real_len = static_cast<uint32_t>(sink->real.size());
+        sink->text.append(sink->real);
       }
       sink->files.push_back(f);
     };

@@ -19,15 +19,15 @@ size_t default_thread_count() {
   if (const char* env = std::getenv(kThreadsEnv)) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(env, &end, 10);
-    if (end != env && *end == '\0' && n > 0) return static_cast<size_t>(n);
+    if (end != env && *end == '\0' && n > 0 && n <= kMaxThreads) return static_cast<size_t>(n);
   }
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : n;
 }
 
 std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size, std::string* err,
-                                               bool* no_memory) {
-  if (no_memory != nullptr) *no_memory = false;
+                                               bool* no_thread) {
+  if (no_thread != nullptr) *no_thread = false;
   if (threads == 0) threads = default_thread_count();
   std::unique_ptr<WorkerPool> pool(new WorkerPool());
   // Before any thread starts: a thread the pool did not note would outlive it.
@@ -47,11 +47,11 @@ std::unique_ptr<WorkerPool> WorkerPool::create(size_t threads, size_t stack_size
     int rc = pthread_create(&tid, &attr, &WorkerPool::thread_main, pool.get());
     if (rc != 0) {
       pthread_attr_destroy(&attr);
-      // The stacks already mapped are what is left to work with: the run
-      // is slower on fewer threads, not wrong.
-      const bool memory = rc == EAGAIN || rc == ENOMEM;
-      if (memory && !pool->threads_.empty()) return pool;
-      if (no_memory != nullptr) *no_memory = memory;
+      // The threads already started are what is left to work with: the
+      // run is slower on fewer threads, not wrong.
+      const bool none_to_give = rc == EAGAIN || rc == ENOMEM;
+      if (none_to_give && !pool->threads_.empty()) return pool;
+      if (no_thread != nullptr) *no_thread = none_to_give;
       *err = std::string("could not start a worker thread: ") + std::strerror(rc);
       return nullptr;  // the destructor joins the threads already started
     }
@@ -181,9 +181,11 @@ std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers) {
     if (auto pool = WorkerPool::create(threads, kWorkerStackSize, &err)) return pool;
   }
   std::string second;
-  bool no_memory = false;
-  if (auto pool = WorkerPool::create(0, 0, &second, &no_memory)) return pool;
-  if (no_memory) fatal_out_of_memory();
+  bool no_thread = false;
+  if (auto pool = WorkerPool::create(0, 0, &second, &no_thread)) return pool;
+  // The system says the same (EAGAIN) whether memory for a stack ran out
+  // or the user's processes reached their limit: the message names both.
+  if (no_thread) fatal(kNoThreadMessage);
   fatal("could not build the worker pool: " + second);
 }
 

@@ -25,16 +25,27 @@ inline constexpr size_t kWorkerStackSize = 64ull * 1024 * 1024;
 // The environment variable that sets the default thread count.
 inline constexpr const char* kThreadsEnv = "VELKO_THREADS";
 
+// The most threads that may be asked for. More than the processors only
+// wait their turn, and this is more than nearly every machine has; each
+// thread reserves a stack of kWorkerStackSize, and at this count a run
+// already spends most of its time starting and switching threads.
+inline constexpr size_t kMaxThreads = 1024;
+
+// What a run that could not start one thread ends with.
+inline constexpr const char* kNoThreadMessage =
+    "could not start a thread: out of memory or at the limit on processes (ulimit -u)";
+
 class WorkerPool {
  public:
   // Starts `threads` threads (0: the default) with the given stack size
-  // (0: the platform default). A thread that cannot start for want of
-  // memory (EAGAIN, ENOMEM) ends the start-up, and the pool goes on with
-  // the threads already started, when there is one. Returns nothing and
-  // sets `err` on failure, and `*no_memory` (when given) to whether memory
+  // (0: the platform default). A thread that the system has no room for
+  // (EAGAIN, ENOMEM: memory for its stack, or the limit on the user's
+  // processes) ends the start-up, and the pool goes on with the threads
+  // already started, when there is one. Returns nothing and sets `err` on
+  // failure, and `*no_thread` (when given) to whether no room for a thread
   // was what failed.
   static std::unique_ptr<WorkerPool> create(size_t threads, size_t stack_size, std::string* err,
-                                            bool* no_memory = nullptr);
+                                            bool* no_thread = nullptr);
   ~WorkerPool();
 
   WorkerPool(const WorkerPool&) = delete;
@@ -130,16 +141,18 @@ class WorkerPool {
   bool stop_ = false;
 };
 
-// The default thread count: VELKO_THREADS when it holds a positive number,
-// else the logical processors (at least 1).
+// The default thread count: VELKO_THREADS when it holds a number from 1 to
+// kMaxThreads, else the logical processors (at least 1).
 size_t default_thread_count();
 
 // Builds the run's pool: `workers` threads (absent or 0: the default) with
 // 64 MiB stacks; on failure once more with default stack size and thread
-// count; a second failure is a fatal internal error, told as out of memory
-// when not one thread could start for want of it. Under a limit on the
-// address space, large stacks that would take more than half of it count
-// as a failure. Either pool may have fewer threads than asked for (create).
+// count; a second failure is a fatal internal error, told as
+// kNoThreadMessage when the system had room for not one thread. Under a
+// limit on the address space, large stacks that would take more than half
+// of it count as a failure. Either pool may have fewer threads than asked
+// for (create). `workers` is at most kMaxThreads: the command line refuses
+// more.
 std::unique_ptr<WorkerPool> build_pool(std::optional<size_t> workers);
 
 // Runs fn(0) .. fn(n - 1) side by side and waits: on `pool` when it has at

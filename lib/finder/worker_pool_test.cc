@@ -128,7 +128,9 @@ TEST(WorkerPool, ThreadCount) {
   struct Case {
     const char* env;  // nullptr: unset
     size_t expected;
-  } cases[] = {{nullptr, processors}, {"3", 3}, {"0", processors}, {"x", processors}, {"2x", processors}};
+  } cases[] = {{nullptr, processors}, {"3", 3},           {"0", processors},    {"x", processors},
+               {"2x", processors},    {"1024", 1024},     {"1025", processors}, {"-1", processors},
+               {"18446744073709551616", processors}};
   for (const Case& c : cases) {
     if (c.env) {
       ::setenv(kThreadsEnv, c.env, 1);
@@ -167,7 +169,8 @@ TEST(WorkerPool, CreateReportsFailure) {
 }
 
 // Threads that cannot start for want of memory: the pool goes on with
-// those that started, and one that has none ends the run as out of memory.
+// those that started, and one that has none ends the run saying that no
+// thread could start, and why that may be.
 TEST(WorkerPool, ThreadsThatCannotStartForWantOfMemory) {
   // Room for a few large stacks, not for sixteen.
   auto some = [] {
@@ -188,7 +191,9 @@ TEST(WorkerPool, ThreadsThatCannotStartForWantOfMemory) {
       return 0;
     });
   };
-  EXPECT_EXIT(none(), ::testing::ExitedWithCode(101), "^velko: fatal internal error: out of memory\n$");
+  EXPECT_EXIT(none(), ::testing::ExitedWithCode(101),
+              "^velko: fatal internal error: could not start a thread: out of memory or at the limit on processes "
+              "\\(ulimit -u\\)\n$");
 }
 
 // What a task or a part throws (memory exhausted, say) reaches the caller

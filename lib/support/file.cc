@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -113,6 +115,105 @@ int open_any_length(int dir_fd, const char* path, int flags, mode_t mode) {
     start = end + 1;
     while (start < length && path[start] == '/') ++start;
   }
+}
+
+namespace {
+
+// A descriptor closed when it goes out of scope.
+class HeldDescriptor {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  HeldDescriptor(const HeldDescriptor&) = delete;
+  HeldDescriptor& operator=(const HeldDescriptor&) = delete;
+  ~HeldDescriptor() { reset(-1); }
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// realpath(3) one name at a time: the real path so far is kept as text,
+// and the system is only ever handed one name, relative to a descriptor of
+// the directory that text names. Each name is read as a link or found not
+// to be one (readlinkat), and a directory is opened to go on from.
+bool real_path_in_steps(std::string_view path, std::string* out) {
+  // Links met on the way, as the system counts them for one path.
+  constexpr int kMaxLinks = 40;
+  const bool absolute = path.starts_with('/');
+  std::string resolved = "/";
+  if (!absolute) {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd == nullptr) return false;
+    resolved = cwd;
+    std::free(cwd);
+  }
+  HeldDescriptor dir(openat_waiting(AT_FDCWD, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() < 0) return false;
+  std::string pending(path);  // what is left to resolve, from `at`
+  size_t at = 0;
+  std::string name;
+  char target[PATH_MAX];
+  int links = 0;
+  while (true) {
+    while (at < pending.size() && pending[at] == '/') ++at;
+    if (at == pending.size()) break;
+    size_t end = pending.find('/', at);
+    if (end == std::string::npos) end = pending.size();
+    name.assign(pending, at, end - at);
+    at = end;
+    if (name == ".") continue;
+    if (name == "..") {
+      // The text so far is real: its parent is the parent on disk.
+      if (resolved.size() > 1) resolved.erase(std::max<size_t>(resolved.rfind('/'), 1));
+      const int parent = openat_waiting(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+      if (parent < 0) return false;
+      dir.reset(parent);
+      continue;
+    }
+    const ssize_t n = ::readlinkat(dir.get(), name.c_str(), target, sizeof target);
+    if (n >= 0) {
+      if (++links > kMaxLinks || static_cast<size_t>(n) == sizeof target) {
+        errno = static_cast<size_t>(n) == sizeof target ? ENAMETOOLONG : ELOOP;
+        return false;
+      }
+      // The link's text takes its place; an absolute one starts again at
+      // the root.
+      pending = std::string(target, static_cast<size_t>(n)) + pending.substr(at);
+      at = 0;
+      if (target[0] == '/') {
+        resolved = "/";
+        const int root = openat_waiting(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (root < 0) return false;
+        dir.reset(root);
+      }
+      continue;
+    }
+    if (errno != EINVAL) return false;  // EINVAL: there, and no link
+    if (resolved.back() != '/') resolved += '/';
+    resolved += name;
+    if (pending.find_first_not_of('/', at) == std::string::npos) break;
+    const int next = openat_waiting(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (next < 0) return false;
+    dir.reset(next);
+  }
+  *out = std::move(resolved);
+  return true;
+}
+
+}  // namespace
+
+bool real_path_any_length(const char* path, std::string* out) {
+  char real[PATH_MAX];
+  if (::realpath(path, real) != nullptr) {
+    out->assign(real);
+    return true;
+  }
+  if (errno != ENAMETOOLONG) return false;
+  return real_path_in_steps(path, out);
 }
 
 std::string os_error_text(int err) {

@@ -49,6 +49,13 @@ std::string os_error_text(int err);
 // file is never taken for missing only because no descriptor was free.
 int open_any_length(int dir_fd, const char* path, int flags, mode_t mode = 0);
 
+// realpath(3) for a path of any length: the path with every link resolved
+// and no "." or ".." name, into `out`. When the path, a link's text joined
+// to it or the result is too long for the system (PATH_MAX), the path is
+// resolved one name at a time, each relative to the directory before it.
+// False with errno set when it leads nowhere.
+bool real_path_any_length(const char* path, std::string* out);
+
 // Reads a regular file whole (links followed). Larger than `max_bytes`
 // fails with TooLarge without reading.
 ReadResult read_file(const fs::path& path, std::string* out, uint64_t max_bytes = kNoSizeLimit);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cli/settings.h"
+#include "finder/worker_pool.h"
 #include "reporter/escape.h"
 #include "support/utf8.h"
 
@@ -82,7 +83,8 @@ constexpr ArgSpec kArgs[] = {
     {ArgId::FollowSymlinks, 0, "follow-symlinks", "", ValueType::Flag, Occurs::Once, "Follow symbolic links"},
     {ArgId::MaxSize, 0, "max-size", "SIZE", ValueType::Text, Occurs::Once,
      "Skip files larger than this, e.g. 500kb"},
-    {ArgId::Workers, 0, "workers", "N", ValueType::Usize, Occurs::Once, "Number of worker threads"},
+    {ArgId::Workers, 0, "workers", "N", ValueType::Usize, Occurs::Once,
+     "Number of worker threads, 0-1024 (default: 0, which takes VELKO_THREADS or else one per logical processor)"},
     {ArgId::NoColors, 0, "no-colors", "", ValueType::Flag, Occurs::Once, "Disable colored output"},
     {ArgId::Silent, 's', "silent", "", ValueType::Flag, Occurs::Once,
      "Drop the console reporters; file reporters still run, and each still prints its \"saved to\" line"},
@@ -91,6 +93,8 @@ constexpr ArgSpec kArgs[] = {
      "Print the frameworks velko can recognise, and what gives each away, and exit"},
     {ArgId::Debug, 0, "debug", "", ValueType::Flag, Occurs::Once, "Print the resolved configuration as JSON and exit"},
 };
+
+static_assert(kMaxThreads == 1024, "the help of --workers names the limit");
 
 constexpr std::string_view kAbout = "Find dead code: unused files, exports, declarations and imports";
 constexpr std::string_view kLongAbout =
@@ -415,7 +419,8 @@ class Parser {
         cli.exit_code = static_cast<int32_t>(n);
         return true;
       case ArgId::Workers:
-        if (!parse_integer(value, 0, Wide(std::numeric_limits<size_t>::max()), false, &n, &err)) return invalid(err);
+        // A count the system could not give is refused here, by its limit.
+        if (!parse_integer(value, 0, Wide(kMaxThreads), false, &n, &err)) return invalid(err);
         cli.workers = static_cast<size_t>(n);
         return true;
       case ArgId::Threshold: {

@@ -38,7 +38,9 @@ TEST(CommandLine, Conversions) {
       {{"--min-lines", "4294967295"}, true}, {{"--min-lines", "4294967296"}, false},
       {{"--exit-code", "-3"}, true},         {{"--exit-code=2147483648"}, false},
       {{"--workers", "+4"}, true},           {{"--workers", "-1"}, false},
-      {{"--workers", "0"}, true},            {{"--threshold", "150"}, true},
+      {{"--workers", "0"}, true},            {{"--workers", "1024"}, true},
+      {{"--workers", "1025"}, false},        {{"--workers", "4294967295"}, false},
+      {{"--workers", "18446744073709551615"}, false}, {{"--threshold", "150"}, true},
       {{"--threshold", "-0.5"}, true},       {{"--threshold", "1e3"}, true},
       {{"--threshold", "NaN"}, true},        {{"--threshold", "inf"}, true},
       {{"--threshold", "ten"}, false},       {{"--threshold", "0x10"}, false},
@@ -62,6 +64,12 @@ TEST(CommandLine, Conversions) {
   }
   EXPECT_EQ(*parse({"--min-confidence", "150"}).cli.min_confidence, 150);
   EXPECT_EQ(*parse({"--exit-code", "-3"}).cli.exit_code, -3);
+  EXPECT_EQ(*parse({"--workers", "1024"}).cli.workers, 1024u);
+  // A thread count beyond what a machine can give is refused, naming the
+  // limit.
+  const std::string refused = parse({"--workers", "4294967295"}).text;
+  EXPECT_EQ(refused.substr(0, refused.find('\n')),
+            "error: invalid value '4294967295' for '--workers <N>': 4294967295 is not in 0..1024");
   EXPECT_EQ(parse({"-oout"}).cli.output, "out");
   EXPECT_EQ(parse({"--", "--silent"}).cli.paths.at(0), "--silent");
 }
@@ -107,6 +115,7 @@ TEST(CommandLine, HelpStatesWhatTheOptionsReallyDo) {
       {"--include-entry-exports",
        "they score 25 at most, so they show only with --min-confidence 25 or lower"},
       {"-s, --silent", "file reporters still run, and each still prints its \"saved to\" line"},
+      {"--workers <N>", "0-1024 (default: 0, which takes VELKO_THREADS or else one per logical processor)"},
   };
   for (const Case& c : cases) {
     size_t at = help.find(c.label);

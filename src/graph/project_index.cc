@@ -1,10 +1,7 @@
 #include "graph/project_index.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -163,15 +160,13 @@ void ProjectIndex::add_link(std::string_view path) {
 
 namespace {
 
-// The real path of `path` into `out`; false when it leads nowhere. `path`
-// is copied first: the system call wants it ended by a '\0'.
+// The real path of `path` into `out`, however long; false when it leads
+// nowhere. `path` is copied first: the system call wants it ended by a
+// '\0'.
 bool system_real_path(std::string_view path, std::string* out) {
   std::string& text = per_thread<LinkScratch>().query;
   text.assign(path);
-  char real[PATH_MAX];
-  if (::realpath(text.c_str(), real) == nullptr) return false;
-  out->assign(real);
-  return true;
+  return real_path_any_length(text.c_str(), out);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ allocation failing and once with every allocation from it on failing.
 
 Every run must end in one of three ways: 0 with the clean run's standard
 output and report file, 1 when a reporter could not write, or 101 with the
-out-of-memory message. A signal, a hang, another exit code or message, or
+out-of-memory message (or the one for threads that could not start). A signal, a hang, another exit code or message, or
 an exit 0 with a different result fails the test. It prints the count of
 each outcome per mode, and each failing run.
 
@@ -31,6 +31,10 @@ import tempfile
 ARGS = ["--no-colors", "-r", "console,json"]
 REPORT = "velko-report.json"
 OOM_LINE = "velko: fatal internal error: out of memory"
+# A thread's start-up takes memory too: when none could start, the run
+# says so, naming memory among the causes.
+NO_THREAD_LINE = ("velko: fatal internal error: could not start a thread: out of memory or at the limit on processes "
+                  "(ulimit -u)")
 REPORTER_FAILED = "ERROR: a reporter failed to write its output"
 TIMEOUT = 120
 
@@ -77,7 +81,7 @@ def outcome(result, clean):
         return ("1 reporter failed", True) if REPORTER_FAILED in stderr else ("1 other", False)
     if code == 101:
         lines = stderr.splitlines()
-        if lines and lines[-1] == OOM_LINE:
+        if lines and lines[-1] in (OOM_LINE, NO_THREAD_LINE):
             return "101 out of memory", True
         return f"101 {lines[-1] if lines else 'without a message'}", False
     return f"exit {code}", False

@@ -21,7 +21,12 @@ A case is a directory under tests/fixtures/ holding:
                                       permissions bind: as root, the user
                                       65534 through setpriv, owning the
                                       scratch copy; skipped when that
-                                      cannot be done)}
+                                      cannot be done),
+               "processes": 1  (velko runs with at most this many processes
+                                and threads for its user, counting those
+                                the user already has, set through prlimit
+                                once the user is changed; skipped without
+                                prlimit)}
   project/    the fixture tree; copied to a scratch directory first, so
               report files and set-up steps never touch the repository
   stdout      expected standard output (absent: must be empty)
@@ -82,6 +87,15 @@ def unprivileged_prefix(binary):
     return prefix
 
 
+def processes_prefix(case):
+    """The command that sets the case's limit on processes, if any."""
+    if "processes" not in case:
+        return []
+    if shutil.which("prlimit") is None:
+        skip("no prlimit to limit the processes")
+    return ["prlimit", f"--nproc={case['processes']}", "--"]
+
+
 def main():
     binary, case_dir = sys.argv[1], sys.argv[2]
     with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
@@ -112,7 +126,9 @@ def main():
         env.update(case.get("env", {}))
         if preload:
             env["LD_PRELOAD"] = preload
-        command = prefix + [binary] + case.get("args", [])
+        # After the change of user: a limit set before it would count the
+        # new user's other processes against the start of velko itself.
+        command = prefix + processes_prefix(case) + [binary] + case.get("args", [])
         if "ulimit" in case:
             command = ["sh", "-c", 'ulimit ' + case["ulimit"] + ' && exec "$0" "$@"'] + command
         stdin = case.get("stdin", "").encode("utf-8")
