@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "support/json_builder.h"
+#include "support/utf8.h"
 #include "support/value_text.h"
 
 namespace vrn {
@@ -34,25 +35,27 @@ size_t too_deep_at(std::string_view text) {
   return text.size();
 }
 
+// "parse error at line L, column C: " for the byte at `at`.
+std::string error_at(std::string_view text, size_t at) {
+  size_t line = 1;
+  size_t line_start = 0;
+  for (size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return "parse error at line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1) + ": ";
+}
+
 }  // namespace
 
-ParsedJson parse_json(std::string_view text, std::string* err) {
-  if (size_t at = too_deep_at(text); at < text.size()) {
-    if (err) {
-      size_t line = 1;
-      size_t line_start = 0;
-      for (size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-          ++line;
-          line_start = i + 1;
-        }
-      }
-      *err = "parse error at line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1) +
-             ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-    }
+ParsedJson parse_json(std::string_view text, std::string* err, PastMaxDepth past) {
+  if (size_t at = past == PastMaxDepth::Refuse ? too_deep_at(text) : text.size(); at < text.size()) {
+    if (err) *err = error_at(text, at) + "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return {};
   }
-  JsonBuilder builder(kMaxJsonDepth, false);
+  JsonBuilder builder(kMaxJsonDepth, false, past);
   try {
     if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
       if (err) *err = json_error_text(builder.error());
@@ -60,6 +63,15 @@ ParsedJson parse_json(std::string_view text, std::string* err) {
     }
   } catch (const Json::exception& e) {
     if (err) *err = json_error_text(e.what());
+    return {};
+  }
+  // The library reads a NUL byte as the end of the text. In a string one
+  // is refused, so after a value that parsed the first NUL is where more
+  // text follows the value.
+  if (size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    if (err) {
+      *err = error_at(text, nul) + "syntax error while parsing value - unexpected NUL byte; expected end of input";
+    }
     return {};
   }
   return builder.take();
@@ -111,18 +123,21 @@ std::string json_error_text(std::string_view what) {
   if (close != std::string_view::npos) what.remove_prefix(close + 2);
   constexpr std::string_view kLastRead = "; last read: '";
   size_t start = what.find(kLastRead);
-  if (start == std::string_view::npos) return std::string(what);
+  if (start == std::string_view::npos) return utf8_lossy(what);
   start += kLastRead.size();
   // The token ends at the quote before "; expected ...", or else at the
   // message's last character.
   size_t end = what.rfind("'; expected ");
   if (end == std::string_view::npos || end < start) {
-    if (!what.ends_with('\'')) return std::string(what);
+    if (!what.ends_with('\'')) return utf8_lossy(what);
     end = what.size() - 1;
   }
   std::string out(what.substr(0, start));
   out += clip_value(what.substr(start, end - start));
   out += what.substr(end);
+  // The token ends where the parser stopped, which may be inside a
+  // character.
+  if (!is_valid_utf8(out)) out = utf8_lossy(out);
   return out;
 }
 

@@ -64,15 +64,23 @@ class ParsedJson {
   bool has_value_ = false;
 };
 
-// Parses strict JSON (no comments, no trailing commas) nested at most
-// kMaxJsonDepth levels; of a key given twice in one object the last value
-// counts. On failure returns nothing and sets `err` to a message naming
-// the line and column.
-ParsedJson parse_json(std::string_view text, std::string* err);
+// What a reader does with arrays and objects nested deeper than
+// kMaxJsonDepth: refuse the text, or read it to any depth and keep each
+// array or object that opens past the bound empty (for files whose own
+// tools read any depth, and whose readers look only near the top).
+enum class PastMaxDepth : uint8_t { Refuse, KeepEmpty };
+
+// Parses strict JSON (no comments, no trailing commas); of a key given
+// twice in one object the last value counts. A NUL byte ends nothing: one
+// after the value is refused like any other. On failure returns nothing
+// and sets `err` to a message naming the line and column, valid UTF-8
+// whatever the text. The parse takes no recursion at any depth.
+ParsedJson parse_json(std::string_view text, std::string* err, PastMaxDepth past = PastMaxDepth::Refuse);
 
 // The message of the library's exception `what` without its
 // "[json.exception...] " tag; the token it quotes ("last read: '...'") is
-// clipped like any quoted value, since one token can be a whole file.
+// clipped like any quoted value, since one token can be a whole file, and
+// a character it holds only part of becomes U+FFFD.
 std::string json_error_text(std::string_view what);
 
 // Two-space indentation, one member or element per line, ": " after keys,

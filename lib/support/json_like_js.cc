@@ -20,6 +20,33 @@ long escaped_unit(std::string_view text, size_t at) {
 
 bool is_number_byte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the longest start of `token` that is a number of JSON's
+// grammar, -?(0|[1-9]d*)(.d+)?([eE][+-]?d+)?; 0 when none is.
+size_t json_number_length(std::string_view token) {
+  size_t i = 0;
+  auto digits = [&](size_t from) {
+    size_t end = from;
+    while (end < token.size() && is_digit(token[end])) ++end;
+    return end;
+  };
+  if (i < token.size() && token[i] == '-') ++i;
+  if (i < token.size() && token[i] == '0') {
+    ++i;
+  } else if (size_t end = digits(i); end > i) {
+    i = end;
+  } else {
+    return 0;
+  }
+  if (i + 1 < token.size() && token[i] == '.' && is_digit(token[i + 1])) i = digits(i + 1);
+  if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+    size_t sign = i + 1 < token.size() && (token[i + 1] == '+' || token[i + 1] == '-') ? i + 2 : i + 1;
+    if (size_t end = digits(sign); end > sign) i = end;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::string json_text_like_js(std::string_view text) {
@@ -47,8 +74,12 @@ std::string json_text_like_js(std::string_view text) {
     } else if ((c >= '0' && c <= '9') || c == '-') {
       size_t end = i;
       while (end < out.size() && is_number_byte(out[end])) ++end;
-      const std::string token = out.substr(i, end - i);
-      if (std::isinf(std::strtod(token.c_str(), nullptr))) out.replace(i, token.size(), "0" + std::string(token.size() - 1, ' '));
+      // Only the number: of "1e400e5" the rest stays, for the parser to
+      // refuse as JSON.parse does.
+      const std::string number = out.substr(i, json_number_length(std::string_view(out).substr(i, end - i)));
+      if (!number.empty() && std::isinf(std::strtod(number.c_str(), nullptr))) {
+        out.replace(i, number.size(), "0" + std::string(number.size() - 1, ' '));
+      }
       i = end - 1;
     }
   }
@@ -56,13 +87,13 @@ std::string json_text_like_js(std::string_view text) {
 }
 
 ParsedJson parse_json_like_js(std::string_view text, std::string* err) {
-  ParsedJson json = parse_json(text, err);
+  ParsedJson json = parse_json(text, err, PastMaxDepth::KeepEmpty);
   if (json) return json;
   // Rare: the text is rewritten only when the strict parser refused it.
   const std::string relaxed = json_text_like_js(text);
   if (relaxed == text) return json;
   // Positions did not move: the second message points where the first would.
-  ParsedJson retried = parse_json(relaxed, err);
+  ParsedJson retried = parse_json(relaxed, err, PastMaxDepth::KeepEmpty);
   if (retried && err) err->clear();
   return retried;
 }

@@ -4,12 +4,17 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "support/allocation_count_test_util.h"
+#include "support/nested_text_test_util.h"
 
 namespace vrn {
 namespace {
+
+using test::nested;
 
 TEST(WriteJson, DoublesInPlainShortestForm) {
   const struct {
@@ -69,14 +74,6 @@ TEST(WriteJson, Strings) {
   for (const auto& c : cases) EXPECT_EQ(write_json(Json(c.value)), c.text) << c.text;
 }
 
-std::string nested(size_t levels, std::string_view open, std::string_view inner, std::string_view close) {
-  std::string text;
-  for (size_t i = 0; i < levels; ++i) text += open;
-  text += inner;
-  for (size_t i = 0; i < levels; ++i) text += close;
-  return text;
-}
-
 // Deep values are refused before they are built, whatever their shape;
 // brackets inside strings do not count.
 TEST(ParseJson, DepthIsBounded) {
@@ -102,6 +99,29 @@ TEST(ParseJson, DepthIsBounded) {
   }
 }
 
+// Read to any depth, a text nests as deep as its size allows, with no
+// recursion that the depth drives; the tree keeps kMaxJsonDepth levels, so
+// what recurses over it later (copying, printing) is bounded too.
+TEST(ParseJson, PastMaxDepthKeptEmpty) {
+  const size_t levels = 1000000;
+  std::string err;
+  for (const auto& [text, kept] :
+       {std::pair{nested(levels, "[", "", "]"), nested(kMaxJsonDepth + 1, "[", "", "]")},
+        std::pair{nested(levels / 2, "[{\"a\":", "1", "}]"), nested(kMaxJsonDepth / 2, "[{\"a\":", "[]", "}]")},
+        std::pair{"{\"name\": \"x\", \"deep\": " + nested(levels, "{\"a\":", "[1]", "}") + ", \"z\": 2}",
+                  "{\"deep\":" + nested(kMaxJsonDepth - 1, "{\"a\":", "{}", "}") + ",\"name\":\"x\",\"z\":2}"}}) {
+    std::optional<ParsedJson> value(parse_json(text, &err, PastMaxDepth::KeepEmpty));
+    ASSERT_TRUE(*value) << err;
+    EXPECT_EQ((*value)->dump(), kept);
+    const size_t before = test::allocation_count.load();
+    value.reset();
+    EXPECT_EQ(test::allocation_count.load(), before);
+  }
+  // Refused like any text that is not closed.
+  EXPECT_FALSE(parse_json(nested(levels, "[", "", "]").substr(1), &err, PastMaxDepth::KeepEmpty));
+  EXPECT_FALSE(parse_json(nested(levels, "[", "", "]") + "]", &err, PastMaxDepth::KeepEmpty));
+}
+
 TEST(ParseJson, ErrorsAndRepeatedKeys) {
   std::string err;
   EXPECT_FALSE(parse_json("{\"a\": [1,}", &err));
@@ -110,6 +130,16 @@ TEST(ParseJson, ErrorsAndRepeatedKeys) {
   EXPECT_FALSE(parse_json("[1]\n 2", &err));
   EXPECT_EQ(err, "parse error at line 2, column 2: syntax error while parsing value - unexpected number literal; "
                  "expected end of input");
+  // The library takes a NUL byte for the end of the text; the parse does
+  // not.
+  EXPECT_FALSE(parse_json(std::string("{\"a\": 1}\n\0{\"b\": 2}", 18), &err));
+  EXPECT_EQ(err, "parse error at line 2, column 1: syntax error while parsing value - unexpected NUL byte; expected "
+                 "end of input");
+  // The token quoted ends where the parser stopped, inside the character
+  // here: the message stays valid UTF-8.
+  EXPECT_FALSE(parse_json("{\"a\": \xC3\xA9}", &err));
+  EXPECT_EQ(err, "parse error at line 1, column 7: syntax error while parsing value - invalid literal; last read: "
+                 "'\"a\": \xEF\xBF\xBD'");
   // The last of a repeated key counts, whatever the first held.
   ParsedJson v = parse_json(R"({"a": {"b": [1, 2]}, "c": 1, "a": [3]})", &err);
   ASSERT_TRUE(v);

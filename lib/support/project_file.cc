@@ -50,7 +50,8 @@ namespace {
 
 // A text that starts with the byte-order mark of UTF-16 (little or big
 // endian), decoded to UTF-8 without the mark; a surrogate that is not half
-// of a pair, and an odd last byte, become U+FFFD. False for other texts.
+// of a pair becomes U+FFFD, and an odd last byte is dropped, as node and
+// the TypeScript compiler drop it. False for other texts.
 bool decode_utf16(std::string_view bytes, std::string* out) {
   const bool little = bytes.starts_with("\xFF\xFE");
   if (!little && !bytes.starts_with("\xFE\xFF")) return false;
@@ -72,7 +73,6 @@ bool decode_utf16(std::string_view bytes, std::string* out) {
     }
     append_utf8(&text, cp);
   }
-  if (i < bytes.size()) append_utf8(&text, 0xFFFD);
   *out = std::move(text);
   return true;
 }

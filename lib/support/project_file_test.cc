@@ -46,11 +46,12 @@ TEST_F(ProjectFileTest, ReadsOrNotesWhatIsThere) {
     EXPECT_FALSE(read_project_file(dir_ / absent, &text, &problems)) << absent;
   }
   // UTF-16 with its byte-order mark, as some editors write: decoded, a
-  // surrogate pair whole, a lone surrogate and an odd last byte as U+FFFD.
+  // surrogate pair whole, a lone surrogate as U+FFFD, and an odd last byte
+  // dropped as node and the TypeScript compiler drop it.
   write("le.json", std::string("\xFF\xFE{\0\x3D\xD8\x00\xDE\x00\xD8}\0\x01", 13));
   ASSERT_TRUE(read_project_file(dir_ / "le.json", &text, &problems));
-  EXPECT_EQ(text, "{\xF0\x9F\x98\x80\xEF\xBF\xBD}\xEF\xBF\xBD");
-  write("be.json", std::string("\xFE\xFF\0{\0}", 6));
+  EXPECT_EQ(text, "{\xF0\x9F\x98\x80\xEF\xBF\xBD}");
+  write("be.json", std::string("\xFE\xFF\0{\0}\0", 7));
   ASSERT_TRUE(read_project_file(dir_ / "be.json", &text, &problems));
   EXPECT_EQ(text, "{}");
   write("big.sh", std::string(100, 'x'));

@@ -11,6 +11,11 @@ TEST(StripJsComments, BlanksCommentsOutsideLiterals) {
     std::string_view out;
   } cases[] = {
       {"a // c\nb", "a     \nb"},
+      // A line comment ends at any of JavaScript's line terminators.
+      {"a // c\rb", "a     \rb"},
+      {"a // c\r\nb", "a     \r\nb"},
+      {"a // c\xE2\x80\xA8" "b // d\xE2\x80\xA9" "c", "a     \xE2\x80\xA8" "b     \xE2\x80\xA9" "c"},
+      {"a // \xE2\x80\xA6 \xE2\x82\xAC\nb", "a           \nb"},
       {"a // to the end", "a              "},
       {"a /* x\ny */ b", "a     \n     b"},
       {"a /* x */", "a        "},
@@ -54,7 +59,10 @@ TEST(RemoveTrailingCommas, DropsCommasBeforeClosingBrackets) {
       {"[1, 2]", "[1, 2]"},
       // Nothing closes after it: the comma stays.
       {"[1, \n", "[1, \n"},
-      {"[1,,]", "[1,]"},
+      // Only a comma after a value trails.
+      {"[1,,]", "[1,,]"},
+      {"[,]", "[,]"},
+      {"{ ,\n}", "{ ,\n}"},
   };
   for (const Case& c : cases) EXPECT_EQ(remove_trailing_commas(c.in), c.out) << c.in;
 }
