@@ -2,13 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "support/file.h"
 #include "support/path.h"
 
 namespace vrn {
@@ -27,11 +25,18 @@ struct LinkTarget {
 // a project file outside the roots pay for this, once.
 std::vector<LinkTarget> link_targets(const std::vector<std::string>& links) {
   std::vector<LinkTarget> out;
+  std::string real;
   for (const std::string& link : links) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(link.c_str(), nullptr), &std::free);
-    if (real) out.push_back({real.get(), link});
+    if (real_path_any_length(link.c_str(), &real)) out.push_back({real, link});
   }
   return out;
+}
+
+bool below_a_root(const std::string& path, const std::vector<fs::path>& roots) {
+  for (const fs::path& root : roots) {
+    if (path_starts_with(std::string_view(path), std::string_view(root.native()))) return true;
+  }
+  return false;
 }
 
 // `path` named through the links whose targets hold it, until it lies
@@ -48,18 +53,9 @@ std::optional<std::string> through_links(std::string path, const std::vector<fs:
     }
     if (best == nullptr) return std::nullopt;
     path = best->link + path.substr(best->target.size());
-    for (const fs::path& root : roots) {
-      if (path_starts_with(std::string_view(path), std::string_view(root.native()))) return path;
-    }
+    if (below_a_root(path, roots)) return path;
   }
   return std::nullopt;
-}
-
-bool below_a_root(const std::string& path, const std::vector<fs::path>& roots) {
-  for (const fs::path& root : roots) {
-    if (path_starts_with(std::string_view(path), std::string_view(root.native()))) return true;
-  }
-  return false;
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ allocation failing and once with every allocation from it on failing.
 
 Every run must end in one of three ways: 0 with the clean run's standard
 output and report file, 1 when a reporter could not write, or 101 with the
-out-of-memory message (or the one for threads that could not start). A signal, a hang, another exit code or message, or
-an exit 0 with a different result fails the test. It prints the count of
+out-of-memory message (or the one for threads that could not start). A
+signal, a hang, another exit code or message, or an exit 0 with a
+different result fails the test. It prints the count of
 each outcome per mode, and each failing run.
 
 Skipped (exit 77) in a sanitizer build, whose runtime has an allocator of
